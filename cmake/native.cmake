@@ -1,0 +1,31 @@
+# Native Linux build: the headless backend, the unit tests, the benchmarks.
+find_package(GTest REQUIRED)
+enable_testing()
+
+file(GLOB VELTRANE_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+add_library(veltrane_headless STATIC ${VELTRANE_HEADLESS_SOURCES})
+target_include_directories(veltrane_headless PUBLIC src /usr/include/stb)
+target_compile_options(veltrane_headless PRIVATE ${VELTRANE_WARNINGS})
+target_link_libraries(veltrane_headless PUBLIC veltrane_portable)
+
+# tests/contract runs on both backends; tests/unit and tests/native only here.
+file(GLOB VELTRANE_TEST_SOURCES CONFIGURE_DEPENDS
+  tests/unit/*.cpp tests/contract/*.cpp tests/native/*.cpp)
+add_executable(veltrane_tests ${VELTRANE_TEST_SOURCES})
+target_include_directories(veltrane_tests PRIVATE tests)
+target_compile_options(veltrane_tests PRIVATE ${VELTRANE_WARNINGS})
+target_link_libraries(veltrane_tests PRIVATE veltrane_headless GTest::gtest GTest::gmock)
+include(GoogleTest)
+gtest_discover_tests(veltrane_tests DISCOVERY_TIMEOUT 60)
+
+if(VELTRANE_BENCHMARKS AND NOT VELTRANE_SANITIZE)
+  find_package(benchmark REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+  file(GLOB VELTRANE_BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)
+  if(VELTRANE_BENCH_SOURCES)
+    add_executable(veltrane_bench ${VELTRANE_BENCH_SOURCES})
+    target_compile_options(veltrane_bench PRIVATE ${VELTRANE_WARNINGS})
+    target_link_libraries(veltrane_bench PRIVATE veltrane_headless benchmark::benchmark PkgConfig::PIXMAN)
+  endif()
+endif()

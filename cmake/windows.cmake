@@ -1,0 +1,36 @@
+# Cross build with MinGW-w64: the real program, the Windows-side tests and the
+# simulated shell used by end-to-end runs.
+enable_language(RC)
+set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++)
+
+file(GLOB VELTRANE_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+list(FILTER VELTRANE_WIN32_SOURCES EXCLUDE REGEX ".*/winmain\\.cpp$")
+add_library(veltrane_win32 STATIC ${VELTRANE_WIN32_SOURCES})
+target_include_directories(veltrane_win32 PUBLIC src)
+target_compile_definitions(veltrane_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                           _WIN32_WINNT=0x0602 WINVER=0x0602)
+target_compile_options(veltrane_win32 PRIVATE ${VELTRANE_WARNINGS})
+target_link_libraries(veltrane_win32 PUBLIC veltrane_portable
+  windowscodecs ole32 oleaut32 uuid comctl32 comdlg32 shell32 shlwapi gdi32 user32 advapi32 msimg32 uxtheme)
+
+add_executable(veltrane WIN32 src/platform/win32/winmain.cpp src/platform/win32/res/veltrane.rc)
+target_compile_options(veltrane PRIVATE ${VELTRANE_WARNINGS})
+target_link_libraries(veltrane PRIVATE veltrane_win32)
+target_link_options(veltrane PRIVATE ${VELTRANE_STATIC_LINK} -municode)
+
+# GoogleTest from Debian's sources, built with this toolchain.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+file(GLOB VELTRANE_WINTEST_SOURCES CONFIGURE_DEPENDS
+  tests/contract/*.cpp tests/win32/*.cpp)
+add_executable(veltrane_wintests ${VELTRANE_WINTEST_SOURCES})
+target_include_directories(veltrane_wintests PRIVATE tests)
+target_compile_options(veltrane_wintests PRIVATE ${VELTRANE_WARNINGS})
+target_link_libraries(veltrane_wintests PRIVATE veltrane_win32 gtest gmock)
+target_link_options(veltrane_wintests PRIVATE ${VELTRANE_STATIC_LINK})
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
+  add_subdirectory(tools)
+endif()

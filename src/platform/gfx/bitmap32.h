@@ -1,0 +1,73 @@
+// A 32-bit ARGB picture: alpha in the top byte, then red, green, blue; rows
+// top-down with no padding. Memory-compatible with a 32-bit top-down DIB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace veltrane::gfx {
+
+using Color32 = std::uint32_t;
+
+constexpr Color32 Argb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return (Color32{a} << 24) | (Color32{r} << 16) | (Color32{g} << 8) | Color32{b};
+}
+constexpr std::uint8_t AlphaOf(Color32 c) { return static_cast<std::uint8_t>(c >> 24); }
+constexpr std::uint8_t RedOf(Color32 c) { return static_cast<std::uint8_t>(c >> 16); }
+constexpr std::uint8_t GreenOf(Color32 c) { return static_cast<std::uint8_t>(c >> 8); }
+constexpr std::uint8_t BlueOf(Color32 c) { return static_cast<std::uint8_t>(c); }
+
+struct IntRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const IntRect&) const = default;
+};
+
+struct FloatRect {
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+  bool operator==(const FloatRect&) const = default;
+};
+
+class Bitmap32 {
+ public:
+  Bitmap32() = default;
+  // A new bitmap whose pixels are all `fill`. Throws veltrane::Error when the
+  // size cannot be held (negative, or more pixels than kMaxPixels).
+  Bitmap32(int width, int height, Color32 fill = 0);
+
+  // Pictures larger than this are refused instead of exhausting memory.
+  static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;  // 1 GiB of pixels
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return width_ <= 0 || height_ <= 0; }
+
+  // Resizes; the content is all `fill` afterwards.
+  void SetSize(int width, int height, Color32 fill = 0);
+  void Clear() { SetSize(0, 0); }
+  void Fill(Color32 color);
+
+  Color32* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const Color32* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Color32 At(int x, int y) const { return Row(y)[x]; }
+  void Set(int x, int y, Color32 c) { Row(y)[x] = c; }
+  Color32* Data() { return pixels_.data(); }
+  const Color32* Data() const { return pixels_.data(); }
+
+  bool operator==(const Bitmap32&) const = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Color32> pixels_;
+};
+
+}  // namespace veltrane::gfx

@@ -1,0 +1,235 @@
+// The one boundary between the program and the operating system.
+//
+// Everything the program asks of Windows goes through `Os`. Numbers the
+// program passes (access masks, flags, message numbers, error codes) cross
+// unchanged, so the headless simulation's call log shows exactly what Windows
+// would see. Nothing here decides behaviour; callers above the boundary do.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/gfx/picture.h"
+
+namespace veltrane::os {
+
+// Opaque handles. 0 means "none", as in Win32.
+using Hwnd = std::uintptr_t;
+using Hkey = std::uintptr_t;
+using Handle = std::uintptr_t;
+using Module = std::uintptr_t;
+
+// Win32 numbers the program passes through the boundary, named once.
+namespace win {
+inline constexpr Hkey kHkeyCurrentUser = 0x80000001u;
+
+inline constexpr std::uint32_t kKeyQueryValue = 0x0001;
+inline constexpr std::uint32_t kKeySetValue = 0x0002;
+inline constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
+inline constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
+inline constexpr std::uint32_t kKeyRead = 0x20019;
+inline constexpr std::uint32_t kKeyReadFallback = 0x20009;  // STANDARD_RIGHTS_READ | QUERY | ENUMERATE
+inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+
+inline constexpr std::uint32_t kRegNone = 0;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+
+inline constexpr std::int32_t kErrorSuccess = 0;
+inline constexpr std::int32_t kErrorFileNotFound = 2;
+inline constexpr std::int32_t kErrorAccessDenied = 5;
+inline constexpr std::int32_t kErrorMoreData = 234;
+inline constexpr std::int32_t kErrorInvalidWindowHandle = 1400;
+
+inline constexpr int kGwlExStyle = -20;
+inline constexpr std::uint32_t kWsExLayered = 0x00080000;
+inline constexpr std::uint32_t kLwaAlpha = 2;
+inline constexpr std::uint32_t kUlwAlpha = 2;
+inline constexpr std::uint32_t kRedrawForLauncher = 0x0485;  // INVALIDATE|ERASE|ALLCHILDREN|FRAME
+
+inline constexpr std::uint32_t kWmNull = 0x0000;
+inline constexpr std::uint32_t kWmDisplayChange = 0x007E;
+inline constexpr std::uint32_t kWmSysCommand = 0x0112;
+inline constexpr std::uint32_t kWmLButtonUp = 0x0202;
+inline constexpr std::uint32_t kWmRButtonDown = 0x0204;
+inline constexpr std::uint32_t kWmUser = 0x0400;
+inline constexpr std::uintptr_t kScTaskList = 0xF130;
+
+inline constexpr std::uint32_t kKeyEventKeyUp = 2;
+inline constexpr std::uint32_t kMapVkToVsc = 0;
+
+inline constexpr std::uint32_t kTokenQuery = 8;
+inline constexpr std::uint32_t kTokenElevationTypeClass = 18;
+inline constexpr std::uint32_t kTokenElevationClass = 20;
+
+inline constexpr std::uint32_t kBelowNormalPriorityClass = 0x4000;
+
+inline constexpr int kSmCxScreen = 0;
+inline constexpr int kSmCyScreen = 1;
+
+inline constexpr int kSwShowNormal = 1;
+inline constexpr int kSwShow = 5;
+
+inline constexpr std::int32_t kShcneAssocChanged = 0x08000000;
+inline constexpr std::uint32_t kShcnfIdList = 0;
+
+inline constexpr std::uint32_t kNimAdd = 0;
+inline constexpr std::uint32_t kNimDelete = 2;
+}  // namespace win
+
+// BLENDFUNCTION, byte for byte.
+struct Blend {
+  std::uint8_t blendOp = 0;
+  std::uint8_t blendFlags = 0;
+  std::uint8_t sourceConstantAlpha = 255;
+  std::uint8_t alphaFormat = 0;
+  bool operator==(const Blend&) const = default;
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Version {
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+};
+
+// The fields of NOTIFYICONDATAW the program sets; the rest stay zero.
+struct TrayIcon {
+  std::uint32_t cbSize = 0;
+  Hwnd hwnd = 0;
+  std::uint32_t uID = 0;
+  std::uint32_t uFlags = 0;
+  std::uint32_t uCallbackMessage = 0;
+  bool hasIcon = false;  // the program's main icon
+  std::wstring tip;
+};
+
+// A registry value as read: its type and raw bytes.
+struct RegValue {
+  std::uint32_t type = win::kRegNone;
+  std::vector<std::uint8_t> data;
+};
+
+class Os {
+ public:
+  virtual ~Os() = default;
+
+  // --- windows -------------------------------------------------------------
+  // FindWindowW(cls, NULL): hidden windows count.
+  virtual Hwnd FindWindow(const std::wstring& className) = 0;
+  // FindWindowExW(parent, NULL, cls, NULL): the first direct child of a class.
+  virtual Hwnd FindChildWindow(Hwnd parent, const std::wstring& className) = 0;
+  virtual std::int32_t GetWindowLong(Hwnd hwnd, int index) = 0;
+  virtual std::int32_t SetWindowLong(Hwnd hwnd, int index, std::int32_t value) = 0;
+  // UpdateLayeredWindow(hwnd, NULL, NULL, &size, source's memory DC, &(0,0),
+  // 0, &blend, flags). The source is read as a 32-bit top-down DIB.
+  virtual bool UpdateLayeredWindow(Hwnd hwnd, int width, int height, const gfx::Bitmap32& source,
+                                   const Blend& blend, std::uint32_t flags) = 0;
+  virtual bool SetLayeredWindowAttributes(Hwnd hwnd, std::uint32_t colorKey, std::uint8_t alpha,
+                                          std::uint32_t flags) = 0;
+  // RedrawWindow(hwnd, NULL, NULL, flags).
+  virtual bool RedrawWindow(Hwnd hwnd, std::uint32_t flags) = 0;
+  virtual bool PostMessage(Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
+                           std::intptr_t lParam) = 0;
+  virtual std::uint32_t RegisterWindowMessage(const std::wstring& name) = 0;
+  virtual Point GetCursorPos() = 0;
+  virtual void SwitchToThisWindow(Hwnd hwnd, bool altTab) = 0;
+
+  // --- keyboard ------------------------------------------------------------
+  virtual void KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
+                          std::uintptr_t extraInfo) = 0;
+  virtual std::uint32_t MapVirtualKey(std::uint32_t code, std::uint32_t mapType) = 0;
+
+  // --- time ----------------------------------------------------------------
+  virtual void Sleep(std::uint32_t ms) = 0;
+  virtual std::uint64_t TickCount() = 0;
+
+  // --- shell ---------------------------------------------------------------
+  virtual void ShellExecuteW(Hwnd owner, const std::wstring& operation, const std::wstring& file,
+                             int showCmd) = 0;
+  virtual void ShellExecuteA(Hwnd owner, const std::string& operation, const std::string& file,
+                             int showCmd) = 0;
+  virtual void ShChangeNotify(std::int32_t eventId, std::uint32_t flags) = 0;
+  virtual bool ShellNotifyIcon(std::uint32_t message, const TrayIcon& icon) = 0;
+
+  // --- system --------------------------------------------------------------
+  virtual int GetSystemMetrics(int index) = 0;
+  // The version the system reports to the program (GetVersionExW).
+  virtual Version GetVersion() = 0;
+  virtual bool SetPriorityClass(std::uint32_t priorityClass) = 0;
+  virtual std::uint32_t GetPriorityClass() = 0;
+  // GetWindowsDirectoryW into a MAX_PATH buffer, without a trailing backslash.
+  virtual std::wstring GetWindowsDirectory() = 0;
+  // GetModuleFileNameW(NULL): the running program file's full path.
+  virtual std::wstring GetModuleFileName() = 0;
+  // The arguments after the program path, split the platform's way
+  // (CommandLineToArgvW).
+  virtual std::vector<std::wstring> GetArguments() = 0;
+
+  // --- process token -------------------------------------------------------
+  // OpenProcessToken(GetCurrentProcess(), access, &token).
+  virtual bool OpenProcessToken(std::uint32_t access, Handle* token) = 0;
+  // GetTokenInformation into a 4-byte buffer; the value is left as it was on
+  // failure.
+  virtual bool GetTokenInformation(Handle token, std::uint32_t infoClass, std::uint32_t* value) = 0;
+  virtual bool CloseHandle(Handle handle) = 0;
+  virtual std::uint32_t GetLastError() = 0;
+  // FormatMessageW(FROM_SYSTEM | IGNORE_INSERTS, code, default language).
+  virtual std::wstring FormatSystemMessage(std::uint32_t code) = 0;
+
+  // --- files ---------------------------------------------------------------
+  virtual bool FileExists(const std::wstring& path) = 0;
+  // The whole file, or nothing with the system's reason in *error.
+  virtual std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
+                                                           std::wstring* error) = 0;
+
+  // --- picture decoding ----------------------------------------------------
+  // Decodes a picture of a format other than Bmp (which the portable reader
+  // handles) into 32-bit ARGB. Throws veltrane::Error with the decoder's own
+  // message when the data cannot be read.
+  virtual gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
+                                      const std::vector<std::uint8_t>& bytes) = 0;
+
+  // --- private-profile INI -------------------------------------------------
+  // GetPrivateProfileStringW with a buffer of `bufferChars` characters.
+  virtual std::wstring GetPrivateProfileString(const std::wstring& section, const std::wstring& key,
+                                               const std::wstring& defaultValue,
+                                               const std::wstring& path,
+                                               std::uint32_t bufferChars) = 0;
+  virtual bool WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
+                                         const std::wstring& value, const std::wstring& path) = 0;
+
+  // --- libraries and resources ---------------------------------------------
+  virtual Module LoadLibrary(const std::wstring& path) = 0;
+  // FindResourceW(module, MAKEINTRESOURCE(id), type), LoadResource,
+  // LockResource, SizeofResource: the bytes, or nothing when not found.
+  virtual std::optional<std::vector<std::uint8_t>> ReadResource(Module module, int id,
+                                                                const std::wstring& type) = 0;
+  virtual bool FreeLibrary(Module module) = 0;
+
+  // --- registry (error codes as Win32 returns them) ------------------------
+  virtual std::int32_t RegOpenKeyEx(Hkey root, const std::wstring& subKey, std::uint32_t access,
+                                    Hkey* result) = 0;
+  // RegCreateKeyExW(root, subKey, 0, NULL, REG_OPTION_NON_VOLATILE, access, NULL, result, NULL).
+  virtual std::int32_t RegCreateKeyEx(Hkey root, const std::wstring& subKey, std::uint32_t access,
+                                      Hkey* result) = 0;
+  // RegQueryValueExW into a buffer of `bufferBytes` bytes; ERROR_MORE_DATA
+  // when the data is longer. On success *value holds the type and bytes.
+  virtual std::int32_t RegQueryValueEx(Hkey key, const std::wstring& name,
+                                       std::uint32_t bufferBytes, RegValue* value) = 0;
+  virtual std::int32_t RegSetValueEx(Hkey key, const std::wstring& name, std::uint32_t type,
+                                     const std::vector<std::uint8_t>& data) = 0;
+  virtual std::int32_t RegDeleteValue(Hkey key, const std::wstring& name) = 0;
+  virtual std::int32_t RegCloseKey(Hkey key) = 0;
+};
+
+}  // namespace veltrane::os

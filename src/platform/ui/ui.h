@@ -1,0 +1,429 @@
+// Our small widget set. Each control is a portable object that holds its own
+// state and behaviour (what a click, a typed key or a focus change does); a
+// backend gives it a peer, which in the win32 backend is a native child
+// window carrying the control's text. The peer only mirrors state and reports
+// user input back through the control's `User...` entry points, so every
+// behaviour here is the same on both backends and tested natively.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/os.h"
+
+namespace veltrane::ui {
+
+enum class Kind {
+  Form,
+  Label,
+  Button,
+  CheckBox,
+  ComboBox,
+  SpinEdit,
+  TrackBar,
+  Panel,
+  Shape,
+  Image,
+  PaintBox,  // owner-drawn control with a back buffer and mouse input
+};
+
+enum class Cursor { Default, Hand, SizeNWSE, SizeNESW };
+
+enum class MouseButton { Left, Right, Middle };
+
+// What changed on a control, so a peer mirrors only that.
+enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font };
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Font {
+  std::wstring face = L"Segoe UI";
+  int heightPx = 11;  // 8 pt at 96 dpi
+  bool bold = false;
+  bool operator==(const Font&) const = default;
+};
+
+// COLORREF-style 0x00BBGGRR is avoided on purpose: plain channels.
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+class Control;
+class Form;
+class Timer;
+class PopupMenu;
+
+// The backend's side of one control.
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  virtual void Sync(Aspect aspect) = 0;
+  // PaintBox only.
+  virtual void Invalidate() {}
+  virtual void SetCapture(bool) {}
+  virtual os::Hwnd Handle() const { return 0; }
+  // Form only: client size plus frame and caption bar.
+  virtual Size OuterSize() const { return {}; }
+};
+
+enum class MessageKind { Information, Warning, Error, Plain };
+
+struct FilterEntry {
+  std::wstring description;
+  std::wstring pattern;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Called once per control, parents before children; the form first.
+  virtual std::unique_ptr<Peer> CreatePeer(Control& control) = 0;
+  // Chooses the look of every window and dialog created afterwards.
+  virtual void SetVisualStyle(const std::wstring& name) = 0;
+  virtual std::wstring VisualStyle() const = 0;
+  // A modal box with a single OK button.
+  virtual void MessageBox(Form* owner, MessageKind kind, const std::wstring& text,
+                          const std::wstring& caption) = 0;
+  // The open-picture dialog: the chosen file's full path, or nothing when
+  // cancelled. `filters` in order; the first is selected.
+  virtual std::optional<std::wstring> OpenPictureDialog(Form* owner,
+                                                        const std::vector<FilterEntry>& filters) = 0;
+  virtual Size MeasureText(const std::wstring& text, const Font& font) = 0;
+  virtual void StartTimer(Timer& timer) = 0;
+  virtual void StopTimer(Timer& timer) = 0;
+  virtual void ShowPopupMenu(PopupMenu& menu, Form& owner, os::Point screenPos) = 0;
+  // Runs until a quit request; shows `main` first when `show` is true.
+  virtual void RunMessageLoop(Form& main, bool show) = 0;
+  virtual void PostQuit() = 0;
+  virtual void Beep() = 0;
+};
+
+// Where an event handler's uncaught error goes (the default error display).
+using ErrorSink = std::function<void(const std::wstring& message)>;
+
+class Control {
+ public:
+  Control(Kind kind, std::string name);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Kind GetKind() const { return kind_; }
+  const std::string& Name() const { return name_; }
+  Control* Parent() const { return parent_; }
+  const std::vector<Control*>& Children() const { return children_; }
+  Form* OwnerForm();
+
+  // Places the control in `parent` and creates its peer.
+  void Attach(Control& parent);
+
+  const Rect& Bounds() const { return bounds_; }
+  void SetBounds(const Rect& r);
+  const std::wstring& Text() const { return text_; }
+  virtual void SetText(const std::wstring& text);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  // Visible itself and every parent visible.
+  bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  Cursor GetCursor() const { return cursor_; }
+  void SetCursor(Cursor c);
+  const Font& GetFont() const { return font_; }
+  void SetFont(const Font& f);
+  Rgb TextColor() const { return textColor_; }
+  void SetTextColor(Rgb c);
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int order) { tabOrder_ = order; }
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool stop) { tabStop_ = stop; }
+
+  std::function<void(Control& sender)> onClick;
+  // The user clicked the control (win32: the native notification; tests:
+  // directly). Runs `onClick` through the error sink.
+  virtual void UserClick();
+
+  Peer* GetPeer() const { return peer_.get(); }
+  os::Hwnd Handle() const { return peer_ ? peer_->Handle() : 0; }
+
+ protected:
+  void Sync(Aspect a) {
+    if (peer_) peer_->Sync(a);
+  }
+  // Runs a handler; an uncaught Error goes to the owner form's error sink.
+  void Fire(const std::function<void()>& handler);
+
+ private:
+  Kind kind_;
+  std::string name_;
+  Control* parent_ = nullptr;
+  std::vector<Control*> children_;
+  Rect bounds_;
+  std::wstring text_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  Cursor cursor_ = Cursor::Default;
+  Font font_;
+  Rgb textColor_{0, 0, 0};
+  int tabOrder_ = -1;
+  bool tabStop_ = true;
+  std::unique_ptr<Peer> peer_;
+};
+
+class Form : public Control {
+ public:
+  Form(std::string name, Backend& backend, std::wstring windowClassName);
+  Backend& GetBackend() const { return backend_; }
+  const std::wstring& WindowClassName() const { return windowClassName_; }
+
+  // Creates the native window (hidden). Children attach after this.
+  void CreateWindow();
+
+  Size ClientSize() const { return {Bounds().width, Bounds().height}; }
+  void SetClientSize(Size s);
+  // Outer size: client plus frame and caption, as the backend reports it.
+  Size OuterSize() const;
+  void SetMinimumSize(Size s) { minimumSize_ = s; }
+  Size MinimumSize() const { return minimumSize_; }
+  bool CenteredOnScreen() const { return centered_; }
+  void SetCenteredOnScreen(bool c) { centered_ = c; }
+
+  void Show();
+  void Hide();
+  // Closing ends the program: the message loop receives a quit request.
+  void Close();
+  bool Minimized() const { return minimized_; }
+  void SetMinimized(bool m) { minimized_ = m; }
+  void BringToFront();
+
+  void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
+  void ReportError(const std::wstring& message);
+
+  // A window message reaching the form. Returns true when handled, with the
+  // result in *result; otherwise the backend's default handling runs. Errors
+  // raised here go to the error sink and count as handled.
+  virtual bool OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
+                         std::intptr_t* result);
+  // The backend's default window procedure for a message (set by the peer).
+  std::function<std::intptr_t(std::uint32_t, std::uintptr_t, std::intptr_t)> defaultHandler;
+  std::intptr_t DefaultHandling(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+
+  std::function<void()> onDestroy;
+
+ private:
+  Backend& backend_;
+  std::wstring windowClassName_;
+  Size minimumSize_;
+  bool centered_ = false;
+  bool minimized_ = false;
+  ErrorSink errorSink_;
+};
+
+enum class Alignment { Left, Center };
+
+class Label : public Control {
+ public:
+  explicit Label(std::string name) : Control(Kind::Label, std::move(name)) {}
+  void SetText(const std::wstring& text) override;
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool a);
+  Alignment GetAlignment() const { return alignment_; }
+  void SetAlignment(Alignment a) { alignment_ = a; }
+
+ private:
+  void Fit();
+  bool autoSize_ = true;
+  Alignment alignment_ = Alignment::Left;
+};
+
+class Button : public Control {
+ public:
+  explicit Button(std::string name) : Control(Kind::Button, std::move(name)) {}
+};
+
+class CheckBox : public Control {
+ public:
+  explicit CheckBox(std::string name) : Control(Kind::CheckBox, std::move(name)) {}
+  bool Checked() const { return checked_; }
+  // A change of state runs the click handler, as a user's click would.
+  void SetChecked(bool checked);
+  void UserClick() override;  // toggles
+
+ private:
+  bool checked_ = false;
+};
+
+class ComboBox : public Control {
+ public:
+  explicit ComboBox(std::string name) : Control(Kind::ComboBox, std::move(name)) {}
+  void SetItems(std::vector<std::wstring> items);
+  const std::vector<std::wstring>& Items() const { return items_; }
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int index);
+  // The user picked an item from the list.
+  void UserSelect(int index);
+  // The user typed into the edit part: the index becomes the item whose text
+  // matches exactly (without regard to case), or -1.
+  void UserEdit(const std::wstring& text);
+
+ private:
+  std::vector<std::wstring> items_;
+  int itemIndex_ = -1;
+};
+
+class SpinEdit : public Control {
+ public:
+  explicit SpinEdit(std::string name) : Control(Kind::SpinEdit, std::move(name)) {}
+  void SetRange(int min, int max);
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  // The text parsed as a decimal integer; text that does not parse reads as
+  // the minimum. Reading does not clamp.
+  int Value() const;
+  // Clamps into the range and shows the result.
+  void SetValue(int v);
+  // Whether a typed character is accepted: digits, '+', '-', the decimal
+  // separator and control keys other than Enter. A refused key beeps.
+  bool UserKey(wchar_t ch);
+  void UserEdit(const std::wstring& text);
+  // Focus leaves: a number outside the range is replaced by the clamped one.
+  void UserExit();
+  // The arrows: one step up (+1) or down (-1).
+  void UserStep(int delta);
+
+ private:
+  int min_ = 0;
+  int max_ = 100;
+};
+
+class TrackBar : public Control {
+ public:
+  explicit TrackBar(std::string name) : Control(Kind::TrackBar, std::move(name)) {}
+  void SetRange(int min, int max);
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  int Position() const { return position_; }
+  // Clamps into the range; a different position runs `onChange`.
+  void SetPosition(int p);
+  void UserSetPosition(int p) { SetPosition(p); }
+  std::function<void(Control& sender)> onChange;
+
+ private:
+  int min_ = 0;
+  int max_ = 10;
+  int position_ = 0;
+};
+
+enum class Bevel { None, Raised };
+
+class Panel : public Control {
+ public:
+  explicit Panel(std::string name) : Control(Kind::Panel, std::move(name)) {}
+  Bevel GetBevel() const { return bevel_; }
+  void SetBevel(Bevel b) { bevel_ = b; }
+  bool DoubleBuffered() const { return doubleBuffered_; }
+  void SetDoubleBuffered(bool d) { doubleBuffered_ = d; }
+
+ private:
+  Bevel bevel_ = Bevel::Raised;
+  bool doubleBuffered_ = false;
+};
+
+class Shape : public Control {
+ public:
+  explicit Shape(std::string name) : Control(Kind::Shape, std::move(name)) {}
+  Rgb pen{0, 0, 0};
+  Rgb brush{255, 255, 255};
+  // The shape as it shows on screen: a one-pixel outline in `pen`, `brush` inside.
+  gfx::Bitmap32 Render() const;
+};
+
+class Image : public Control {
+ public:
+  explicit Image(std::string name) : Control(Kind::Image, std::move(name)) {}
+  const gfx::Bitmap32& Picture() const { return picture_; }
+  void SetPicture(gfx::Bitmap32 picture);
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool s) { stretch_ = s; }
+  // What shows on screen: the picture scaled to the bounds (or drawn at its
+  // own size at the top-left) and blended by its alpha over `background`.
+  gfx::Bitmap32 Render(Rgb background) const;
+
+ private:
+  gfx::Bitmap32 picture_;
+  bool stretch_ = true;
+};
+
+// A control that paints itself into a back buffer of its client size and
+// takes raw mouse input. The peer presents the buffer without flicker.
+class PaintBox : public Control {
+ public:
+  explicit PaintBox(std::string name) : Control(Kind::PaintBox, std::move(name)) {}
+  // Fills `buffer` (already of the client size).
+  virtual void Paint(gfx::Bitmap32& buffer) = 0;
+  virtual void MouseDown(MouseButton button, int x, int y) = 0;
+  virtual void MouseMove(int x, int y) = 0;
+  virtual void MouseUp(MouseButton button, int x, int y) = 0;
+  // The cursor the pointer should show at (x, y), no button pressed.
+  virtual Cursor CursorAt(int x, int y) = 0;
+  void Invalidate() {
+    if (GetPeer()) GetPeer()->Invalidate();
+  }
+  void SetCapture(bool on) {
+    if (GetPeer()) GetPeer()->SetCapture(on);
+  }
+  // Runs `work` as an event handler (errors go to the error sink).
+  void FireEvent(const std::function<void()>& work) { Fire(work); }
+};
+
+class Timer {
+ public:
+  Timer(std::string name, Form& owner);
+  ~Timer();
+  const std::string& Name() const { return name_; }
+  std::uint32_t Interval() const { return interval_; }
+  void SetInterval(std::uint32_t ms);
+  bool Enabled() const { return enabled_; }
+  // Starting a running timer does not restart its interval.
+  void SetEnabled(bool enabled);
+  std::function<void(Timer& sender)> onTimer;
+  // The backend's tick.
+  void Tick();
+  Form& Owner() const { return owner_; }
+
+ private:
+  std::string name_;
+  Form& owner_;
+  std::uint32_t interval_ = 1000;
+  bool enabled_ = false;
+};
+
+class PopupMenu {
+ public:
+  explicit PopupMenu(std::string name) : name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+  void Popup(Form& owner, os::Point screenPos) { owner.GetBackend().ShowPopupMenu(*this, owner, screenPos); }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace veltrane::ui
