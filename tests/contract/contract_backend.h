@@ -1,0 +1,29 @@
+// What the contract tests need from a backend beyond the OS boundary itself:
+// a place to write files and windows of their own to look up and change.
+// Native runs get the headless simulation; the Windows test binary gets the
+// real system under Wine.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/os.h"
+
+namespace veltrane::contract {
+
+class ContractBackend {
+ public:
+  virtual ~ContractBackend() = default;
+  virtual os::Os& Os() = 0;
+  // An empty, writable folder for this test, as a Windows path with a
+  // trailing backslash; removed with the backend.
+  virtual std::wstring TempDir() = 0;
+  virtual os::Hwnd CreateTopLevelWindow(const std::wstring& className) = 0;
+  virtual os::Hwnd CreateChildWindow(os::Hwnd parent, const std::wstring& className) = 0;
+  virtual void DestroyWindow(os::Hwnd hwnd) = 0;
+};
+
+// Defined once per test binary (tests/native for headless, tests/win32 for Win32).
+std::unique_ptr<ContractBackend> MakeContractBackend();
+
+}  // namespace veltrane::contract
