@@ -37,7 +37,8 @@ enum class Cursor { Default, Hand, SizeNWSE, SizeNESW };
 enum class MouseButton { Left, Right, Middle };
 
 // What changed on a control, so a peer mirrors only that.
-enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font };
+// Front: a form comes to the foreground.
+enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font, Front };
 
 struct Rect {
   int left = 0;
@@ -132,7 +133,8 @@ class Control {
   const std::vector<Control*>& Children() const { return children_; }
   Form* OwnerForm();
 
-  // Places the control in `parent` and creates its peer.
+  // Places the control in `parent`; its peer is created once the form's
+  // window exists.
   void Attach(Control& parent);
 
   const Rect& Bounds() const { return bounds_; }
@@ -168,6 +170,8 @@ class Control {
   void Sync(Aspect a) {
     if (peer_) peer_->Sync(a);
   }
+  // Creates the peers of this control and of its children that have none.
+  void CreatePeers();
   // Runs a handler; an uncaught Error goes to the owner form's error sink.
   void Fire(const std::function<void()>& handler);
 

@@ -1,0 +1,353 @@
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/error.h"
+#include "platform/gfx/polygon.h"
+#include "platform/gfx/stretch.h"
+
+namespace veltrane::ui {
+
+// --- Control -----------------------------------------------------------------
+
+Control::Control(Kind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
+
+Control::~Control() = default;
+
+Form* Control::OwnerForm() {
+  Control* c = this;
+  while (c->parent_) c = c->parent_;
+  return c->kind_ == Kind::Form ? static_cast<Form*>(c) : nullptr;
+}
+
+void Control::Attach(Control& parent) {
+  parent_ = &parent;
+  parent.children_.push_back(this);
+  if (parent.peer_) CreatePeers();
+}
+
+void Control::CreatePeers() {
+  if (!peer_) {
+    Form* form = OwnerForm();
+    if (!form) return;
+    peer_ = form->GetBackend().CreatePeer(*this);
+  }
+  for (Control* child : children_) child->CreatePeers();
+}
+
+void Control::SetBounds(const Rect& r) {
+  if (r == bounds_) return;
+  bounds_ = r;
+  Sync(Aspect::Bounds);
+}
+
+void Control::SetText(const std::wstring& text) {
+  if (text == text_) return;
+  text_ = text;
+  Sync(Aspect::Text);
+}
+
+void Control::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Sync(Aspect::Visible);
+}
+
+bool Control::Showing() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->visible_) return false;
+  return true;
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Sync(Aspect::Enabled);
+}
+
+void Control::SetCursor(Cursor c) {
+  cursor_ = c;
+  Sync(Aspect::Cursor);
+}
+
+void Control::SetFont(const Font& f) {
+  font_ = f;
+  Sync(Aspect::Font);
+}
+
+void Control::SetTextColor(Rgb c) {
+  textColor_ = c;
+  Sync(Aspect::Font);
+}
+
+void Control::UserClick() {
+  if (!enabled_ || !onClick) return;
+  Fire([this] { onClick(*this); });
+}
+
+void Control::Fire(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const Error& e) {
+    if (Form* form = OwnerForm()) form->ReportError(e.Message());
+  }
+}
+
+// --- Form --------------------------------------------------------------------
+
+Form::Form(std::string name, Backend& backend, std::wstring windowClassName)
+    : Control(Kind::Form, std::move(name)),
+      backend_(backend),
+      windowClassName_(std::move(windowClassName)) {
+  SetVisible(false);
+}
+
+void Form::CreateWindow() { CreatePeers(); }
+
+void Form::SetClientSize(Size s) { SetBounds({Bounds().left, Bounds().top, s.width, s.height}); }
+
+Size Form::OuterSize() const { return GetPeer() ? GetPeer()->OuterSize() : ClientSize(); }
+
+void Form::Show() {
+  minimized_ = false;
+  SetVisible(true);
+}
+
+void Form::Hide() { SetVisible(false); }
+
+// Closing the one main window ends the program.
+void Form::Close() { backend_.PostQuit(); }
+
+void Form::BringToFront() { Sync(Aspect::Front); }
+
+void Form::ReportError(const std::wstring& message) {
+  if (errorSink_) errorSink_(message);
+}
+
+bool Form::OnMessage(std::uint32_t, std::uintptr_t, std::intptr_t, std::intptr_t*) {
+  return false;
+}
+
+std::intptr_t Form::DefaultHandling(std::uint32_t msg, std::uintptr_t wParam,
+                                    std::intptr_t lParam) {
+  return defaultHandler ? defaultHandler(msg, wParam, lParam) : 0;
+}
+
+// --- Label -------------------------------------------------------------------
+
+void Label::SetText(const std::wstring& text) {
+  Control::SetText(text);
+  Fit();
+}
+
+void Label::SetAutoSize(bool a) {
+  autoSize_ = a;
+  Fit();
+}
+
+void Label::Fit() {
+  if (!autoSize_) return;
+  Form* form = OwnerForm();
+  if (!form) return;
+  const Size s = form->GetBackend().MeasureText(Text(), GetFont());
+  SetBounds({Bounds().left, Bounds().top, s.width, s.height});
+}
+
+// --- CheckBox ----------------------------------------------------------------
+
+void CheckBox::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Sync(Aspect::State);
+  // Like a click: a change of state runs the click handler.
+  if (onClick) Fire([this] { onClick(*this); });
+}
+
+void CheckBox::UserClick() {
+  if (Enabled()) SetChecked(!checked_);
+}
+
+// --- ComboBox ----------------------------------------------------------------
+
+void ComboBox::SetItems(std::vector<std::wstring> items) {
+  items_ = std::move(items);
+  itemIndex_ = -1;
+  Sync(Aspect::State);
+}
+
+void ComboBox::SetItemIndex(int index) {
+  itemIndex_ = (index >= 0 && index < static_cast<int>(items_.size())) ? index : -1;
+  Control::SetText(itemIndex_ >= 0 ? items_[itemIndex_] : std::wstring());
+  Sync(Aspect::State);
+}
+
+void ComboBox::UserSelect(int index) { SetItemIndex(index); }
+
+static bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(x) == std::towlower(y);
+         });
+}
+
+void ComboBox::UserEdit(const std::wstring& text) {
+  Control::SetText(text);
+  itemIndex_ = -1;
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (SameIgnoringCase(items_[i], text)) {
+      itemIndex_ = static_cast<int>(i);
+      break;
+    }
+}
+
+// --- SpinEdit ----------------------------------------------------------------
+
+void SpinEdit::SetRange(int min, int max) {
+  min_ = min;
+  max_ = max;
+  Sync(Aspect::State);
+}
+
+// Decimal integer with an optional sign and surrounding blanks, as the
+// platform's integer conversion accepts; anything else does not parse.
+static std::optional<long long> ParseInteger(const std::wstring& text) {
+  std::string s;
+  for (wchar_t c : text) {
+    if (c > 127) return std::nullopt;
+    s.push_back(static_cast<char>(c));
+  }
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  const auto last = s.find_last_not_of(' ');
+  std::string_view v(s.data() + first, last - first + 1);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty() || v.front() == '+') return std::nullopt;
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+  if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return value;
+}
+
+int SpinEdit::Value() const {
+  const auto v = ParseInteger(Text());
+  return v ? static_cast<int>(*v) : min_;
+}
+
+void SpinEdit::SetValue(int v) { Control::SetText(std::to_wstring(std::clamp(v, min_, max_))); }
+
+bool SpinEdit::UserKey(wchar_t ch) {
+  const bool control = ch < 32 && ch != L'\r';
+  const bool accepted =
+      (ch >= L'0' && ch <= L'9') || ch == L'+' || ch == L'-' || ch == L'.' || control;
+  if (!accepted)
+    if (Form* form = OwnerForm()) form->GetBackend().Beep();
+  return accepted;
+}
+
+void SpinEdit::UserEdit(const std::wstring& text) { Control::SetText(text); }
+
+void SpinEdit::UserExit() {
+  const auto v = ParseInteger(Text());
+  if (v && (*v < min_ || *v > max_)) SetValue(static_cast<int>(*v));
+}
+
+void SpinEdit::UserStep(int delta) {
+  const long long next = static_cast<long long>(Value()) + delta;
+  SetValue(static_cast<int>(std::clamp<long long>(next, min_, max_)));
+}
+
+// --- TrackBar ----------------------------------------------------------------
+
+void TrackBar::SetRange(int min, int max) {
+  min_ = min;
+  max_ = std::max(min, max);
+  Sync(Aspect::State);
+  SetPosition(position_);
+}
+
+void TrackBar::SetPosition(int p) {
+  p = std::clamp(p, min_, max_);
+  if (p == position_) return;
+  position_ = p;
+  Sync(Aspect::State);
+  if (onChange) Fire([this] { onChange(*this); });
+}
+
+// --- Shape -------------------------------------------------------------------
+
+static gfx::Color32 Opaque(Rgb c) { return gfx::Argb(255, c.r, c.g, c.b); }
+
+gfx::Bitmap32 Shape::Render() const {
+  const int w = Bounds().width, h = Bounds().height;
+  gfx::Bitmap32 out(w, h, Opaque(brush));
+  for (int x = 0; x < w; ++x) {
+    out.Set(x, 0, Opaque(pen));
+    out.Set(x, h - 1, Opaque(pen));
+  }
+  for (int y = 0; y < h; ++y) {
+    out.Set(0, y, Opaque(pen));
+    out.Set(w - 1, y, Opaque(pen));
+  }
+  return out;
+}
+
+// --- Image -------------------------------------------------------------------
+
+void Image::SetPicture(gfx::Bitmap32 picture) {
+  picture_ = std::move(picture);
+  Sync(Aspect::Picture);
+}
+
+gfx::Bitmap32 Image::Render(Rgb background) const {
+  const int w = Bounds().width, h = Bounds().height;
+  gfx::Bitmap32 out(w, h, Opaque(background));
+  if (picture_.Empty() || out.Empty()) return out;
+  gfx::Bitmap32 placed(w, h, 0);
+  if (stretch_)
+    gfx::StretchNearest(placed, {0, 0, w, h}, picture_,
+                        {0, 0, picture_.Width(), picture_.Height()});
+  else
+    gfx::StretchNearest(placed, {0, 0, picture_.Width(), picture_.Height()}, picture_,
+                        {0, 0, picture_.Width(), picture_.Height()});
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const gfx::Color32 c = placed.At(x, y);
+      out.Set(x, y, gfx::BlendOver(out.At(x, y), c, 255));
+    }
+  return out;
+}
+
+// --- Timer -------------------------------------------------------------------
+
+Timer::Timer(std::string name, Form& owner) : name_(std::move(name)), owner_(owner) {}
+
+Timer::~Timer() {
+  if (enabled_) owner_.GetBackend().StopTimer(*this);
+}
+
+void Timer::SetInterval(std::uint32_t ms) {
+  interval_ = ms;
+  if (enabled_) owner_.GetBackend().StartTimer(*this);
+}
+
+void Timer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (enabled)
+    owner_.GetBackend().StartTimer(*this);
+  else
+    owner_.GetBackend().StopTimer(*this);
+}
+
+void Timer::Tick() {
+  if (!enabled_ || !onTimer) return;
+  try {
+    onTimer(*this);
+  } catch (const Error& e) {
+    owner_.ReportError(e.Message());
+  }
+}
+
+}  // namespace veltrane::ui
