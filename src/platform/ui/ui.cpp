@@ -36,6 +36,11 @@ void Control::CreatePeers() {
   for (Control* child : children_) child->CreatePeers();
 }
 
+void Control::ReleasePeers() {
+  for (Control* child : children_) child->ReleasePeers();
+  peer_.reset();
+}
+
 void Control::SetBounds(const Rect& r) {
   if (r == bounds_) return;
   bounds_ = r;
@@ -104,6 +109,8 @@ Form::Form(std::string name, Backend& backend, std::wstring windowClassName)
 }
 
 void Form::CreateWindow() { CreatePeers(); }
+
+void Form::DestroyWindow() { ReleasePeers(); }
 
 void Form::SetClientSize(Size s) { SetBounds({Bounds().left, Bounds().top, s.width, s.height}); }
 

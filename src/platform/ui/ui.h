@@ -172,6 +172,8 @@ class Control {
   }
   // Creates the peers of this control and of its children that have none.
   void CreatePeers();
+  // Releases the peers of the children, then this control's own.
+  void ReleasePeers();
   // Runs a handler; an uncaught Error goes to the owner form's error sink.
   void Fire(const std::function<void()>& handler);
 
@@ -200,6 +202,8 @@ class Form : public Control {
 
   // Creates the native window (hidden). Children attach after this.
   void CreateWindow();
+  // Destroys the native windows, children first; the controls stay.
+  void DestroyWindow();
 
   Size ClientSize() const { return {Bounds().width, Bounds().height}; }
   void SetClientSize(Size s);
