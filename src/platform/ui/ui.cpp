@@ -167,12 +167,13 @@ void CheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
   Sync(Aspect::State);
-  // Like a click: a change of state runs the click handler.
-  if (onClick) Fire([this] { onClick(*this); });
+  // Like a click: a change of state runs the click handler. Its errors reach
+  // the caller, as any call's would.
+  if (onClick) onClick(*this);
 }
 
 void CheckBox::UserClick() {
-  if (Enabled()) SetChecked(!checked_);
+  if (Enabled()) Fire([this] { SetChecked(!checked_); });
 }
 
 // --- ComboBox ----------------------------------------------------------------
@@ -279,7 +280,11 @@ void TrackBar::SetPosition(int p) {
   if (p == position_) return;
   position_ = p;
   Sync(Aspect::State);
-  if (onChange) Fire([this] { onChange(*this); });
+  if (onChange) onChange(*this);
+}
+
+void TrackBar::UserSetPosition(int p) {
+  Fire([this, p] { SetPosition(p); });
 }
 
 // --- Shape -------------------------------------------------------------------

@@ -271,7 +271,8 @@ class CheckBox : public Control {
  public:
   explicit CheckBox(std::string name) : Control(Kind::CheckBox, std::move(name)) {}
   bool Checked() const { return checked_; }
-  // A change of state runs the click handler, as a user's click would.
+  // A change of state runs the click handler, as a user's click would; its
+  // errors reach the caller.
   void SetChecked(bool checked);
   void UserClick() override;  // toggles
 
@@ -329,9 +330,11 @@ class TrackBar : public Control {
   int Min() const { return min_; }
   int Max() const { return max_; }
   int Position() const { return position_; }
-  // Clamps into the range; a different position runs `onChange`.
+  // Clamps into the range; a different position runs `onChange`, whose
+  // errors reach the caller.
   void SetPosition(int p);
-  void UserSetPosition(int p) { SetPosition(p); }
+  // The user moved the thumb: errors go to the error sink.
+  void UserSetPosition(int p);
   std::function<void(Control& sender)> onChange;
 
  private:
