@@ -1,0 +1,346 @@
+#include "app/form1.h"
+
+#include <map>
+#include <utility>
+
+#include "app/artwork.h"
+#include "app/config.h"
+#include "platform/error.h"
+
+namespace veltrane::app {
+
+namespace {
+
+using ui::Rect;
+
+constexpr ui::Size kClientSize{967, 577};
+constexpr int kAutoSize = -1;
+
+// One row per control: where it sits, what it says, where Tab takes it.
+struct LayoutRow {
+  const char* name;
+  const char* parent;  // "" for the window itself
+  int left, top, width, height;
+  const wchar_t* text;
+  int tabOrder;  // -1: not in the tab order
+};
+
+// The thumbnail grid: the two lower rows show patterns 16-20 above 11-15.
+constexpr int kGridColumns[] = {8, 62, 116, 170, 224};
+constexpr int kGridRows[] = {225, 279, 387, 333};  // top of patterns 1-5, 6-10, 11-15, 16-20
+
+constexpr LayoutRow kLayout[] = {
+    {"img320x240", "", 8, 8, 264, 198, L"", -1},
+    {"Label1", "", 8, 212, kAutoSize, kAutoSize, L"", -1},
+    {"Image502x52", "", 8, 441, 264, 26, L"", -1},
+    {"Panel2", "", 8, 473, 264, 85, L"", 2},
+    {"Label3", "", 8, 564, kAutoSize, kAutoSize, kCreditLine.data(), -1},
+    {"Label2", "", 288, 556, 34, 13, L"I like it", -1},
+    {"Image21", "", 327, 556, 10, 10, L"", -1},
+    {"Label4", "", 816, 564, 135, 13, kWebPageUrl.data(), -1},
+    {"Panel1", "", 278, 8, 680, 531, L"", 0},
+    {"pnlLog", "", 278, 545, 523, 31, L"", 1},
+
+    {"Label5", "Panel2", 6, 5, kAutoSize, kAutoSize, L"Number of rows:", -1},
+    {"SpinEdit1", "Panel2", 98, 3, 45, 22, L"1", 0},
+    {"Button2", "Panel2", 149, 1, 44, 25, L"Apply", 1},
+    {"Button3", "Panel2", 199, 1, 41, 25, L"Default", 2},
+    {"Label7", "Panel2", 6, 35, kAutoSize, kAutoSize, L"Start Screen Opacity", -1},
+    {"TrackBar1", "Panel2", 108, 32, 117, 22, L"", -1},
+    {"lblStartScreenOpacity", "Panel2", 231, 35, kAutoSize, kAutoSize, L"255", -1},
+    {"Label8", "Panel2", 6, 60, kAutoSize, kAutoSize, L"Tiles Opacity", -1},
+    {"TrackBar2", "Panel2", 108, 58, 117, 22, L"", -1},
+    {"lblTilesOpacity", "Panel2", 231, 60, kAutoSize, kAutoSize, L"255", -1},
+
+    {"Shape2", "Panel1", 6, 4, 667, 485, L"", -1},
+    {"ImgView321", "Panel1", 8, 6, 663, 481, L"", 2},
+    {"btnLoadPicture", "Panel1", 10, 495, 113, 25, L"Load Picture", 3},
+    {"btnPreview", "Panel1", 129, 495, 104, 25, L"Apply && Save", 1},
+    {"CheckBox1", "Panel1", 239, 499, 97, 17, L"Run at startup", 4},
+    // The about label sits in the button row, clear of the image view's own
+    // window, so nothing covers it.
+    {"Label6", "Panel1", 472, 497, 15, 21, L"?", -1},
+    {"Button1", "Panel1", 495, 495, 75, 25, L"Hide", 5},
+    {"btnExit", "Panel1", 576, 495, 97, 25, L"Exit", 0},
+
+    {"lblSupport", "pnlLog", 10, 9, kAutoSize, kAutoSize,
+     L"If you like my work, you can show your support ~>", -1},
+    {"cbDonate", "pnlLog", 351, 6, 92, 21, L"", 0},
+    {"imgBtnDonate", "pnlLog", 449, 6, 64, 18, L"", -1},
+};
+
+template <std::size_t... I>
+std::array<ui::Image, 20> ImagesNamed(std::index_sequence<I...>) {
+  return {ui::Image{"Image" + std::to_string(I + 1)}...};
+}
+
+// Trailing characters 0..32 and full stops, as system message texts end.
+std::wstring TrimSystemText(std::wstring text) {
+  while (!text.empty() && (text.back() <= 32 || text.back() == L'.')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::array<ui::Image, 20> TForm1::MakeImages() {
+  return ImagesNamed(std::make_index_sequence<20>{});
+}
+
+TForm1::TForm1(os::Os& os, ui::Backend& ui)
+    : ui::Form("Form1", ui, std::wstring(kMainWindowClass)), os_(os) {
+  SetText(L"Form1");
+  SetClientSize(kClientSize);
+  CreateWindow();
+  BuildLayout();
+  ConnectHandlers();
+  SetErrorSink([this](const std::wstring& message) { ShowError(message); });
+  Timer1.SetInterval(1000);
+  Timer1.SetEnabled(true);
+  try {
+    FormCreate();
+  } catch (const Error& e) {
+    ShowError(e.Message());
+  }
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+  // The native windows go before the controls that own them.
+  DestroyWindow();
+}
+
+void TForm1::BuildLayout() {
+  std::map<std::string, ui::Control*> byName = {
+      {"img320x240", &img320x240},
+      {"Label1", &Label1},
+      {"Image502x52", &Image502x52},
+      {"Panel2", &Panel2},
+      {"Label3", &Label3},
+      {"Label2", &Label2},
+      {"Image21", &Image21},
+      {"Label4", &Label4},
+      {"Panel1", &Panel1},
+      {"pnlLog", &pnlLog},
+      {"Label5", &Label5},
+      {"SpinEdit1", &SpinEdit1},
+      {"Button2", &Button2},
+      {"Button3", &Button3},
+      {"Label7", &Label7},
+      {"TrackBar1", &TrackBar1},
+      {"lblStartScreenOpacity", &lblStartScreenOpacity},
+      {"Label8", &Label8},
+      {"TrackBar2", &TrackBar2},
+      {"lblTilesOpacity", &lblTilesOpacity},
+      {"Shape2", &Shape2},
+      {"ImgView321", &ImgView321},
+      {"btnLoadPicture", &btnLoadPicture},
+      {"btnPreview", &btnPreview},
+      {"CheckBox1", &CheckBox1},
+      {"Button1", &Button1},
+      {"btnExit", &btnExit},
+      {"Label6", &Label6},
+      {"lblSupport", &lblSupport},
+      {"cbDonate", &cbDonate},
+      {"imgBtnDonate", &imgBtnDonate},
+  };
+
+  // Settings that must hold before a control's window exists.
+  pnlLog.SetVisible(false);
+  Panel2.SetBevel(ui::Bevel::None);
+  Panel1.SetDoubleBuffered(true);
+  for (ui::TrackBar* bar : {&TrackBar1, &TrackBar2}) bar->SetTabStop(false);
+  Label6.SetAutoSize(false);
+  Label6.SetAlignment(ui::Alignment::Center);
+  Label6.SetFont({L"Segoe UI", 16, true});
+  for (ui::Label* fixed : {&Label2, &Label4}) fixed->SetAutoSize(false);
+  imgBtnDonate.SetStretch(false);
+
+  for (const LayoutRow& row : kLayout) {
+    ui::Control& c = *byName.at(row.name);
+    ui::Control& parent = *row.parent ? *byName.at(row.parent) : static_cast<ui::Control&>(*this);
+    c.SetBounds({row.left, row.top, row.width == kAutoSize ? 0 : row.width,
+                 row.height == kAutoSize ? 0 : row.height});
+    c.SetTabOrder(row.tabOrder);
+    c.SetTabStop(c.TabStop() && row.tabOrder >= 0);
+    c.Attach(parent);
+    c.SetText(row.text);
+  }
+  for (int n = 1; n <= 20; ++n) {
+    const int row = (n - 1) / 5, column = (n - 1) % 5;
+    ui::Image& image = Image(n);
+    image.SetBounds({kGridColumns[column], kGridRows[row], 48, 48});
+    image.Attach(*this);
+    image.SetText(std::wstring(image.Name().begin(), image.Name().end()));
+  }
+  // Images carry their name as text so automation can tell them apart.
+  for (ui::Image* image : {&img320x240, &Image502x52, &Image21, &imgBtnDonate})
+    image->SetText(std::wstring(image->Name().begin(), image->Name().end()));
+
+  for (ui::Control* hand : std::initializer_list<ui::Control*>{
+           &img320x240, &Image502x52, &Image21, &imgBtnDonate, &Label2, &Label4, &Label6})
+    hand->SetCursor(ui::Cursor::Hand);
+  for (ui::Image& image : Images) image.SetCursor(ui::Cursor::Hand);
+  Label4.SetTextColor({0, 128, 255});
+
+  Shape2.pen = {160, 160, 164};
+  Shape2.brush = {255, 255, 255};
+
+  SpinEdit1.SetRange(1, 10);
+  SpinEdit1.SetValue(1);
+  TrackBar1.SetRange(100, 255);
+  TrackBar1.SetPosition(255);
+  TrackBar2.SetRange(100, 255);
+  TrackBar2.SetPosition(128);
+
+  cbDonate.SetItems({L"$3.00 USD", L"$5.00 USD", L"$10.00 USD", L"More than $10"});
+  cbDonate.SetItemIndex(0);
+
+  Image21.SetPicture(ThumbsUpPicture());
+  imgBtnDonate.SetPicture(DonateButtonPicture());
+}
+
+void TForm1::ConnectHandlers() {
+  btnExit.onClick = [this](ui::Control& s) { btnExitClick(s); };
+  Button1.onClick = [this](ui::Control& s) { Button1Click(s); };
+  Label6.onClick = [this](ui::Control& s) { Label6Click(s); };
+  Label4.onClick = [this](ui::Control& s) { Label4Click(s); };
+  Label2.onClick = [this](ui::Control& s) { Label2Click(s); };
+  Image21.onClick = [this](ui::Control& s) { Image21Click(s); };
+  imgBtnDonate.onClick = [this](ui::Control& s) { imgBtnDonateClick(s); };
+  Timer1.onTimer = [this](ui::Timer& s) { Timer1Timer(s); };
+  ConnectBackgroundHandlers();
+}
+
+void TForm1::FormCreate() {
+  // 1. Stay out of the way of the user's foreground work.
+  os_.SetPriorityClass(os::win::kBelowNormalPriorityClass);
+  // 2.
+  TaskbarCreatedMsg = os_.RegisterWindowMessage(L"TaskbarCreated");
+  // 3.
+  SetText(std::wstring(kCaption));
+  // 4.
+  lblSupport.SetText(L"If you like this tool, maybe you would want to show your support :P ");
+  // 5. The rest of the sequence still runs; the quit request ends the loop.
+  const os::Version v = os_.GetVersion();
+  if (!(v.major > 6 || (v.major == 6 && v.minor >= 2))) {
+    ShowMessage(ui::MessageKind::Plain, L"This tool is only for Windows 8");
+    GetBackend().PostQuit();
+  }
+  // 6.
+  QueryElevation();
+  if (ElevationType == 2 && Elevated != 0)
+    ShowMessage(ui::MessageKind::Warning, L"There is no need to start this application as admin.");
+  // 7.
+  SetCenteredOnScreen(true);
+  // 8. Exactly one argument, exactly "-hidden".
+  const std::vector<std::wstring> args = os_.GetArguments();
+  if (args.size() == 1 && args[0] == kHiddenArgument) showOnRun_ = false;
+  // 9.
+  SystemDir = os_.GetWindowsDirectory() + L"\\" + L"system32\\";
+  // 10.
+  StartUpPatterns();
+  // 11.
+  Label1.SetText(L"");
+  // 12. The window can never be made smaller than its first size.
+  SetMinimumSize({MinimumSize().width, OuterSize().height});
+  SetMinimumSize({OuterSize().width, MinimumSize().height});
+  // 13.
+  Seleccionador = &background::SetUpSelection(
+      ImgView321, [this] { return ImgView321.GetBitmapRect(); });
+  // 14.
+  ImgView321.SetScaleMode(background::ScaleMode::OptimalScaled);
+  // 15.
+  StartUpRowCount();
+  // 16.
+  StartUpTray();
+  // 17.
+  StartUpRunAtLogOn();
+  // 18.
+  LoadSettings();
+}
+
+void TForm1::QueryElevation() {
+  os::Handle token = 0;
+  if (!os_.OpenProcessToken(os::win::kTokenQuery, &token)) {
+    const std::uint32_t code = os_.GetLastError();
+    ShowMessage(ui::MessageKind::Plain, TrimSystemText(os_.FormatSystemMessage(code)));
+    return;
+  }
+  std::uint32_t value = static_cast<std::uint32_t>(ElevationType);
+  os_.GetTokenInformation(token, os::win::kTokenElevationTypeClass, &value);
+  ElevationType = static_cast<std::int32_t>(value);
+  value = static_cast<std::uint32_t>(Elevated);
+  os_.GetTokenInformation(token, os::win::kTokenElevationClass, &value);
+  Elevated = static_cast<std::int32_t>(value);
+  os_.CloseHandle(token);
+}
+
+void TForm1::btnExitClick(ui::Control&) { Close(); }
+
+void TForm1::Button1Click(ui::Control&) { Hide(); }
+
+void TForm1::Label6Click(ui::Control&) { ShowMessage(ui::MessageKind::Information, AboutText()); }
+
+std::wstring TForm1::AboutText() {
+  const std::wstring lines[] = {
+      L"Veltrane v1.2 beta",
+      L" \u25CF Compatible with Windows 8 32bit / 64bit.",
+      L"",
+      L"This tool will help you to customize your Windows 8 Start Screen background picture.",
+      L"Just load a picture, crop it and click on Patch button. ",
+      L"You can also set the amount of rows for the tiles shown, but limited to your screen "
+      L"resolution",
+      L"",
+      L"Make sure to start this application without admin privileges, each button that requires "
+      L"admin privileges will ask your permission if needed.",
+      L"",
+      std::wstring(kCreditLine) + L" - " + std::wstring(kWebPageUrl),
+      L"",
+      L"Windows 8 \u00AE is a registered trademark by Microsoft",
+  };
+  // A lone carriage return between lines, as the box has always shown them.
+  std::wstring text = lines[0];
+  for (std::size_t i = 1; i < std::size(lines); ++i) text += L'\r' + lines[i];
+  return text;
+}
+
+void TForm1::Label4Click(ui::Control&) {
+  os_.ShellExecuteW(Handle(), L"OPEN", std::wstring(kWebPageUrl), os::win::kSwShowNormal);
+}
+
+void TForm1::Label2Click(ui::Control&) {
+  Label2.SetVisible(false);
+  Image21.SetVisible(false);
+  pnlLog.SetVisible(true);
+}
+
+void TForm1::Image21Click(ui::Control& sender) { Label2Click(sender); }
+
+std::string TForm1::DonationAddress(int itemIndex) {
+  // Anything but the first three amounts, a typed one included, takes the last.
+  const std::size_t pick =
+      (itemIndex >= 0 && itemIndex < 3) ? static_cast<std::size_t>(itemIndex) : 3;
+  return "https://" + std::string(kDonationHost) + "/cgi-bin/webscr" +
+         "?cmd=_s-xclick&hosted_button_id=" + std::string(kDonationButtonIds[pick]);
+}
+
+void TForm1::imgBtnDonateClick(ui::Control&) {
+  os_.ShellExecuteA(Handle(), "open", DonationAddress(cbDonate.ItemIndex()), os::win::kSwShow);
+}
+
+void TForm1::Timer1Timer(ui::Timer&) {
+  Label1.SetText(L"");
+  Timer1.SetEnabled(false);
+}
+
+void TForm1::ShowMessage(ui::MessageKind kind, const std::wstring& text) {
+  GetBackend().MessageBox(this, kind, text, std::wstring(kApplicationTitle));
+}
+
+void TForm1::ShowError(const std::wstring& message) {
+  std::wstring text = message;
+  if (!text.empty() && text.back() > L'.') text += L'.';
+  GetBackend().MessageBox(this, ui::MessageKind::Error, text, std::wstring(kApplicationTitle));
+}
+
+}  // namespace veltrane::app

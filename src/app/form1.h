@@ -1,0 +1,130 @@
+// The program's one window: its controls, built from the layout table, and
+// the handlers that carry the program's logic.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "background/image_view.h"
+#include "background/selection.h"
+#include "platform/os.h"
+#include "platform/ui/ui.h"
+
+namespace veltrane::app {
+
+class TForm1 : public ui::Form {
+ public:
+  // Creates the window and its controls and runs the creation sequence.
+  TForm1(os::Os& os, ui::Backend& ui);
+  ~TForm1() override;
+
+  bool ShowOnRun() const { return showOnRun_; }
+
+  // --- controls on the window -------------------------------------------------
+  ui::Image img320x240{"img320x240"};
+  ui::Label Label1{"Label1"};
+  std::array<ui::Image, 20> Images{MakeImages()};  // Image1 .. Image20
+  ui::Image Image502x52{"Image502x52"};
+  ui::Panel Panel2{"Panel2"};
+  ui::Label Label3{"Label3"};
+  ui::Label Label2{"Label2"};
+  ui::Image Image21{"Image21"};
+  ui::Label Label4{"Label4"};
+  ui::Panel Panel1{"Panel1"};
+  ui::Panel pnlLog{"pnlLog"};
+  // in Panel2
+  ui::Label Label5{"Label5"};
+  ui::SpinEdit SpinEdit1{"SpinEdit1"};
+  ui::Button Button2{"Button2"};
+  ui::Button Button3{"Button3"};
+  ui::Label Label7{"Label7"};
+  ui::TrackBar TrackBar1{"TrackBar1"};
+  ui::Label lblStartScreenOpacity{"lblStartScreenOpacity"};
+  ui::Label Label8{"Label8"};
+  ui::TrackBar TrackBar2{"TrackBar2"};
+  ui::Label lblTilesOpacity{"lblTilesOpacity"};
+  // in Panel1
+  ui::Shape Shape2{"Shape2"};
+  background::ImageView ImgView321{"ImgView321"};
+  ui::Button btnLoadPicture{"btnLoadPicture"};
+  ui::Button btnPreview{"btnPreview"};
+  ui::CheckBox CheckBox1{"CheckBox1"};
+  ui::Button Button1{"Button1"};
+  ui::Button btnExit{"btnExit"};
+  ui::Label Label6{"Label6"};
+  // in pnlLog
+  ui::Label lblSupport{"lblSupport"};
+  ui::ComboBox cbDonate{"cbDonate"};
+  ui::Image imgBtnDonate{"imgBtnDonate"};
+  // without a place on the screen
+  ui::Timer Timer1{"Timer1", *this};
+  ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};
+
+  ui::Image& Image(int n) { return Images.at(static_cast<std::size_t>(n - 1)); }
+
+  background::TSeleccionador* Seleccionador = nullptr;
+
+  // --- process-wide values set at start-up -----------------------------------
+  std::uint32_t TaskbarCreatedMsg = 0;
+  std::wstring SystemDir;
+  std::int32_t ElevationType = 0;
+  std::int32_t Elevated = 0;
+  std::wstring PicturePath;
+  os::TrayIcon IconData;
+
+  // --- handlers ----------------------------------------------------------------
+  void FormCreate();
+  void FormDestroy();
+  void QueryElevation();
+  void btnExitClick(ui::Control& sender);
+  void Button1Click(ui::Control& sender);
+  void Label6Click(ui::Control& sender);
+  void Label4Click(ui::Control& sender);
+  void Label2Click(ui::Control& sender);
+  void Image21Click(ui::Control& sender);
+  void imgBtnDonateClick(ui::Control& sender);
+  void Timer1Timer(ui::Timer& sender);
+  void btnLoadPictureClick(ui::Control& sender);
+  void btnPreviewClick(ui::Control& sender);
+  void TrackBar1Change(ui::Control& sender);
+  void TrackBar2Change(ui::Control& sender);
+  void SetSelectionLimits();
+  void SaveSettings();
+  void WMDisplayChange();
+  void CheckBox1Click(ui::Control& sender);
+  void ReadRunAtStartup();
+
+  // The text of the about box.
+  static std::wstring AboutText();
+  // The donation address for an item index of the amount box.
+  static std::string DonationAddress(int itemIndex);
+
+  bool OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
+                 std::intptr_t* result) override;
+
+  os::Os& Os() { return os_; }
+  // A modal box with a single OK button, captioned with the program's title.
+  void ShowMessage(ui::MessageKind kind, const std::wstring& text);
+  // The default error display.
+  void ShowError(const std::wstring& message);
+
+ private:
+  static std::array<ui::Image, 20> MakeImages();
+  void BuildLayout();
+  void ConnectHandlers();
+  // The start-up steps and handlers of the other subsystems, each in the
+  // file of its subsystem's glue.
+  void ConnectBackgroundHandlers();
+  void StartUpPatterns();
+  void StartUpRowCount();
+  void StartUpTray();
+  void StartUpRunAtLogOn();
+  void LoadSettings();
+
+  os::Os& os_;
+  bool showOnRun_ = true;
+};
+
+}  // namespace veltrane::app

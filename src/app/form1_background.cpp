@@ -1,0 +1,122 @@
+// The custom Start Screen background: loading a picture, cropping and
+// applying it, the opacity bars, the settings file and display changes.
+#include "app/form1.h"
+#include "background/crop.h"
+#include "background/picture_file.h"
+#include "background/settings_file.h"
+#include "background/start_screen.h"
+#include "platform/error.h"
+#include "shell/keys.h"
+
+namespace veltrane::app {
+
+namespace {
+struct ScreenSize {
+  int width, height;
+};
+// Read anew at every use: the display mode may have changed.
+ScreenSize Screen(os::Os& os) {
+  return {os.GetSystemMetrics(os::win::kSmCxScreen), os.GetSystemMetrics(os::win::kSmCyScreen)};
+}
+}  // namespace
+
+void TForm1::ConnectBackgroundHandlers() {
+  btnLoadPicture.onClick = [this](ui::Control& s) { btnLoadPictureClick(s); };
+  btnPreview.onClick = [this](ui::Control& s) { btnPreviewClick(s); };
+  TrackBar1.onChange = [this](ui::Control& s) { TrackBar1Change(s); };
+  TrackBar2.onChange = [this](ui::Control& s) { TrackBar2Change(s); };
+  CheckBox1.onClick = [this](ui::Control& s) { CheckBox1Click(s); };
+}
+
+void TForm1::btnLoadPictureClick(ui::Control&) {
+  const auto chosen = GetBackend().OpenPictureDialog(this, background::PictureFilters());
+  if (!chosen) return;
+  PicturePath = *chosen;
+  if (!Os().FileExists(PicturePath)) return;
+  ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
+  const gfx::Bitmap32& picture = ImgView321.Bitmap();
+  if (picture.Width() < background::kMinPictureWidth ||
+      picture.Height() < background::kMinPictureHeight) {
+    ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+    ImgView321.ClearBitmap();
+    return;
+  }
+  const ScreenSize screen = Screen(Os());
+  Seleccionador->SetLocation(
+      background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
+  Seleccionador->SetVisible(true);
+  SetSelectionLimits();
+}
+
+void TForm1::SetSelectionLimits() {
+  const ScreenSize screen = Screen(Os());
+  const background::SizeLimits limits =
+      background::SelectionLimits(ImgView321.GetBitmapRect(), screen.width, screen.height);
+  Seleccionador->SetMaxWidth(limits.maxWidth);
+  Seleccionador->SetMaxHeight(limits.maxHeight);
+}
+
+void TForm1::btnPreviewClick(ui::Control& sender) {
+  if (ImgView321.Bitmap().Empty()) {
+    ShowMessage(ui::MessageKind::Information, L"Please load a picture first!");
+    return;
+  }
+  const ScreenSize screen = Screen(Os());
+  const gfx::Bitmap32 onScreen =
+      background::CropToScreen(ImgView321.Bitmap(), Seleccionador->Location(),
+                               ImgView321.GetBitmapRect(), screen.width, screen.height);
+  background::ApplyToStartScreen(Os(), onScreen, false,
+                                 static_cast<std::uint8_t>(TrackBar1.Position()));
+  // Only the button itself brings the Start Screen up; restores and display
+  // changes apply quietly.
+  if (&sender == &btnPreview) shell::OpenStartScreen(Os(), Handle());
+  SaveSettings();
+}
+
+void TForm1::TrackBar1Change(ui::Control&) {
+  lblStartScreenOpacity.SetText(background::StartScreenOpacityChanged(Os(), TrackBar1.Position()));
+}
+
+void TForm1::TrackBar2Change(ui::Control&) {
+  if (auto label = background::TilesOpacityChanged(Os(), TrackBar2.Position(), TrackBar2.Max()))
+    lblTilesOpacity.SetText(*label);
+}
+
+void TForm1::SaveSettings() {
+  background::SettingsFile file(Os());
+  background::SaveSettings(file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(),
+                                  TrackBar2.Position()});
+}
+
+void TForm1::LoadSettings() {
+  background::SettingsFile file(Os());
+  if (!file.Exists()) {
+    background::WriteDefaultSettings(file, TrackBar2.Max());
+    return;
+  }
+  PicturePath = file.ReadString(L"Picture", L"");
+  if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
+  ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
+  const ScreenSize screen = Screen(Os());
+  Seleccionador->SetLocation(background::RestoredSelection(file, screen.width, screen.height));
+  TrackBar1.SetPosition(file.ReadInteger(L"Opacity", 255));
+  TrackBar1Change(*this);
+  TrackBar2.SetPosition(file.ReadInteger(L"TilesOpacity", TrackBar2.Max()));
+  TrackBar2Change(*this);
+  Seleccionador->SetVisible(true);
+  SetSelectionLimits();
+  btnPreviewClick(*this);
+}
+
+void TForm1::WMDisplayChange() {
+  if (const os::Hwnd launcher = background::FindLauncher(Os())) {
+    background::SetLayeredStyle(Os(), launcher, false);
+    Os().RedrawWindow(launcher, os::win::kRedrawForLauncher);
+    background::SetLayeredStyle(Os(), launcher, true);
+    Os().SetLayeredWindowAttributes(launcher, 0, static_cast<std::uint8_t>(TrackBar1.Position()),
+                                    os::win::kLwaAlpha);
+  }
+  btnPreviewClick(*this);
+}
+
+}  // namespace veltrane::app

@@ -1,0 +1,52 @@
+// Run at log-on: one value under the current user's Run key starts the
+// program hidden in the tray.
+#include "app/config.h"
+#include "app/form1.h"
+#include "platform/registry.h"
+
+namespace veltrane::app {
+
+namespace {
+const std::wstring kRunKey = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::wstring kRunValue(kMainWindowClass);
+
+
+void AddRunAtStartup(os::Os& os) {
+  RegistryAccessor reg(os, os::win::kHkeyCurrentUser, os::win::kKeyAllAccess);
+  reg.CreateKey(kRunKey);
+  if (!reg.OpenKey(kRunKey, false)) return;
+  // Quoted, so a path with spaces still starts with exactly one argument.
+  const std::wstring data =
+      L"\"" + os.GetModuleFileName() + L"\" " + std::wstring(kHiddenArgument);
+  reg.CreateKey(kRunKey);
+  if (!reg.OpenKey(kRunKey, false)) return;
+  reg.WriteString(kRunValue, data);
+}
+
+void RemoveRunAtStartup(os::Os& os) {
+  RegistryAccessor reg(os, os::win::kHkeyCurrentUser, os::win::kKeyAllAccess);
+  if (reg.OpenKey(kRunKey, false)) reg.DeleteValue(kRunValue);
+}
+}  // namespace
+
+void TForm1::StartUpRunAtLogOn() { ReadRunAtStartup(); }
+
+void TForm1::ReadRunAtStartup() {
+  std::wstring text;
+  {
+    RegistryAccessor reg(Os(), os::win::kHkeyCurrentUser, os::win::kKeyAllAccess);
+    if (reg.OpenKey(kRunKey, false)) text = reg.ReadString(kRunValue);
+  }
+  // Ticking runs the click handler, which rewrites the value with this
+  // program's path.
+  if (!text.empty()) CheckBox1.SetChecked(true);
+}
+
+void TForm1::CheckBox1Click(ui::Control&) {
+  if (CheckBox1.Checked())
+    AddRunAtStartup(Os());
+  else
+    RemoveRunAtStartup(Os());
+}
+
+}  // namespace veltrane::app

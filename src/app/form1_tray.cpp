@@ -1,0 +1,67 @@
+// Tray residency: the notification-area icon and the window messages that
+// bring it back and answer its clicks.
+#include "app/config.h"
+#include "app/form1.h"
+#include "platform/error.h"
+
+namespace veltrane::app {
+
+namespace {
+constexpr std::uint32_t kTrayIconId = 100;
+constexpr std::uint32_t kTrayFlags = 7;  // NIF_MESSAGE | NIF_ICON | NIF_TIP
+constexpr std::uint32_t kTrayCallbackMessage = os::win::kWmUser + 1;
+constexpr std::uint32_t kFullRecordSize = 956;    // with guidItem and hBalloonIcon
+constexpr std::uint32_t kLegacyRecordSize = 936;  // before Vista
+}  // namespace
+
+void TForm1::StartUpTray() {
+  IconData.cbSize = Os().GetVersion().major >= 6 ? kFullRecordSize : kLegacyRecordSize;
+  IconData.hwnd = Handle();
+  IconData.uID = kTrayIconId;
+  IconData.uFlags = kTrayFlags;
+  IconData.uCallbackMessage = kTrayCallbackMessage;
+  IconData.hasIcon = true;
+  IconData.tip = L"Brindock";
+  Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
+}
+
+void TForm1::FormDestroy() {
+  if (IconData.uID != 0) Os().ShellNotifyIcon(os::win::kNimDelete, IconData);
+}
+
+bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
+                       std::intptr_t* result) {
+  // The taskbar was (re)created: the icon must be added again. The message
+  // still takes its ordinary course.
+  if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg)
+    Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
+
+  if (msg == kTrayCallbackMessage) {
+    // Version-0 callback: the mouse message comes in the second parameter.
+    if (lParam == os::win::kWmRButtonDown) {
+      SystrayPopupMenu.Popup(*this, Os().GetCursorPos());
+      Os().PostMessage(Handle(), os::win::kWmNull, 0, 0);
+    } else if (lParam == os::win::kWmLButtonUp && !Visible()) {
+      Show();
+      BringToFront();
+      Os().SwitchToThisWindow(Handle(), true);
+    }
+    *result = 0;
+    return true;
+  }
+  if (msg == os::win::kWmDisplayChange) {
+    // The default handling runs only when re-applying succeeded.
+    bool applied = false;
+    try {
+      WMDisplayChange();
+      applied = true;
+    } catch (const Error& e) {
+      ShowError(e.Message());
+    }
+    *result = applied ? DefaultHandling(msg, wParam, lParam) : 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace veltrane::app

@@ -1,0 +1,47 @@
+#include "background/crop.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/gfx/stretch.h"
+
+namespace veltrane::background {
+
+namespace {
+// Truncation toward zero into 32 bits; values beyond the range saturate so a
+// hand-edited selection can never overflow.
+int TruncToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(std::trunc(v));
+}
+}  // namespace
+
+ScaleFactors ScaleFactorsFor(const gfx::Bitmap32& picture, const gfx::IntRect& b) {
+  // A zero-sized bitmap rectangle (no picture) gives infinite factors, as the
+  // division does; the caller has refused an empty picture before.
+  return {static_cast<float>(static_cast<double>(picture.Width()) / b.Width()),
+          static_cast<float>(static_cast<double>(picture.Height()) / b.Height())};
+}
+
+gfx::IntRect SourceRect(const gfx::FloatRect& s, const gfx::IntRect& b, ScaleFactors k) {
+  const double sx = k.sx, sy = k.sy;
+  return {TruncToInt((static_cast<double>(s.left) - b.left) * sx),
+          TruncToInt((static_cast<double>(s.top) - b.top) * sy),
+          TruncToInt((static_cast<double>(s.right) - b.left) * sx),
+          TruncToInt((static_cast<double>(s.bottom) - b.top) * sy)};
+}
+
+gfx::Bitmap32 CropToScreen(const gfx::Bitmap32& picture, const gfx::FloatRect& selection,
+                           const gfx::IntRect& bitmapRect, int screenW, int screenH) {
+  const ScaleFactors scale = ScaleFactorsFor(picture, bitmapRect);
+  gfx::Bitmap32 screen(screenW, screenH, 0);
+  gfx::StretchNearest(screen, {0, 0, screenW, screenH}, picture,
+                      SourceRect(selection, bitmapRect, scale));
+  return screen;
+}
+
+}  // namespace veltrane::background

@@ -1,0 +1,56 @@
+#include "background/picture_file.h"
+
+#include "platform/error.h"
+#include "platform/gfx/picture.h"
+
+namespace veltrane::background {
+
+std::vector<ui::FilterEntry> PictureFilters() {
+  struct Entry {
+    const wchar_t* description;
+    const wchar_t* pattern;
+  };
+  static constexpr Entry kFormats[] = {
+      {L"JPEG Image File", L"*.jpg"},   {L"JPEG Image File", L"*.jpeg"},
+      {L"GIF Image", L"*.gif"},         {L"Portable Network Graphics", L"*.png"},
+      {L"Bitmaps", L"*.bmp"},           {L"TIFF Images", L"*.tif"},
+      {L"TIFF Images", L"*.tiff"},      {L"Icons", L"*.ico"},
+      {L"Enhanced Metafiles", L"*.emf"}, {L"Metafiles", L"*.wmf"},
+  };
+  std::wstring all;
+  for (const Entry& e : kFormats) all += (all.empty() ? L"" : L";") + std::wstring(e.pattern);
+  std::vector<ui::FilterEntry> filters{{L"All (" + all + L")", all}};
+  for (const Entry& e : kFormats)
+    filters.push_back({std::wstring(e.description) + L" (" + e.pattern + L")", e.pattern});
+  return filters;
+}
+
+gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
+  std::wstring reason;
+  const auto bytes = os.ReadFile(path, &reason);
+  if (!bytes) throw Error(L"Cannot open file \"" + path + L"\". " + reason);
+  const gfx::PictureFormat format = gfx::FormatForFile(path, *bytes);
+  if (format == gfx::PictureFormat::Bmp) return gfx::ReadBmp(*bytes);
+  return os.DecodePicture(format, *bytes);
+}
+
+gfx::FloatRect InitialSelection(const gfx::IntRect& b, int screenW, int screenH) {
+  const double bottom =
+      b.top + static_cast<double>(kInitialSelectionWidth) * screenH / screenW;
+  return {static_cast<float>(b.left), static_cast<float>(b.top),
+          static_cast<float>(b.left + kInitialSelectionWidth), static_cast<float>(bottom)};
+}
+
+SizeLimits SelectionLimits(const gfx::IntRect& b, int screenW, int screenH) {
+  SizeLimits limits;
+  if (b.Width() < b.Height()) {
+    limits.maxHeight = static_cast<float>(b.Height());
+    limits.maxWidth = static_cast<float>(static_cast<double>(screenW) / screenH * limits.maxHeight);
+  } else {
+    limits.maxWidth = static_cast<float>(b.Width());
+    limits.maxHeight = static_cast<float>(static_cast<double>(screenH) / screenW * limits.maxWidth);
+  }
+  return limits;
+}
+
+}  // namespace veltrane::background

@@ -1,0 +1,39 @@
+// Reading a picture file the user chose, and where the crop rectangle goes on
+// a new picture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/os.h"
+#include "platform/ui/ui.h"
+
+namespace veltrane::background {
+
+// Smallest picture worth cropping for a Start Screen.
+inline constexpr int kMinPictureWidth = 160;
+inline constexpr int kMinPictureHeight = 64;
+// Width of the crop rectangle on a freshly loaded picture.
+inline constexpr int kInitialSelectionWidth = 160;
+
+// The open dialog's filter entries, "All" first.
+std::vector<ui::FilterEntry> PictureFilters();
+
+// Reads and decodes the file. Throws veltrane::Error naming the file and the
+// system's reason when it cannot be read, or the decoder's message.
+gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path);
+
+// The crop rectangle on a new picture: at its top-left corner, 160 wide, in
+// the screen's proportions.
+gfx::FloatRect InitialSelection(const gfx::IntRect& bitmapRect, int screenW, int screenH);
+
+struct SizeLimits {
+  float maxWidth = 0;
+  float maxHeight = 0;
+};
+// The largest crop rectangle for the displayed picture, in the screen's
+// proportions, led by the displayed picture's longer side.
+SizeLimits SelectionLimits(const gfx::IntRect& bitmapRect, int screenW, int screenH);
+
+}  // namespace veltrane::background

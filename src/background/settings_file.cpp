@@ -1,0 +1,100 @@
+#include "background/settings_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/error.h"
+
+namespace veltrane::background {
+
+namespace {
+constexpr wchar_t kSection[] = L"Settings";
+constexpr wchar_t kFileName[] = L"config.ini";
+// GetPrivateProfileString's buffer: at most 2047 characters come back.
+constexpr std::uint32_t kReadBufferChars = 2048;
+
+// Decimal with an optional sign, nothing else, within 32 bits.
+std::optional<int> ParseDecimal(const std::wstring& text) {
+  std::string narrow;
+  for (wchar_t c : text) {
+    if (c > 127) return std::nullopt;
+    narrow.push_back(static_cast<char>(c));
+  }
+  const char* first = narrow.data();
+  const char* last = first + narrow.size();
+  if (first != last && *first == '+') ++first;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || first == last) return std::nullopt;
+  return value;
+}
+
+// Truncation toward zero, saturating: a selection from a hand-edited file
+// can lie anywhere a float reaches.
+int TruncSaturated(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(std::trunc(v));
+}
+
+std::wstring AppDir(os::Os& os) {
+  std::wstring path = os.GetModuleFileName();
+  const auto slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+}  // namespace
+
+SettingsFile::SettingsFile(os::Os& os) : os_(os), path_(AppDir(os) + kFileName) {}
+
+bool SettingsFile::Exists() const { return os_.FileExists(path_); }
+
+std::wstring SettingsFile::ReadString(const std::wstring& key,
+                                      const std::wstring& defaultValue) const {
+  return os_.GetPrivateProfileString(kSection, key, defaultValue, path_, kReadBufferChars);
+}
+
+int SettingsFile::ReadInteger(const std::wstring& key, int defaultValue) const {
+  return ParseDecimal(ReadString(key, L"")).value_or(defaultValue);
+}
+
+void SettingsFile::WriteString(const std::wstring& key, const std::wstring& value) {
+  if (!os_.WritePrivateProfileString(kSection, key, value, path_))
+    throw Error(Format(L"Unable to write to %s", path_));
+}
+
+void SettingsFile::WriteInteger(const std::wstring& key, int value) {
+  WriteString(key, std::to_wstring(value));
+}
+
+void SaveSettings(SettingsFile& file, const SavedState& s) {
+  const gfx::FloatRect& r = s.selection;
+  file.WriteString(L"Picture", s.picture);
+  file.WriteInteger(L"Left", TruncSaturated(r.left));
+  file.WriteInteger(L"Top", TruncSaturated(r.top));
+  file.WriteInteger(L"Width", TruncSaturated(static_cast<double>(r.right) - r.left));
+  file.WriteInteger(L"Height", TruncSaturated(static_cast<double>(r.bottom) - r.top));
+  file.WriteInteger(L"Opacity", s.opacity);
+  file.WriteInteger(L"TilesOpacity", s.tilesOpacity);
+}
+
+void WriteDefaultSettings(SettingsFile& file, int tilesMaximum) {
+  file.WriteString(L"Picture", L"");
+  for (const wchar_t* key : {L"Left", L"Top", L"Width", L"Height"}) file.WriteInteger(key, 0);
+  file.WriteInteger(L"Opacity", 255);
+  file.WriteInteger(L"TilesOpacity", tilesMaximum);
+}
+
+gfx::FloatRect RestoredSelection(const SettingsFile& file, int screenW, int screenH) {
+  const int left = file.ReadInteger(L"Left", 0);
+  const int top = file.ReadInteger(L"Top", 0);
+  const int width = file.ReadInteger(L"Width", 160);
+  // Added in 64 bits: "Left" + "Width" from a hand-edited file must not wrap.
+  const auto right = static_cast<std::int64_t>(left) + width;
+  const double bottom = top + width * (static_cast<double>(screenH) / screenW);
+  return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+          static_cast<float>(bottom)};
+}
+
+}  // namespace veltrane::background

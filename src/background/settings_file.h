@@ -1,0 +1,51 @@
+// config.ini beside the program: the picture, the crop rectangle and both
+// opacities, so the custom background survives a restart.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/os.h"
+
+namespace veltrane::background {
+
+// A file read and written only through the system's private-profile
+// functions, section "Settings". Every write goes to the file at once.
+class SettingsFile {
+ public:
+  // The file beside the program, its path formed anew from the program's.
+  explicit SettingsFile(os::Os& os);
+
+  const std::wstring& Path() const { return path_; }
+  bool Exists() const;
+
+  std::wstring ReadString(const std::wstring& key, const std::wstring& defaultValue) const;
+  // A value that is not a decimal integer reads as the default.
+  int ReadInteger(const std::wstring& key, int defaultValue) const;
+  // Throws veltrane::Error "Unable to write to <path>" when the write fails.
+  void WriteString(const std::wstring& key, const std::wstring& value);
+  void WriteInteger(const std::wstring& key, int value);
+
+ private:
+  os::Os& os_;
+  std::wstring path_;
+};
+
+// What the apply step stores.
+struct SavedState {
+  std::wstring picture;
+  gfx::FloatRect selection;
+  int opacity = 255;
+  int tilesOpacity = 255;
+};
+void SaveSettings(SettingsFile& file, const SavedState& state);
+
+// The defaults a first start writes.
+void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);
+
+// The selection rebuilt from the file: the bottom edge from "Top", "Width"
+// and the screen's proportions ("Height" is not read).
+gfx::FloatRect RestoredSelection(const SettingsFile& file, int screenW, int screenH);
+
+}  // namespace veltrane::background

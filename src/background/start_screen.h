@@ -1,0 +1,36 @@
+// The Start Screen's own windows: the launcher window, whose layered content
+// shows behind the tiles, and its tile surface. Both belong to the running
+// shell and are looked up anew at every use.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/os.h"
+
+namespace veltrane::background {
+
+os::Hwnd FindLauncher(os::Os& os);
+// The first direct child of the launcher of the tile surface's class.
+os::Hwnd FindTileSurface(os::Os& os, os::Hwnd launcher);
+
+// Sets or clears WS_EX_LAYERED by read-modify-write of the extended style.
+void SetLayeredStyle(os::Os& os, os::Hwnd hwnd, bool layered);
+
+// Pushes `bitmap` as the launcher's layered content at `opacity`, or with
+// `clear` a screen-sized all-zero picture, taking the layered style off the
+// tile surface too. Nothing happens without a launcher window.
+void ApplyToStartScreen(os::Os& os, const gfx::Bitmap32& bitmap, bool clear,
+                        std::uint8_t opacity);
+
+// The Start Screen opacity bar moved: the label's new text. Makes the
+// launcher layered at that alpha when it exists.
+std::wstring StartScreenOpacityChanged(os::Os& os, int position);
+
+// The tiles opacity bar moved: the label's new text, or nothing when the
+// Start Screen's windows are missing (the label then keeps its text). At the
+// bar's maximum the tiles stop being layered.
+std::optional<std::wstring> TilesOpacityChanged(os::Os& os, int position, int maximum);
+
+}  // namespace veltrane::background

@@ -1,0 +1,160 @@
+#include "platform/headless/ui_headless.h"
+
+#include <algorithm>
+
+namespace veltrane::headless {
+
+namespace {
+
+constexpr std::uint32_t kWmQuit = 0x0012;
+
+std::wstring ClassOf(ui::Control& c, const std::wstring& formClass) {
+  switch (c.GetKind()) {
+    case ui::Kind::Form: return formClass;
+    case ui::Kind::Label: return L"Static";
+    case ui::Kind::Button:
+    case ui::Kind::CheckBox: return L"Button";
+    case ui::Kind::ComboBox: return L"ComboBox";
+    case ui::Kind::SpinEdit: return L"Edit";
+    case ui::Kind::TrackBar: return L"msctls_trackbar32";
+    default: return L"Veltrane" + std::wstring(c.Name().begin(), c.Name().end());
+  }
+}
+
+// A window in the simulated desktop that mirrors the control's visibility.
+class HeadlessPeer : public ui::Peer {
+ public:
+  HeadlessPeer(Desktop& desktop, ui::Control& control, os::Hwnd hwnd)
+      : desktop_(desktop), control_(control), hwnd_(hwnd) {
+    Sync(ui::Aspect::Visible);
+  }
+  ~HeadlessPeer() override { desktop_.RemoveWindow(hwnd_); }
+
+  void Sync(ui::Aspect aspect) override {
+    if (aspect == ui::Aspect::Visible)
+      if (Window* w = desktop_.Find(hwnd_)) w->visible = control_.Visible();
+  }
+  void Invalidate() override { ++invalidations; }
+  void SetCapture(bool on) override { captured = on; }
+  os::Hwnd Handle() const override { return hwnd_; }
+  ui::Size OuterSize() const override {
+    return {control_.Bounds().width + 2 * HeadlessUi::kFrameWidth,
+            control_.Bounds().height + HeadlessUi::kFrameHeight + HeadlessUi::kFrameWidth};
+  }
+
+  int invalidations = 0;
+  bool captured = false;
+
+ private:
+  Desktop& desktop_;
+  ui::Control& control_;
+  os::Hwnd hwnd_;
+};
+
+}  // namespace
+
+HeadlessUi::HeadlessUi(Desktop& desktop) : desktop_(desktop) {}
+
+std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
+  os::Hwnd parent = control.Parent() ? control.Parent()->Handle() : 0;
+  std::wstring formClass;
+  if (control.GetKind() == ui::Kind::Form) {
+    auto& form = static_cast<ui::Form&>(control);
+    formClass = form.WindowClassName();
+    forms_.push_back(&form);
+  }
+  const os::Hwnd hwnd = desktop_.AddWindow(ClassOf(control, formClass), parent, true);
+  if (control.GetKind() == ui::Kind::Form) {
+    auto& form = static_cast<ui::Form&>(control);
+    form.defaultHandler = [this, hwnd](std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) {
+      return desktop_.DefaultWindowProc(hwnd, msg, wp, lp);
+    };
+  }
+  return std::make_unique<HeadlessPeer>(desktop_, control, hwnd);
+}
+
+void HeadlessUi::SetVisualStyle(const std::wstring& name) {
+  style_ = name;
+  desktop_.LogCall("SetVisualStyle(\"" + std::string(name.begin(), name.end()) + "\")");
+}
+
+void HeadlessUi::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
+                            const std::wstring& caption) {
+  messageBoxes.push_back({desktop_.Now(), kind, text, caption, owner && owner->Showing()});
+  desktop_.LogCall("MessageBoxW(" + std::to_string(static_cast<int>(kind)) + ")");
+  if (onMessageBox) onMessageBox(messageBoxes.back());
+}
+
+std::optional<std::wstring> HeadlessUi::OpenPictureDialog(
+    ui::Form*, const std::vector<ui::FilterEntry>& filters) {
+  dialogs.push_back({filters});
+  if (dialogAnswers.empty()) return std::nullopt;
+  auto answer = dialogAnswers.front();
+  dialogAnswers.pop_front();
+  return answer;
+}
+
+// Segoe UI at 11 px averages about 6 px a character; tests only rely on a
+// label growing with its text.
+ui::Size HeadlessUi::MeasureText(const std::wstring& text, const ui::Font& font) {
+  const int perChar = font.bold ? font.heightPx * 2 / 3 : font.heightPx / 2 + 1;
+  return {static_cast<int>(text.size()) * perChar, font.heightPx + 2};
+}
+
+void HeadlessUi::StartTimer(ui::Timer& timer) {
+  const auto id = reinterpret_cast<std::uintptr_t>(&timer);
+  if (desktop_.HasTimer(id)) return;  // a running timer keeps its interval
+  desktop_.AddTimer(id, timer.Interval(), [&timer] { timer.Tick(); });
+}
+
+void HeadlessUi::StopTimer(ui::Timer& timer) {
+  desktop_.RemoveTimer(reinterpret_cast<std::uintptr_t>(&timer));
+}
+
+void HeadlessUi::ShowPopupMenu(ui::PopupMenu&, ui::Form&, os::Point screenPos) {
+  ++popupMenus;
+  desktop_.LogCall("TrackPopupMenu(" + std::to_string(screenPos.x) + ", " +
+                   std::to_string(screenPos.y) + ")");
+}
+
+void HeadlessUi::PostQuit() {
+  desktop_.posted.push_back({0, kWmQuit, 0, 0});
+  desktop_.LogCall("PostQuitMessage(0)");
+}
+
+bool HeadlessUi::Dispatch(const PostedMessage& m) {
+  if (m.msg == kWmQuit) {
+    quitRequested = true;
+    return false;
+  }
+  auto it = std::find_if(forms_.begin(), forms_.end(),
+                         [&](ui::Form* f) { return f->Handle() == m.hwnd; });
+  if (it == forms_.end()) return true;
+  std::intptr_t result = 0;
+  if (!(*it)->OnMessage(m.msg, m.wParam, m.lParam, &result))
+    (*it)->DefaultHandling(m.msg, m.wParam, m.lParam);
+  return true;
+}
+
+void HeadlessUi::Pump() {
+  while (!desktop_.posted.empty() && !quitRequested) {
+    const PostedMessage m = desktop_.posted.front();
+    desktop_.posted.pop_front();
+    Dispatch(m);
+  }
+}
+
+void HeadlessUi::RunMessageLoop(ui::Form& main, bool show) {
+  if (show) main.Show();
+  for (;;) {
+    if (!desktop_.posted.empty()) {
+      const PostedMessage m = desktop_.posted.front();
+      desktop_.posted.pop_front();
+      if (!Dispatch(m)) return;
+      continue;
+    }
+    if (!onIdle || !onIdle()) return;
+  }
+}
+
+}  // namespace veltrane::headless

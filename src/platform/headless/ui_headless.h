@@ -1,0 +1,81 @@
+// The widget backend over the simulated desktop. Controls get windows in the
+// desktop's window table (so lookups by class find the program's window),
+// message boxes and dialogs are captured and answered by the test, timers
+// run on the virtual clock, and the message loop delivers what was posted.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/desktop.h"
+#include "platform/ui/ui.h"
+
+namespace veltrane::headless {
+
+struct MessageBoxRecord {
+  std::uint64_t atMs = 0;
+  ui::MessageKind kind = ui::MessageKind::Plain;
+  std::wstring text;
+  std::wstring caption;
+  bool ownerShowing = false;
+};
+
+struct DialogRecord {
+  std::vector<ui::FilterEntry> filters;
+};
+
+class HeadlessUi : public ui::Backend {
+ public:
+  explicit HeadlessUi(Desktop& desktop);
+
+  // What the user sees and answers.
+  std::vector<MessageBoxRecord> messageBoxes;
+  // Called while a message box is up (it is modal: the caller waits).
+  std::function<void(const MessageBoxRecord&)> onMessageBox;
+  // The answers to the next open-picture dialogs: a path, or nothing for Cancel.
+  std::deque<std::optional<std::wstring>> dialogAnswers;
+  std::vector<DialogRecord> dialogs;
+  int beeps = 0;
+  int popupMenus = 0;
+
+  // The message loop, when it has nothing to deliver, asks this what the user
+  // does next; returning false ends the loop as the user walking away would
+  // (the test then inspects the state). Without it, an idle loop ends.
+  std::function<bool()> onIdle;
+  bool quitRequested = false;
+
+  // Delivers every message posted so far to the program's windows.
+  void Pump();
+
+  std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override;
+  void SetVisualStyle(const std::wstring& name) override;
+  std::wstring VisualStyle() const override { return style_; }
+  void MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
+                  const std::wstring& caption) override;
+  std::optional<std::wstring> OpenPictureDialog(ui::Form* owner,
+                                                const std::vector<ui::FilterEntry>& filters) override;
+  ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
+  void StartTimer(ui::Timer& timer) override;
+  void StopTimer(ui::Timer& timer) override;
+  void ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
+  void RunMessageLoop(ui::Form& main, bool show) override;
+  void PostQuit() override;
+  void Beep() override { ++beeps; }
+
+  // The frame and caption bar around a form's client area.
+  static constexpr int kFrameWidth = 6;
+  static constexpr int kFrameHeight = 29;
+
+ private:
+  // Delivers one message; false for the quit message.
+  bool Dispatch(const PostedMessage& m);
+
+  Desktop& desktop_;
+  std::wstring style_;
+  std::vector<ui::Form*> forms_;
+};
+
+}  // namespace veltrane::headless

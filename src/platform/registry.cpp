@@ -1,0 +1,110 @@
+#include "platform/registry.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace veltrane {
+
+namespace {
+std::wstring Relative(const std::wstring& path) {
+  return !path.empty() && path.front() == L'\\' ? path.substr(1) : path;
+}
+// Text as REG_SZ bytes, with its terminating zero.
+std::vector<std::uint8_t> TextBytes(const std::wstring& text) {
+  std::vector<std::uint8_t> bytes((text.size() + 1) * 2, 0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>((text[i] >> 8) & 0xFF);
+  }
+  return bytes;
+}
+// Buffer for text values: large enough for any path the program writes.
+constexpr std::uint32_t kTextBufferBytes = 64 * 1024;
+}  // namespace
+
+RegistryAccessor::RegistryAccessor(os::Os& os, os::Hkey root, std::uint32_t access)
+    : os_(os), root_(root), access_(access) {}
+
+RegistryAccessor::~RegistryAccessor() { CloseKey(); }
+
+void RegistryAccessor::CloseKey() {
+  if (current_ != 0) os_.RegCloseKey(current_);
+  current_ = 0;
+}
+
+void RegistryAccessor::CreateKey(const std::wstring& path) {
+  os::Hkey key = 0;
+  if (os_.RegCreateKeyEx(root_, Relative(path), access_, &key) != os::win::kErrorSuccess)
+    throw Error(Format(L"Failed to create key %s", path));
+  os_.RegCloseKey(key);
+}
+
+bool RegistryAccessor::OpenKey(const std::wstring& path, bool canCreate) {
+  os::Hkey key = 0;
+  const std::int32_t rc = canCreate ? os_.RegCreateKeyEx(root_, Relative(path), access_, &key)
+                                    : os_.RegOpenKeyEx(root_, Relative(path), access_, &key);
+  if (rc != os::win::kErrorSuccess) return false;
+  CloseKey();
+  current_ = key;
+  return true;
+}
+
+bool RegistryAccessor::OpenKeyReadOnly(const std::wstring& path) {
+  for (std::uint32_t access :
+       {os::win::kKeyRead, os::win::kKeyReadFallback, os::win::kKeyQueryValue}) {
+    os::Hkey key = 0;
+    if (os_.RegOpenKeyEx(root_, Relative(path), access, &key) == os::win::kErrorSuccess) {
+      CloseKey();
+      current_ = key;
+      return true;
+    }
+  }
+  return false;
+}
+
+void RegistryAccessor::WriteString(const std::wstring& name, const std::wstring& value) {
+  if (os_.RegSetValueEx(current_, name, os::win::kRegSz, TextBytes(value)) !=
+      os::win::kErrorSuccess)
+    throw Error(Format(L"Failed to set data for '%s'", name));
+}
+
+void RegistryAccessor::WriteDword(const std::wstring& name, std::uint32_t value) {
+  std::vector<std::uint8_t> bytes(4);
+  std::memcpy(bytes.data(), &value, 4);
+  if (os_.RegSetValueEx(current_, name, os::win::kRegDword, bytes) != os::win::kErrorSuccess)
+    throw Error(Format(L"Failed to set data for '%s'", name));
+}
+
+std::wstring RegistryAccessor::ReadString(const std::wstring& name) {
+  os::RegValue value;
+  if (os_.RegQueryValueEx(current_, name, kTextBufferBytes, &value) != os::win::kErrorSuccess ||
+      value.data.empty())
+    return L"";
+  if (value.type != os::win::kRegSz && value.type != os::win::kRegExpandSz)
+    throw Error(Format(L"Invalid data type for '%s'", name));
+  std::wstring text;
+  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+    const wchar_t c = static_cast<wchar_t>(value.data[i] | (value.data[i + 1] << 8));
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+std::optional<std::uint32_t> RegistryAccessor::ReadDword(const std::wstring& name) {
+  os::RegValue value;
+  if (os_.RegQueryValueEx(current_, name, 4, &value) != os::win::kErrorSuccess ||
+      value.type != os::win::kRegDword || value.data.size() != 4)
+    return std::nullopt;
+  std::uint32_t v = 0;
+  std::memcpy(&v, value.data.data(), 4);
+  return v;
+}
+
+bool RegistryAccessor::DeleteValue(const std::wstring& name) {
+  return os_.RegDeleteValue(current_, name) == os::win::kErrorSuccess;
+}
+
+}  // namespace veltrane
