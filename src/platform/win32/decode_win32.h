@@ -1,0 +1,22 @@
+// Picture decoders of the system: the imaging component for the raster
+// formats, GDI for the two metafile formats.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/gfx/picture.h"
+
+namespace veltrane::win32 {
+
+// Placeable metafiles give their size in units per inch; we show them at the
+// classic screen resolution so a picture keeps the size it was drawn for.
+inline constexpr int kMetafilePixelsPerInch = 96;
+
+// Decodes `bytes` as `format` (anything but Bmp, which the portable reader
+// handles) into 32-bit ARGB. Throws veltrane::Error with a message naming the
+// format and the decoder's reason.
+gfx::Bitmap32 DecodePicture(gfx::PictureFormat format, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace veltrane::win32

@@ -1,0 +1,118 @@
+// The real operating system behind os::Os. Every member is one Win32 call
+// (or the few calls one operation needs) with our types translated to
+// Windows' and back; numbers pass unchanged and nothing here decides
+// behaviour.
+#pragma once
+
+// <windows.h> maps many API names to their W forms with macros, and several
+// of them are also member names of os::Os. Including it here first and
+// dropping those macros keeps the boundary's names intact in every file that
+// sees both; the W functions are always called by their full names.
+#include <windows.h>
+
+#undef FindWindow
+#undef GetWindowLong
+#undef SetWindowLong
+#undef PostMessage
+#undef RegisterWindowMessage
+#undef MapVirtualKey
+#undef GetWindowsDirectory
+#undef GetModuleFileName
+#undef GetPrivateProfileString
+#undef WritePrivateProfileString
+#undef LoadLibrary
+#undef RegOpenKeyEx
+#undef RegCreateKeyEx
+#undef RegQueryValueEx
+#undef RegSetValueEx
+#undef RegDeleteValue
+
+#include "platform/os.h"
+
+namespace veltrane::win32 {
+
+// Files larger than this are refused by ReadFile rather than read into memory.
+inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;
+
+// Our handle numbers as Win32 handles. The predefined registry roots are
+// 32-bit values that Windows sign-extends on 64-bit systems.
+HWND ToHwnd(os::Hwnd hwnd);
+HKEY ToHkey(os::Hkey key);
+
+class Win32Os final : public os::Os {
+ public:
+  os::Hwnd FindWindow(const std::wstring& className) override;
+  os::Hwnd FindChildWindow(os::Hwnd parent, const std::wstring& className) override;
+  std::int32_t GetWindowLong(os::Hwnd hwnd, int index) override;
+  std::int32_t SetWindowLong(os::Hwnd hwnd, int index, std::int32_t value) override;
+  bool UpdateLayeredWindow(os::Hwnd hwnd, int width, int height, const gfx::Bitmap32& source,
+                           const os::Blend& blend, std::uint32_t flags) override;
+  bool SetLayeredWindowAttributes(os::Hwnd hwnd, std::uint32_t colorKey, std::uint8_t alpha,
+                                  std::uint32_t flags) override;
+  bool RedrawWindow(os::Hwnd hwnd, std::uint32_t flags) override;
+  bool PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
+                   std::intptr_t lParam) override;
+  std::uint32_t RegisterWindowMessage(const std::wstring& name) override;
+  os::Point GetCursorPos() override;
+  void SwitchToThisWindow(os::Hwnd hwnd, bool altTab) override;
+
+  void KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
+                  std::uintptr_t extraInfo) override;
+  std::uint32_t MapVirtualKey(std::uint32_t code, std::uint32_t mapType) override;
+
+  void Sleep(std::uint32_t ms) override;
+  std::uint64_t TickCount() override;
+
+  void ShellExecuteW(os::Hwnd owner, const std::wstring& operation, const std::wstring& file,
+                     int showCmd) override;
+  void ShellExecuteA(os::Hwnd owner, const std::string& operation, const std::string& file,
+                     int showCmd) override;
+  void ShChangeNotify(std::int32_t eventId, std::uint32_t flags) override;
+  bool ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) override;
+
+  int GetSystemMetrics(int index) override;
+  os::Version GetVersion() override;
+  bool SetPriorityClass(std::uint32_t priorityClass) override;
+  std::uint32_t GetPriorityClass() override;
+  std::wstring GetWindowsDirectory() override;
+  std::wstring GetModuleFileName() override;
+  std::vector<std::wstring> GetArguments() override;
+
+  bool OpenProcessToken(std::uint32_t access, os::Handle* token) override;
+  bool GetTokenInformation(os::Handle token, std::uint32_t infoClass,
+                           std::uint32_t* value) override;
+  bool CloseHandle(os::Handle handle) override;
+  std::uint32_t GetLastError() override;
+  std::wstring FormatSystemMessage(std::uint32_t code) override;
+
+  bool FileExists(const std::wstring& path) override;
+  std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
+                                                    std::wstring* error) override;
+
+  gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
+                              const std::vector<std::uint8_t>& bytes) override;
+
+  std::wstring GetPrivateProfileString(const std::wstring& section, const std::wstring& key,
+                                       const std::wstring& defaultValue, const std::wstring& path,
+                                       std::uint32_t bufferChars) override;
+  bool WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
+                                 const std::wstring& value, const std::wstring& path) override;
+
+  os::Module LoadLibrary(const std::wstring& path) override;
+  std::optional<std::vector<std::uint8_t>> ReadResource(os::Module module, int id,
+                                                        const std::wstring& type) override;
+  bool FreeLibrary(os::Module module) override;
+
+  std::int32_t RegOpenKeyEx(os::Hkey root, const std::wstring& subKey, std::uint32_t access,
+                            os::Hkey* result) override;
+  std::int32_t RegCreateKeyEx(os::Hkey root, const std::wstring& subKey, std::uint32_t access,
+                              os::Hkey* result) override;
+  std::int32_t RegQueryValueEx(os::Hkey key, const std::wstring& name, std::uint32_t bufferBytes,
+                               os::RegValue* value) override;
+  std::int32_t RegSetValueEx(os::Hkey key, const std::wstring& name, std::uint32_t type,
+                             const std::vector<std::uint8_t>& data) override;
+  std::int32_t RegDeleteValue(os::Hkey key, const std::wstring& name) override;
+  std::int32_t RegCloseKey(os::Hkey key) override;
+};
+
+}  // namespace veltrane::win32
