@@ -14,7 +14,7 @@ file(GLOB VELTRANE_TEST_SOURCES CONFIGURE_DEPENDS
 add_executable(veltrane_tests ${VELTRANE_TEST_SOURCES})
 target_include_directories(veltrane_tests PRIVATE tests)
 target_compile_options(veltrane_tests PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_tests PRIVATE veltrane_headless GTest::gtest GTest::gmock)
+target_link_libraries(veltrane_tests PRIVATE veltrane_headless GTest::gtest_main GTest::gmock)
 include(GoogleTest)
 gtest_discover_tests(veltrane_tests DISCOVERY_TIMEOUT 60)
 
