@@ -1,0 +1,146 @@
+#include "background/selection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "background/geometry.h"
+#include "platform/gfx/polygon.h"
+
+namespace veltrane::background {
+
+namespace {
+
+constexpr float kMinWidth = 160.0f;
+constexpr float kMinHeight = 32.0f;
+// One pixel under the minimum size each way; the first picture load replaces it.
+constexpr gfx::FloatRect kInitialLocation{0, 0, 159, 31};
+constexpr gfx::Color32 kSelectionBlue = gfx::Argb(255, 49, 101, 185);
+
+// Finer discs for larger handles; beyond 16 pixels one vertex per pixel of radius.
+int DiscVertexCount(int radius) {
+  if (radius <= 4) return 8;
+  if (radius <= 8) return 16;
+  if (radius <= 16) return 32;
+  return radius;
+}
+
+void FillDisc(gfx::Bitmap32& buffer, int x, int y, int radius, gfx::Color32 color) {
+  if (radius <= 0) return;
+  // A disc wholly off the buffer is skipped, which also keeps far-away
+  // centres out of the fixed-point conversion of the polygon filler.
+  if (static_cast<long long>(x) + radius < 0 || static_cast<long long>(y) + radius < 0 ||
+      static_cast<long long>(x) - radius >= buffer.Width() ||
+      static_cast<long long>(y) - radius >= buffer.Height())
+    return;
+  const int n = DiscVertexCount(radius);
+  std::vector<gfx::FloatPoint> vertices;
+  vertices.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / n;
+    vertices.push_back({ToFloat(x + radius * std::cos(a)), ToFloat(y + radius * std::sin(a))});
+  }
+  gfx::FillPolygonAA(buffer, vertices, color);
+}
+
+void HorizontalLine(gfx::Bitmap32& buffer, int y, int x0, int x1, gfx::Color32 c) {
+  if (y < 0 || y >= buffer.Height()) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, buffer.Width() - 1);
+  gfx::Color32* row = buffer.Row(y);
+  for (int x = x0; x <= x1; ++x) row[x] = c;
+}
+
+void VerticalLine(gfx::Bitmap32& buffer, int x, int y0, int y1, gfx::Color32 c) {
+  if (x < 0 || x >= buffer.Width()) return;
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, buffer.Height() - 1);
+  for (int y = y0; y <= y1; ++y) buffer.Set(x, y, c);
+}
+
+}  // namespace
+
+void TSeleccionador::SetFillColor(gfx::Color32 c) {
+  fillColor_ = c;
+  Changed();
+}
+
+void TSeleccionador::SetLineColor(gfx::Color32 c) {
+  lineColor_ = c;
+  Changed();
+}
+
+void TSeleccionador::DrawRoundHandle(gfx::Bitmap32& buffer, int x, int y) const {
+  const int r = 2 * HandleSize();
+  FillDisc(buffer, x, y, r, lineColor_);
+  FillDisc(buffer, x, y, r - 1, fillColor_);
+}
+
+void TSeleccionador::Paint(gfx::Bitmap32& buffer) {
+  const gfx::IntRect q = RoundRect(Location());
+  if ((Handles() & rhFrame) && q.left < q.right && q.top < q.bottom) {
+    // The outline covers the half-open rectangle's first and last rows and
+    // columns; it overwrites rather than blends.
+    HorizontalLine(buffer, q.top, q.left, q.right - 1, fillColor_);
+    HorizontalLine(buffer, q.bottom - 1, q.left, q.right - 1, fillColor_);
+    VerticalLine(buffer, q.left, q.top, q.bottom - 1, fillColor_);
+    VerticalLine(buffer, q.right - 1, q.top, q.bottom - 1, fillColor_);
+  }
+  if (Handles() & rhCorners) {
+    DrawRoundHandle(buffer, q.left, q.top);
+    DrawRoundHandle(buffer, q.right, q.top);
+    DrawRoundHandle(buffer, q.left, q.bottom);
+    DrawRoundHandle(buffer, q.right, q.bottom);
+  }
+}
+
+void TSeleccionador::DoResizing(const gfx::FloatRect& oldLocation, gfx::FloatRect& newLocation,
+                                TDragState state, TShiftState shift) {
+  if (!OnResizing) return;
+  auto raise = [&] { OnResizing(*this, oldLocation, newLocation, state, shift); };
+  if (ImageView* view = View())
+    view->FireEvent(raise);
+  else
+    raise();
+}
+
+void ClampToRect(gfx::FloatRect& n, const gfx::IntRect& p) {
+  // Each test sees the values the previous one left, so a rectangle larger
+  // than p ends flush with p's right and bottom edges.
+  if (n.left < static_cast<double>(p.left)) {
+    n.right = ToFloat(static_cast<double>(n.right) + (p.left - static_cast<double>(n.left)));
+    n.left = static_cast<float>(p.left);
+  }
+  if (n.top < static_cast<double>(p.top)) {
+    n.bottom = ToFloat(static_cast<double>(n.bottom) + (p.top - static_cast<double>(n.top)));
+    n.top = static_cast<float>(p.top);
+  }
+  if (n.right > static_cast<double>(p.right)) {
+    n.left = ToFloat(static_cast<double>(n.left) - (static_cast<double>(n.right) - p.right));
+    n.right = static_cast<float>(p.right);
+  }
+  if (n.bottom > static_cast<double>(p.bottom)) {
+    n.top = ToFloat(static_cast<double>(n.top) - (static_cast<double>(n.bottom) - p.bottom));
+    n.bottom = static_cast<float>(p.bottom);
+  }
+}
+
+TSeleccionador& SetUpSelection(ImageView& view, std::function<gfx::IntRect()> bitmapRect) {
+  auto& sel = static_cast<TSeleccionador&>(view.AddLayer(std::make_unique<TSeleccionador>()));
+  sel.SetMinHeight(kMinHeight);
+  sel.SetMinWidth(kMinWidth);
+  sel.SetLocation(kInitialLocation);
+  sel.SetFillColor(kSelectionBlue);
+  sel.SetHandles(sel.Handles() & ~rhSides);
+  sel.SetOptions(roProportional | roConstrained);
+  sel.OnResizing = [bitmapRect = std::move(bitmapRect)](
+                       TSeleccionador&, const gfx::FloatRect&, gfx::FloatRect& n, TDragState,
+                       TShiftState) { ClampToRect(n, bitmapRect()); };
+  sel.SetVisible(false);
+  sel.SetHandleSize(RubberbandLayer::kDefaultHandleSize);
+  return sel;
+}
+
+}  // namespace veltrane::background

@@ -1,0 +1,51 @@
+// The crop selection: a rubber band over the image view, drawn as a thin
+// frame with round corner handles, that keeps its proportions while a corner
+// is dragged and is pushed back inside the picture after every drag step.
+#pragma once
+
+#include <functional>
+
+#include "background/image_view.h"
+#include "background/layer.h"
+#include "platform/gfx/bitmap32.h"
+
+namespace veltrane::background {
+
+class TSeleccionador : public RubberbandLayer {
+ public:
+  using TRBResizingEvent =
+      std::function<void(TSeleccionador& sender, const gfx::FloatRect& oldLocation,
+                         gfx::FloatRect& newLocation, TDragState dragState, TShiftState shift)>;
+
+  gfx::Color32 FillColor() const { return fillColor_; }
+  void SetFillColor(gfx::Color32 c);
+  gfx::Color32 LineColor() const { return lineColor_; }
+  void SetLineColor(gfx::Color32 c);
+
+  // Called once per drag step, before the new rectangle is applied.
+  TRBResizingEvent OnResizing;
+
+  void Paint(gfx::Bitmap32& buffer) override;
+
+ protected:
+  void DoResizing(const gfx::FloatRect& oldLocation, gfx::FloatRect& newLocation, TDragState state,
+                  TShiftState shift) override;
+
+ private:
+  void DrawRoundHandle(gfx::Bitmap32& buffer, int x, int y) const;
+
+  gfx::Color32 fillColor_ = 0;
+  gfx::Color32 lineColor_ = 0;
+};
+
+// Shifts `n`, never resizing it, so that it lies inside `p` wherever it fits;
+// when it is wider (taller) than `p` it ends flush with p's right (bottom)
+// edge and sticks out beyond the left (top).
+void ClampToRect(gfx::FloatRect& n, const gfx::IntRect& p);
+
+// Creates the selection in `view`, hidden, with the program's limits, colour,
+// handles and options, and keeps every drag step inside `bitmapRect()`.
+// The view owns the returned layer.
+TSeleccionador& SetUpSelection(ImageView& view, std::function<gfx::IntRect()> bitmapRect);
+
+}  // namespace veltrane::background
