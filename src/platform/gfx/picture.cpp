@@ -1,0 +1,368 @@
+#include "platform/gfx/picture.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <optional>
+
+#include "platform/error.h"
+
+namespace veltrane::gfx {
+namespace {
+
+// ---- Format dispatch -------------------------------------------------------
+
+std::wstring ExtensionOf(const std::wstring& path) {
+  const std::size_t nameStart = path.find_last_of(L"\\/");
+  const std::size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos || (nameStart != std::wstring::npos && dot < nameStart)) return {};
+  return path.substr(dot + 1);
+}
+
+std::wstring AsciiLower(std::wstring s) {
+  for (wchar_t& c : s)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return s;
+}
+
+// ---- Bitmap reader ---------------------------------------------------------
+
+[[noreturn]] void NotValid() { throw Error(L"Bitmap image is not valid"); }
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+
+// Bounds-checked little-endian reads: every lie in a header ends up here.
+class ByteReader {
+ public:
+  explicit ByteReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::size_t Size() const { return bytes_.size(); }
+  std::uint8_t U8(std::size_t at) const {
+    if (at >= bytes_.size()) NotValid();
+    return bytes_[at];
+  }
+  std::uint16_t U16(std::size_t at) const {
+    return static_cast<std::uint16_t>(U8(at) | (U8(at + 1) << 8));
+  }
+  std::uint32_t U32(std::size_t at) const {
+    return std::uint32_t{U16(at)} | (std::uint32_t{U16(at + 2)} << 16);
+  }
+  std::int32_t I32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
+  const std::uint8_t* Data() const { return bytes_.data(); }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+};
+
+// One colour channel described by a bit mask: where it sits and how to widen
+// it to eight bits. A zero mask reads as 0.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint32_t max = 0;
+
+  static Channel From(std::uint32_t mask) {
+    Channel c;
+    if (mask == 0) return c;
+    c.mask = mask;
+    c.shift = std::countr_zero(mask);
+    const std::uint32_t bits = mask >> c.shift;
+    if ((bits & (bits + 1)) != 0) NotValid();  // scattered bits describe no channel
+    c.max = bits;
+    return c;
+  }
+  std::uint8_t Read(std::uint32_t pixel) const {
+    if (max == 0) return 0;
+    const std::uint64_t v = (pixel & mask) >> shift;
+    return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+  }
+};
+
+struct Layout {
+  int width = 0;
+  int height = 0;  // always positive; topDown says where row 0 is
+  bool topDown = false;
+  int bitCount = 0;
+  std::uint32_t compression = kRgb;
+  std::size_t pixelsAt = 0;
+  std::size_t pixelsEnd = 0;  // end of the pixel data within the file
+  std::array<Color32, 256> palette{};
+  int paletteSize = 0;
+  Channel red, green, blue, alpha;
+  bool hasAlpha = false;
+};
+
+struct Header {
+  std::uint32_t size = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::uint16_t planes = 0;
+  std::uint16_t bitCount = 0;
+  std::uint32_t compression = kRgb;
+  std::uint32_t sizeImage = 0;
+  std::uint32_t colorsUsed = 0;
+};
+
+bool KnownInfoSize(std::uint32_t size) {
+  return size == kInfoHeaderSize || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+Layout ParseLayout(const ByteReader& in) {
+  if (in.Size() < kFileHeaderSize + kCoreHeaderSize || in.U8(0) != 'B' || in.U8(1) != 'M')
+    NotValid();
+  const std::size_t offBits = in.U32(10);
+
+  Header h;
+  h.size = in.U32(kFileHeaderSize);
+  const std::size_t hdr = kFileHeaderSize;
+  if (h.size == kCoreHeaderSize) {
+    h.width = in.U16(hdr + 4);
+    h.height = in.U16(hdr + 6);
+    h.planes = in.U16(hdr + 8);
+    h.bitCount = in.U16(hdr + 10);
+  } else if (KnownInfoSize(h.size)) {
+    h.width = in.I32(hdr + 4);
+    h.height = in.I32(hdr + 8);
+    h.planes = in.U16(hdr + 12);
+    h.bitCount = in.U16(hdr + 14);
+    h.compression = in.U32(hdr + 16);
+    h.sizeImage = in.U32(hdr + 20);
+    h.colorsUsed = in.U32(hdr + 32);
+  } else {
+    NotValid();
+  }
+  if (hdr + h.size > in.Size()) NotValid();
+
+  Layout l;
+  if (h.planes != 1 || h.width <= 0 || h.height == 0) NotValid();
+  l.topDown = h.height < 0;
+  const std::int64_t height = h.height < 0 ? -h.height : h.height;
+  if (height > INT_MAX || h.width * height > Bitmap32::kMaxPixels) NotValid();
+  l.width = static_cast<int>(h.width);
+  l.height = static_cast<int>(height);
+  l.bitCount = h.bitCount;
+  l.compression = h.compression;
+
+  switch (h.compression) {
+    case kRgb:
+      if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16 &&
+          h.bitCount != 24 && h.bitCount != 32)
+        NotValid();
+      break;
+    case kRle8:
+      if (h.bitCount != 8 || l.topDown) NotValid();
+      break;
+    case kRle4:
+      if (h.bitCount != 4 || l.topDown) NotValid();
+      break;
+    case kBitfields:
+    case kAlphaBitfields:
+      if (h.size == kCoreHeaderSize || (h.bitCount != 16 && h.bitCount != 32)) NotValid();
+      break;
+    default:
+      NotValid();
+  }
+
+  // Masks: inside the longer headers, or right after the plain info header.
+  std::size_t afterHeader = hdr + h.size;
+  if (h.compression == kBitfields || h.compression == kAlphaBitfields) {
+    const std::size_t masksAt = hdr + kInfoHeaderSize;
+    std::size_t maskCount = 3;
+    if (h.size == kInfoHeaderSize) {
+      if (h.compression == kAlphaBitfields) maskCount = 4;
+      afterHeader += maskCount * 4;
+    } else if (h.size >= 56) {
+      maskCount = 4;
+    }
+    l.red = Channel::From(in.U32(masksAt));
+    l.green = Channel::From(in.U32(masksAt + 4));
+    l.blue = Channel::From(in.U32(masksAt + 8));
+    if (maskCount == 4) l.alpha = Channel::From(in.U32(masksAt + 12));
+    l.hasAlpha = l.alpha.max != 0;
+    const std::uint64_t limit = h.bitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    for (const Channel* c : {&l.red, &l.green, &l.blue, &l.alpha})
+      if (c->mask > limit) NotValid();
+  } else if (h.bitCount == 16) {
+    l.red = Channel::From(0x7C00);
+    l.green = Channel::From(0x03E0);
+    l.blue = Channel::From(0x001F);
+  } else if (h.bitCount >= 24) {
+    l.red = Channel::From(0x00FF0000);
+    l.green = Channel::From(0x0000FF00);
+    l.blue = Channel::From(0x000000FF);
+  }
+
+  // The palette follows the header; it may not run into the pixels or past
+  // the end of the file.
+  if (h.bitCount <= 8) {
+    const std::uint32_t maxColors = 1u << h.bitCount;
+    if (h.colorsUsed > maxColors) NotValid();
+    const std::uint32_t colors = h.colorsUsed != 0 ? h.colorsUsed : maxColors;
+    const std::size_t entry = h.size == kCoreHeaderSize ? 3 : 4;
+    if (offBits < afterHeader) NotValid();
+    const std::size_t fits = (offBits - afterHeader) / entry;
+    l.paletteSize = static_cast<int>(std::min<std::size_t>(colors, fits));
+    if (l.paletteSize == 0) NotValid();
+    for (int i = 0; i < l.paletteSize; ++i) {
+      const std::size_t at = afterHeader + static_cast<std::size_t>(i) * entry;
+      l.palette[static_cast<std::size_t>(i)] = Argb(255, in.U8(at + 2), in.U8(at + 1), in.U8(at));
+    }
+  }
+
+  if (offBits < afterHeader || offBits >= in.Size()) NotValid();
+  l.pixelsAt = offBits;
+  l.pixelsEnd = in.Size();
+  if (h.compression == kRle8 || h.compression == kRle4) {
+    if (h.sizeImage != 0) {
+      if (h.sizeImage > in.Size() - offBits) NotValid();
+      l.pixelsEnd = offBits + h.sizeImage;
+    }
+  } else {
+    const std::int64_t stride = (h.width * h.bitCount + 31) / 32 * 4;
+    if (stride * l.height > static_cast<std::int64_t>(in.Size() - offBits)) NotValid();
+  }
+  return l;
+}
+
+Color32 PaletteColor(const Layout& l, unsigned index) {
+  if (index >= static_cast<unsigned>(l.paletteSize)) NotValid();
+  return l.palette[index];
+}
+
+Bitmap32 ReadUncompressed(const ByteReader& in, const Layout& l) {
+  Bitmap32 out(l.width, l.height);
+  const std::size_t stride = (static_cast<std::size_t>(l.width) * l.bitCount + 31) / 32 * 4;
+  for (int fileRow = 0; fileRow < l.height; ++fileRow) {
+    const std::uint8_t* src = in.Data() + l.pixelsAt + static_cast<std::size_t>(fileRow) * stride;
+    Color32* dst = out.Row(l.topDown ? fileRow : l.height - 1 - fileRow);
+    switch (l.bitCount) {
+      case 1:
+      case 4:
+      case 8: {
+        const int bits = l.bitCount;
+        const unsigned mask = (1u << bits) - 1;
+        for (int x = 0; x < l.width; ++x) {
+          const std::size_t bit = static_cast<std::size_t>(x) * bits;
+          const unsigned index = (src[bit / 8] >> (8 - bits - bit % 8)) & mask;
+          dst[x] = PaletteColor(l, index);
+        }
+        break;
+      }
+      case 24:
+        for (int x = 0; x < l.width; ++x, src += 3) dst[x] = Argb(255, src[2], src[1], src[0]);
+        break;
+      default: {  // 16 and 32 bits through their channel masks
+        const bool wide = l.bitCount == 32;
+        for (int x = 0; x < l.width; ++x) {
+          std::uint32_t v = src[0] | (src[1] << 8);
+          if (wide) v |= (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[3]} << 24);
+          src += wide ? 4 : 2;
+          dst[x] = Argb(l.hasAlpha ? l.alpha.Read(v) : 255, l.red.Read(v), l.green.Read(v),
+                        l.blue.Read(v));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Walks an RLE stream, handing each decoded pixel to `put(x, row, index)`
+// with rows counted bottom-up. Run once without a sink to prove the stream
+// sound before the picture is allocated, then again to fill it.
+template <typename Put>
+void WalkRle(const ByteReader& in, const Layout& l, Put put) {
+  const bool four = l.compression == kRle4;
+  std::size_t at = l.pixelsAt;
+  std::int64_t x = 0, y = 0;
+  auto next = [&]() -> unsigned {
+    if (at >= l.pixelsEnd) NotValid();
+    return in.U8(at++);
+  };
+  auto emit = [&](unsigned index) {
+    if (x >= l.width || y >= l.height) NotValid();  // a run past the row or the picture
+    if (index >= static_cast<unsigned>(l.paletteSize)) NotValid();
+    put(static_cast<int>(x), static_cast<int>(y), index);
+    ++x;
+  };
+  while (true) {
+    if (at >= l.pixelsEnd) {
+      if (y >= l.height) return;  // every row ended, only the end marker is missing
+      NotValid();
+    }
+    const unsigned count = next();
+    const unsigned value = next();
+    if (count > 0) {
+      for (unsigned i = 0; i < count; ++i)
+        emit(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0F) : value);
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of line
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of bitmap
+        return;
+      case 2:  // delta
+        x += next();
+        y += next();
+        break;
+      default: {  // absolute run, padded to a 16-bit boundary
+        const unsigned n = value;
+        const std::size_t bytes = four ? (n + 1) / 2 : n;
+        std::uint8_t current = 0;
+        for (unsigned i = 0; i < n; ++i) {
+          if (!four) {
+            emit(next());
+          } else {
+            if (i % 2 == 0) current = static_cast<std::uint8_t>(next());
+            emit(i % 2 == 0 ? current >> 4 : current & 0x0F);
+          }
+        }
+        if (bytes % 2 != 0) next();
+      }
+    }
+  }
+}
+
+Bitmap32 ReadRle(const ByteReader& in, const Layout& l) {
+  WalkRle(in, l, [](int, int, unsigned) {});
+  Bitmap32 out(l.width, l.height);
+  WalkRle(in, l,
+          [&](int x, int y, unsigned index) { out.Set(x, l.height - 1 - y, l.palette[index]); });
+  return out;
+}
+
+}  // namespace
+
+PictureFormat FormatForFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return PictureFormat::Bmp;
+  const std::wstring typed = ExtensionOf(path);
+  const std::wstring ext = AsciiLower(typed);
+  struct Entry {
+    const wchar_t* ext;
+    PictureFormat format;
+  };
+  static constexpr Entry kFormats[] = {
+      {L"jpg", PictureFormat::Jpeg}, {L"jpeg", PictureFormat::Jpeg}, {L"gif", PictureFormat::Gif},
+      {L"png", PictureFormat::Png},  {L"tif", PictureFormat::Tiff},  {L"tiff", PictureFormat::Tiff},
+      {L"ico", PictureFormat::Icon}, {L"emf", PictureFormat::Emf},   {L"wmf", PictureFormat::Wmf},
+      {L"bmp", PictureFormat::Bmp},
+  };
+  for (const Entry& e : kFormats)
+    if (ext == e.ext) return e.format;
+  throw Error(Format(L"Unknown picture file extension (.%s)", typed));
+}
+
+Bitmap32 ReadBmp(const std::vector<std::uint8_t>& bytes) {
+  const ByteReader in(bytes);
+  const Layout layout = ParseLayout(in);
+  if (layout.compression == kRle8 || layout.compression == kRle4) return ReadRle(in, layout);
+  return ReadUncompressed(in, layout);
+}
+
+}  // namespace veltrane::gfx

@@ -1,0 +1,117 @@
+#include "platform/gfx/stretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace veltrane::gfx {
+namespace {
+
+// Rectangle edges are carried in 64 bits: cutting and scaling rectangles whose
+// edges sit near INT_MIN/INT_MAX must neither wrap nor lose the sampling origin.
+struct Span64 {
+  std::int64_t lo;
+  std::int64_t hi;
+  std::int64_t Size() const { return hi - lo; }
+};
+
+// Products of a ~2^32 edge and a ~2^32 ratio overflow int64; anything this far
+// out is clipped away later anyway, so saturating keeps the arithmetic defined.
+constexpr double kSaturation = 4.0e18;
+
+std::int64_t SaturatingToInt64(double v) {
+  return static_cast<std::int64_t>(std::clamp(v, -kSaturation, kSaturation));
+}
+
+float Ratio(std::int64_t numerator, std::int64_t denominator) {
+  return static_cast<float>(static_cast<double>(numerator) / static_cast<double>(denominator));
+}
+
+// Cuts one axis of the source to [0, limit) and moves the destination edges in
+// proportion, with the ratio taken from the uncut spans.
+void CutAxis(Span64& src, Span64& dst, std::int64_t limit, float ratio) {
+  if (src.lo < 0) {
+    dst.lo += SaturatingToInt64(std::ceil(static_cast<double>(-src.lo) * ratio));
+    src.lo = 0;
+  }
+  if (src.hi > limit) {
+    dst.hi -= SaturatingToInt64(std::floor(static_cast<double>(src.hi - limit) * ratio));
+    src.hi = limit;
+  }
+}
+
+// Source index for destination offset `offset` from the (cut, unclipped)
+// destination origin. The clamp only matters when float rounding of the scale
+// would step one past the source span on enormous destinations.
+std::int64_t SourceIndex(std::int64_t offset, float scale, const Span64& src) {
+  const double pos =
+      static_cast<double>(offset) * static_cast<double>(scale) + static_cast<double>(src.lo);
+  return std::clamp(SaturatingToInt64(std::trunc(pos)), src.lo, src.hi - 1);
+}
+
+}  // namespace
+
+void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect src) {
+  if (dest.Empty() || source.Empty()) return;
+
+  Span64 sx{src.left, src.right}, sy{src.top, src.bottom};
+  Span64 dx{dst.left, dst.right}, dy{dst.top, dst.bottom};
+  // An empty or inverted rectangle stays so under cutting, so stop before
+  // dividing by its size.
+  if (sx.Size() <= 0 || sy.Size() <= 0 || dx.Size() <= 0 || dy.Size() <= 0) return;
+
+  const std::int64_t picW = source.Width(), picH = source.Height();
+  if (sx.lo < 0 || sy.lo < 0 || sx.hi > picW || sy.hi > picH) {
+    const float rx = Ratio(dx.Size(), sx.Size());
+    const float ry = Ratio(dy.Size(), sy.Size());
+    CutAxis(sx, dx, picW, rx);
+    CutAxis(sy, dy, picH, ry);
+  }
+  if (sx.Size() <= 0 || sy.Size() <= 0 || dx.Size() <= 0 || dy.Size() <= 0) return;
+
+  const bool sameSize = sx.Size() == dx.Size() && sy.Size() == dy.Size();
+  const float kx = sameSize ? 1.0f : Ratio(sx.Size(), dx.Size());
+  const float ky = sameSize ? 1.0f : Ratio(sy.Size(), dy.Size());
+
+  const int clipLeft = static_cast<int>(std::max<std::int64_t>(dx.lo, 0));
+  const int clipRight = static_cast<int>(std::min<std::int64_t>(dx.hi, dest.Width()));
+  const int clipTop = static_cast<int>(std::max<std::int64_t>(dy.lo, 0));
+  const int clipBottom = static_cast<int>(std::min<std::int64_t>(dy.hi, dest.Height()));
+  if (clipLeft >= clipRight || clipTop >= clipBottom) return;
+  const int count = clipRight - clipLeft;
+  const std::size_t rowBytes = static_cast<std::size_t>(count) * sizeof(Color32);
+
+  // Equal widths make every row one contiguous run of the source.
+  const bool contiguous = sx.Size() == dx.Size();
+  std::vector<std::uint32_t> columns;
+  if (!contiguous) {
+    columns.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+      columns[static_cast<std::size_t>(i)] =
+          static_cast<std::uint32_t>(SourceIndex(clipLeft + i - dx.lo, kx, sx));
+  }
+  const std::int64_t firstColumn = contiguous ? SourceIndex(clipLeft - dx.lo, kx, sx) : 0;
+
+  std::int64_t previousRow = -1;
+  const Color32* previousOut = nullptr;
+  for (int y = clipTop; y < clipBottom; ++y) {
+    const std::int64_t row = SourceIndex(y - dy.lo, ky, sy);
+    Color32* out = dest.Row(y) + clipLeft;
+    if (row == previousRow) {
+      // Upscaling repeats source rows; copying the finished row beats re-gathering.
+      std::memcpy(out, previousOut, rowBytes);
+    } else if (contiguous) {
+      std::memcpy(out, source.Row(static_cast<int>(row)) + firstColumn, rowBytes);
+    } else {
+      const Color32* in = source.Row(static_cast<int>(row));
+      const std::uint32_t* col = columns.data();
+      for (int i = 0; i < count; ++i) out[i] = in[col[i]];
+    }
+    previousRow = row;
+    previousOut = out;
+  }
+}
+
+}  // namespace veltrane::gfx

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/gfx/picture.h"
+#include "unit/gfx_test_util.h"
+
+namespace veltrane::gfx {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::wstring kNotValid = L"Bitmap image is not valid";
+
+std::wstring ErrorOf(auto&& call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e.Message();
+  }
+  return L"(no error)";
+}
+
+// ---- Format dispatch -------------------------------------------------------
+
+TEST(GfxPictureFormat, ChoosesByMagicThenExtension) {
+  struct Case {
+    const wchar_t* path;
+    Bytes bytes;
+    PictureFormat expected;
+  };
+  const Case cases[] = {
+      {L"C:\\p\\photo.jpg", {0xFF, 0xD8}, PictureFormat::Jpeg},
+      {L"C:\\p\\PHOTO.JPG", {0xFF, 0xD8}, PictureFormat::Jpeg},
+      {L"a.JpEg", {}, PictureFormat::Jpeg},
+      {L"a.gif", {}, PictureFormat::Gif},
+      {L"a.png", {}, PictureFormat::Png},
+      {L"a.tif", {}, PictureFormat::Tiff},
+      {L"a.TIFF", {}, PictureFormat::Tiff},
+      {L"a.ico", {}, PictureFormat::Icon},
+      {L"a.emf", {}, PictureFormat::Emf},
+      {L"a.wmf", {}, PictureFormat::Wmf},
+      {L"a.bmp", {0xFF, 0xD8}, PictureFormat::Bmp},  // a JPEG named .bmp goes to the bitmap reader
+      {L"bitmap.jpg", {'B', 'M', 0}, PictureFormat::Bmp},
+      {L"no-extension", {'B', 'M'}, PictureFormat::Bmp},
+      {L"C:\\x.y\\archive.tar.png", {}, PictureFormat::Png},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatForFile(c.path, c.bytes), c.expected) << c.path;
+}
+
+TEST(GfxPictureFormat, UnknownExtensionNamesItAsTyped) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {L"C:\\p\\notes.TXT", L"Unknown picture file extension (.TXT)"},
+      {L"C:\\p\\noext", L"Unknown picture file extension (.)"},
+      {L"C:\\dir.jpg\\noext", L"Unknown picture file extension (.)"},
+      {L"trailing.", L"Unknown picture file extension (.)"},
+      {L"a.jpgx", L"Unknown picture file extension (.jpgx)"},
+      {L"B", L"Unknown picture file extension (.)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrorOf([&] { FormatForFile(c.path, {'B'}); }), c.message) << c.path;
+}
+
+// ---- Bitmap files built here ----------------------------------------------
+
+void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  Put16(b, at, v & 0xFFFF);
+  Put16(b, at + 2, v >> 16);
+}
+
+struct BmpSpec {
+  std::uint32_t headerSize = 40;
+  int width = 0;
+  int height = 0;  // negative: top-down
+  int bits = 24;
+  std::uint32_t compression = 0;
+  Bytes palette = {};                           // entries already in file form (3 or 4 bytes each)
+  Bytes afterHeader = {};                       // e.g. masks after a 40-byte header
+  std::vector<std::uint32_t> headerMasks = {};  // inside a 52/56/108/124-byte header
+  std::uint32_t colorsUsed = 0;
+  Bytes pixels = {};  // rows exactly as stored, padding included
+};
+
+Bytes Encode(const BmpSpec& s) {
+  const std::size_t dataAt = 14 + s.headerSize + s.afterHeader.size() + s.palette.size();
+  Bytes b(dataAt, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, static_cast<std::uint32_t>(dataAt + s.pixels.size()));
+  Put32(b, 10, static_cast<std::uint32_t>(dataAt));
+  Put32(b, 14, s.headerSize);
+  if (s.headerSize == 12) {
+    Put16(b, 18, static_cast<std::uint32_t>(s.width));
+    Put16(b, 20, static_cast<std::uint32_t>(s.height));
+    Put16(b, 22, 1);
+    Put16(b, 24, static_cast<std::uint32_t>(s.bits));
+  } else {
+    Put32(b, 18, static_cast<std::uint32_t>(s.width));
+    Put32(b, 22, static_cast<std::uint32_t>(s.height));
+    Put16(b, 26, 1);
+    Put16(b, 28, static_cast<std::uint32_t>(s.bits));
+    Put32(b, 30, s.compression);
+    Put32(b, 34, static_cast<std::uint32_t>(s.pixels.size()));
+    Put32(b, 46, s.colorsUsed);
+    for (std::size_t i = 0; i < s.headerMasks.size(); ++i) Put32(b, 54 + 4 * i, s.headerMasks[i]);
+  }
+  std::size_t at = 14 + s.headerSize;
+  for (std::uint8_t v : s.afterHeader) b[at++] = v;
+  for (std::uint8_t v : s.palette) b[at++] = v;
+  b.insert(b.end(), s.pixels.begin(), s.pixels.end());
+  return b;
+}
+
+Bytes Le32(std::initializer_list<std::uint32_t> values) {
+  Bytes out;
+  for (std::uint32_t v : values)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  return out;
+}
+
+constexpr Color32 kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u,
+                  kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kGrey = 0xFF808080u;
+constexpr Color32 kNone = 0;  // pixels an RLE stream skipped
+
+// Palettes in file order (blue, green, red[, reserved]); colours 0..3 are
+// black, red, green, blue, and the rest grey.
+Bytes Quads(int count) {
+  const Color32 colors[] = {kBlack, kRed, kGreen, kBlue};
+  Bytes out;
+  for (int i = 0; i < count; ++i) {
+    const Color32 c = i < 4 ? colors[i] : kGrey;
+    for (std::uint8_t v : {BlueOf(c), GreenOf(c), RedOf(c), std::uint8_t{0x7F}}) out.push_back(v);
+  }
+  return out;
+}
+Bytes Triples(int count) {
+  Bytes q = Quads(count), out;
+  for (std::size_t i = 0; i < q.size(); ++i)
+    if (i % 4 != 3) out.push_back(q[i]);
+  return out;
+}
+
+Bitmap32 Picture(int width, int height, std::initializer_list<Color32> topDownPixels) {
+  Bitmap32 b(width, height);
+  auto it = topDownPixels.begin();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) b.Set(x, y, *it++);
+  return b;
+}
+
+struct ValidCase {
+  const char* name;
+  BmpSpec spec;
+  Bitmap32 expected;
+};
+
+std::vector<ValidCase> ValidCases() {
+  std::vector<ValidCase> cases;
+  // 3 x 2 pictures: odd widths exercise row padding; rows are stored bottom-up
+  // unless the height is negative.
+  cases.push_back({"1 bit",
+                   {.width = 3,
+                    .height = 2,
+                    .bits = 1,
+                    .palette = Quads(2),
+                    .pixels = {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0}},
+                   Picture(3, 2, {kBlack, kRed, kBlack, kRed, kBlack, kRed})});
+  cases.push_back({"4 bit",
+                   {.width = 3,
+                    .height = 2,
+                    .bits = 4,
+                    .palette = Quads(16),
+                    .pixels = {0x01, 0x20, 0, 0, 0x3F, 0x10, 0, 0}},
+                   Picture(3, 2, {kBlue, kGrey, kRed, kBlack, kRed, kGreen})});
+  cases.push_back({"8 bit with colours used",
+                   {.width = 3,
+                    .height = 2,
+                    .bits = 8,
+                    .palette = Quads(4),
+                    .colorsUsed = 4,
+                    .pixels = {3, 2, 1, 0, 0, 1, 3, 0}},
+                   Picture(3, 2, {kBlack, kRed, kBlue, kBlue, kGreen, kRed})});
+  cases.push_back({"8 bit top-down",
+                   {.width = 3,
+                    .height = -2,
+                    .bits = 8,
+                    .palette = Quads(256),
+                    .pixels = {3, 2, 1, 0, 0, 9, 3, 0}},
+                   Picture(3, 2, {kBlue, kGreen, kRed, kBlack, kGrey, kBlue})});
+  cases.push_back(
+      {"16 bit 5-5-5",
+       {.width = 3, .height = 1, .bits = 16, .pixels = {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 0, 0}},
+       // 16 of 31 widens to 132
+       Picture(3, 1, {kRed, kGreen, Argb(255, 132, 132, 132)})});
+  cases.push_back({"16 bit 5-6-5 bitfields",
+                   {.width = 2,
+                    .height = 1,
+                    .bits = 16,
+                    .compression = 3,
+                    .afterHeader = Le32({0xF800, 0x07E0, 0x001F}),
+                    .pixels = {0x00, 0xF8, 0xE0, 0x07}},
+                   Picture(2, 1, {kRed, kGreen})});
+  cases.push_back(
+      {"24 bit",
+       {.width = 3, .height = 2, .bits = 24, .pixels = {0xFF, 0,    0, 0, 0xFF, 0,    0,    0,
+                                                        0xFF, 0,    0, 0, 0x30, 0x20, 0x10, 0xFF,
+                                                        0xFF, 0xFF, 0, 0, 0,    0,    0,    0}},
+       Picture(3, 2, {Argb(255, 0x10, 0x20, 0x30), kWhite, kBlack, kBlue, kGreen, kRed})});
+  cases.push_back({"32 bit plain ignores the fourth byte",
+                   {.width = 2, .height = 1, .bits = 32, .pixels = {1, 2, 3, 0, 4, 5, 6, 0x80}},
+                   Picture(2, 1, {Argb(255, 3, 2, 1), Argb(255, 6, 5, 4)})});
+  cases.push_back({"32 bit bitfields after header, no alpha mask",
+                   {.width = 1,
+                    .height = 1,
+                    .bits = 32,
+                    .compression = 3,
+                    .afterHeader = Le32({0x000000FF, 0x0000FF00, 0x00FF0000}),
+                    .pixels = {0x11, 0x22, 0x33, 0x44}},
+                   Picture(1, 1, {Argb(255, 0x11, 0x22, 0x33)})});
+  cases.push_back({"32 bit v5 with alpha mask",
+                   {.headerSize = 124,
+                    .width = 2,
+                    .height = 1,
+                    .bits = 32,
+                    .compression = 3,
+                    .headerMasks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                    .pixels = {1, 2, 3, 0x40, 4, 5, 6, 0xFF}},
+                   Picture(2, 1, {Argb(0x40, 3, 2, 1), Argb(255, 6, 5, 4)})});
+  cases.push_back({"32 bit v4 with zero alpha mask is opaque",
+                   {.headerSize = 108,
+                    .width = 1,
+                    .height = 1,
+                    .bits = 32,
+                    .compression = 3,
+                    .headerMasks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+                    .pixels = {1, 2, 3, 0x40}},
+                   Picture(1, 1, {Argb(255, 3, 2, 1)})});
+  cases.push_back({"core header 8 bit",
+                   {.headerSize = 12,
+                    .width = 2,
+                    .height = 1,
+                    .bits = 8,
+                    .palette = Triples(256),
+                    .pixels = {2, 3, 0, 0}},
+                   Picture(2, 1, {kGreen, kBlue})});
+  cases.push_back({"core header 24 bit",
+                   {.headerSize = 12,
+                    .width = 1,
+                    .height = 2,
+                    .bits = 24,
+                    .pixels = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0}},
+                   Picture(1, 2, {kGreen, kRed})});
+  // RLE8, 4 x 3: bottom row a run of 3 then EOL; middle row an absolute run of
+  // 3 (padded) then EOL; a delta skips to column 2 of the top row; end.
+  cases.push_back(
+      {"RLE8",
+       {.width = 4,
+        .height = 3,
+        .bits = 8,
+        .compression = 1,
+        .palette = Quads(4),
+        .pixels = {3, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 2, 0, 1, 3, 0, 1}},
+       Picture(4, 3,
+               {kNone, kNone, kBlue, kNone, kGreen, kBlue, kRed, kNone, kRed, kRed, kRed, kNone})});
+  // RLE4, 5 x 1: a run alternating two nibbles, then an absolute run of 3.
+  cases.push_back({"RLE4",
+                   {.width = 5,
+                    .height = 1,
+                    .bits = 4,
+                    .compression = 2,
+                    .palette = Quads(16),
+                    .pixels = {2, 0x12, 0, 3, 0x32, 0x10, 0, 1}},
+                   Picture(5, 1, {kRed, kGreen, kBlue, kGreen, kRed})});
+  return cases;
+}
+
+TEST(GfxReadBmp, DecodesEachLayoutPixelExact) {
+  for (const ValidCase& c : ValidCases()) {
+    SCOPED_TRACE(c.name);
+    Bitmap32 got;
+    ASSERT_NO_THROW(got = ReadBmp(Encode(c.spec)));
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(GfxReadBmp, RejectsHostileFiles) {
+  const Bytes valid = Encode(ValidCases()[6].spec);  // 24 bit, 3 x 2
+  auto patched = [&](std::size_t at, std::uint32_t v) {
+    Bytes b = valid;
+    Put32(b, at, v);
+    return b;
+  };
+  auto rle8 = [](int width, int height, Bytes stream) {
+    return Encode({.width = width,
+                   .height = height,
+                   .bits = 8,
+                   .compression = 1,
+                   .palette = Quads(4),
+                   .pixels = std::move(stream)});
+  };
+  Bytes huge(54, 0);
+  huge[0] = 'B', huge[1] = 'M';
+  Put32(huge, 10, 54), Put32(huge, 14, 40), Put32(huge, 18, 100000), Put32(huge, 22, 100000);
+  Put16(huge, 26, 1), Put16(huge, 28, 24);
+  Bytes thinTall = huge;  // within the pixel limit, but its rows are not in the file
+  Put32(thinTall, 18, 1), Put32(thinTall, 22, 1 << 26);
+  thinTall.resize(thinTall.size() + 16);
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"empty file", {}},
+      {"only the signature", {'B', 'M'}},
+      {"truncated pixels", Bytes(valid.begin(), valid.end() - 1)},
+      {"100000 x 100000 in 54 bytes", huge},
+      {"rows beyond the file", thinTall},
+      {"negative width", patched(18, static_cast<std::uint32_t>(-3))},
+      {"zero width", patched(18, 0)},
+      {"zero height", patched(22, 0)},
+      {"most negative height", patched(22, 0x80000000u)},
+      {"offset beyond the file", patched(10, 0xFFFFFFF0u)},
+      {"offset inside the header", patched(10, 20)},
+      {"unknown header size", patched(14, 20)},
+      {"two planes",
+       [&] {
+         Bytes b = valid;
+         b[26] = 2;
+         return b;
+       }()},
+      {"7 bits per pixel",
+       [&] {
+         Bytes b = valid;
+         b[28] = 7;
+         return b;
+       }()},
+      {"embedded JPEG", patched(30, 4)},
+      {"colours used beyond depth", Encode({.width = 1,
+                                            .height = 1,
+                                            .bits = 1,
+                                            .palette = Quads(2),
+                                            .colorsUsed = 3,
+                                            .pixels = {0, 0, 0, 0}})},
+      {"index outside palette",
+       Encode({.width = 1, .height = 1, .bits = 8, .palette = Quads(2), .pixels = {5, 0, 0, 0}})},
+      {"scattered mask", Encode({.width = 1,
+                                 .height = 1,
+                                 .bits = 32,
+                                 .compression = 3,
+                                 .afterHeader = Le32({0x00FF00FF, 0x0000FF00, 0}),
+                                 .pixels = {0, 0, 0, 0}})},
+      {"16-bit mask wider than a pixel", Encode({.width = 2,
+                                                 .height = 1,
+                                                 .bits = 16,
+                                                 .compression = 3,
+                                                 .afterHeader = Le32({0x1F0000, 0x7E0, 0x1F}),
+                                                 .pixels = {0, 0, 0, 0}})},
+      {"RLE run past the row", rle8(4, 1, {10, 1, 0, 1})},
+      {"RLE absolute run past the row", rle8(2, 1, {0, 3, 1, 1, 1, 0, 0, 1})},
+      {"RLE delta then run past the picture", rle8(4, 2, {0, 2, 0, 5, 1, 1, 0, 1})},
+      {"RLE stream cut short", rle8(4, 2, {2, 1, 0, 0})},
+      {"RLE absolute run cut short", rle8(4, 1, {0, 4, 1, 2})},
+      {"RLE top-down", Encode({.width = 2,
+                               .height = -1,
+                               .bits = 8,
+                               .compression = 1,
+                               .palette = Quads(4),
+                               .pixels = {2, 1, 0, 1}})},
+      {"RLE8 on 4-bit", Encode({.width = 2,
+                                .height = 1,
+                                .bits = 4,
+                                .compression = 1,
+                                .palette = Quads(16),
+                                .pixels = {2, 1, 0, 1}})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { ReadBmp(c.bytes); }), kNotValid) << c.name;
+}
+
+TEST(GfxReadBmp, EveryTruncationIsRefused) {
+  for (const ValidCase& c : ValidCases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes full = Encode(c.spec);
+    for (std::size_t len = 0; len < full.size(); ++len) {
+      const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(len));
+      EXPECT_EQ(ErrorOf([&] { ReadBmp(cut); }), kNotValid) << "length " << len;
+    }
+  }
+}
+
+TEST(GfxReadBmp, CorruptHeaderBytesOnlyThrow) {
+  // Uncompressed layouts only: their size is bounded by the file, so any
+  // header byte value either decodes or is refused.
+  for (const ValidCase& c : ValidCases()) {
+    if (c.spec.compression == 1 || c.spec.compression == 2) continue;
+    SCOPED_TRACE(c.name);
+    const Bytes full = Encode(c.spec);
+    for (std::size_t at = 0; at < std::min<std::size_t>(full.size(), 80); ++at)
+      for (std::uint8_t v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+        Bytes b = full;
+        b[at] = v;
+        try {
+          ReadBmp(b);
+        } catch (const Error& e) {
+          EXPECT_EQ(e.Message(), kNotValid);
+        }
+      }
+  }
+}
+
+}  // namespace
+}  // namespace veltrane::gfx
