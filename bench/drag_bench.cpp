@@ -57,5 +57,3 @@ BENCHMARK(BM_MoveStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CornerDragStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
