@@ -1,0 +1,598 @@
+#include "platform/headless/os_headless.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/headless/ini.h"
+#include "platform/headless/picture_decode.h"
+#include "platform/headless/text.h"
+
+namespace veltrane::headless {
+
+namespace {
+
+using namespace os::win;
+
+constexpr std::int32_t kErrorBadPathname = 161;
+constexpr std::uint32_t kNimModify = 1;
+
+std::string Q(const std::wstring& text) { return "\"" + ToUtf8(text) + "\""; }
+std::string Q(const std::string& text) { return "\"" + text + "\""; }
+std::string N(std::int64_t v) { return std::to_string(v); }
+std::string U(std::uint64_t v) { return std::to_string(v); }
+
+const char* FormatName(gfx::PictureFormat f) {
+  switch (f) {
+    case gfx::PictureFormat::Bmp:
+      return "Bmp";
+    case gfx::PictureFormat::Jpeg:
+      return "Jpeg";
+    case gfx::PictureFormat::Gif:
+      return "Gif";
+    case gfx::PictureFormat::Png:
+      return "Png";
+    case gfx::PictureFormat::Tiff:
+      return "Tiff";
+    case gfx::PictureFormat::Icon:
+      return "Icon";
+    case gfx::PictureFormat::Emf:
+      return "Emf";
+    case gfx::PictureFormat::Wmf:
+      return "Wmf";
+  }
+  return "?";
+}
+
+std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+HeadlessOs::HeadlessOs(Desktop& desktop) : desktop_(desktop) {}
+
+void HeadlessOs::Log(std::string text) { desktop_.LogCall(std::move(text)); }
+
+bool HeadlessOs::Fail(std::int32_t error) {
+  desktop_.lastError = static_cast<std::uint32_t>(error);
+  return false;
+}
+
+// --- windows -------------------------------------------------------------------
+
+os::Hwnd HeadlessOs::FindWindow(const std::wstring& className) {
+  Log("FindWindowW(" + Q(className) + ")");
+  if (auto e = desktop_.TakeFailure("FindWindowW")) return Fail(*e), 0;
+  return desktop_.FindTopLevel(className);
+}
+
+os::Hwnd HeadlessOs::FindChildWindow(os::Hwnd parent, const std::wstring& className) {
+  Log("FindWindowExW(" + U(parent) + ", 0, " + Q(className) + ")");
+  if (auto e = desktop_.TakeFailure("FindWindowExW")) return Fail(*e), 0;
+  if (parent != 0 && !desktop_.Find(parent)) return Fail(kErrorInvalidWindowHandle), 0;
+  return desktop_.FindChild(parent, className);
+}
+
+std::int32_t HeadlessOs::GetWindowLong(os::Hwnd hwnd, int index) {
+  Log("GetWindowLongW(" + U(hwnd) + ", " + N(index) + ")");
+  Window* w = desktop_.Find(hwnd);
+  if (!w) return Fail(kErrorInvalidWindowHandle), 0;
+  if (index == kGwlExStyle) return w->exStyle;
+  if (index == sim::kGwlStyle) return w->style;
+  return Fail(sim::kErrorInvalidIndex), 0;
+}
+
+std::int32_t HeadlessOs::SetWindowLong(os::Hwnd hwnd, int index, std::int32_t value) {
+  Log("SetWindowLongW(" + U(hwnd) + ", " + N(index) + ", " + N(value) + ")");
+  if (auto e = desktop_.TakeFailure("SetWindowLongW")) return Fail(*e), 0;
+  Window* w = desktop_.Find(hwnd);
+  if (!w) return Fail(kErrorInvalidWindowHandle), 0;
+  std::int32_t* slot = index == kGwlExStyle      ? &w->exStyle
+                       : index == sim::kGwlStyle ? &w->style
+                                                 : nullptr;
+  if (!slot) return Fail(sim::kErrorInvalidIndex), 0;
+  const std::int32_t previous = *slot;
+  *slot = value;
+  const auto layered = static_cast<std::int32_t>(kWsExLayered);
+  // Leaving the layered state drops what the system kept for it: the
+  // attributes and the pushed content.
+  if (index == kGwlExStyle && (previous & layered) && !(value & layered)) {
+    w->hasLayeredAttributes = false;
+    w->colorKey = 0;
+    w->alpha = 0;
+    w->layeredFlags = 0;
+    w->hasPushedContent = false;
+    w->pushedWidth = w->pushedHeight = 0;
+    w->pushedBlend = {};
+    w->pushedFlags = 0;
+    w->pushedContent.Clear();
+  }
+  return previous;
+}
+
+bool HeadlessOs::UpdateLayeredWindow(os::Hwnd hwnd, int width, int height,
+                                     const gfx::Bitmap32& source, const os::Blend& blend,
+                                     std::uint32_t flags) {
+  Log("UpdateLayeredWindow(" + U(hwnd) + ", " + N(width) + ", " + N(height) + ", " +
+      N(blend.blendOp) + ", " + N(blend.blendFlags) + ", " + N(blend.sourceConstantAlpha) + ", " +
+      N(blend.alphaFormat) + ", " + U(flags) + ")");
+  if (auto e = desktop_.TakeFailure("UpdateLayeredWindow")) return Fail(*e);
+  Window* w = desktop_.Find(hwnd);
+  if (!w) return Fail(kErrorInvalidWindowHandle);
+  // Windows refuses a window that is not layered, or whose layering was set
+  // up by SetLayeredWindowAttributes, and a size the source cannot cover.
+  if (!(w->exStyle & static_cast<std::int32_t>(kWsExLayered)) || w->hasLayeredAttributes)
+    return Fail(sim::kErrorInvalidParameter);
+  if (width <= 0 || height <= 0 || width > source.Width() || height > source.Height())
+    return Fail(sim::kErrorInvalidParameter);
+  gfx::Bitmap32 copy(width, height);
+  for (int y = 0; y < height; ++y) std::copy(source.Row(y), source.Row(y) + width, copy.Row(y));
+  w->hasPushedContent = true;
+  w->pushedWidth = width;
+  w->pushedHeight = height;
+  w->pushedBlend = blend;
+  w->pushedFlags = flags;
+  w->pushedContent = std::move(copy);
+  return true;
+}
+
+bool HeadlessOs::SetLayeredWindowAttributes(os::Hwnd hwnd, std::uint32_t colorKey,
+                                            std::uint8_t alpha, std::uint32_t flags) {
+  Log("SetLayeredWindowAttributes(" + U(hwnd) + ", " + U(colorKey) + ", " + N(alpha) + ", " +
+      U(flags) + ")");
+  if (auto e = desktop_.TakeFailure("SetLayeredWindowAttributes")) return Fail(*e);
+  Window* w = desktop_.Find(hwnd);
+  if (!w) return Fail(kErrorInvalidWindowHandle);
+  if (!(w->exStyle & static_cast<std::int32_t>(kWsExLayered)))
+    return Fail(sim::kErrorInvalidParameter);
+  w->hasLayeredAttributes = true;
+  w->colorKey = colorKey;
+  w->alpha = alpha;
+  w->layeredFlags = flags;
+  return true;
+}
+
+bool HeadlessOs::RedrawWindow(os::Hwnd hwnd, std::uint32_t flags) {
+  Log("RedrawWindow(" + U(hwnd) + ", " + U(flags) + ")");
+  if (auto e = desktop_.TakeFailure("RedrawWindow")) return Fail(*e);
+  Window* w = desktop_.Find(hwnd);
+  if (!w) return Fail(kErrorInvalidWindowHandle);
+  ++w->redrawCount;
+  w->lastRedrawFlags = flags;
+  return true;
+}
+
+bool HeadlessOs::PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
+                             std::intptr_t lParam) {
+  Log("PostMessageW(" + U(hwnd) + ", " + U(msg) + ", " + U(wParam) + ", " + N(lParam) + ")");
+  if (auto e = desktop_.TakeFailure("PostMessageW")) return Fail(*e);
+  if (hwnd != 0) {
+    const Window* w = desktop_.Find(hwnd);
+    if (!w) return Fail(kErrorInvalidWindowHandle);
+    // Other processes' windows take the message; nothing here acts on it.
+    if (!w->ownedByProgram) return true;
+  }
+  desktop_.posted.push_back(PostedMessage{hwnd, msg, wParam, lParam});
+  return true;
+}
+
+std::uint32_t HeadlessOs::RegisterWindowMessage(const std::wstring& name) {
+  Log("RegisterWindowMessageW(" + Q(name) + ")");
+  if (auto e = desktop_.TakeFailure("RegisterWindowMessageW")) return Fail(*e), 0;
+  const std::wstring key = ToUpper(name);
+  auto it = messages_.find(key);
+  if (it != messages_.end()) return it->second;
+  const auto number = static_cast<std::uint32_t>(0xC000 + messages_.size());
+  messages_[key] = number;
+  return number;
+}
+
+os::Point HeadlessOs::GetCursorPos() {
+  Log("GetCursorPos()");
+  return desktop_.cursorPos;
+}
+
+void HeadlessOs::SwitchToThisWindow(os::Hwnd hwnd, bool altTab) {
+  Log("SwitchToThisWindow(" + U(hwnd) + ", " + N(altTab ? 1 : 0) + ")");
+}
+
+// --- keyboard ------------------------------------------------------------------
+
+void HeadlessOs::KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
+                            std::uintptr_t extraInfo) {
+  Log("keybd_event(" + N(vk) + ", " + N(scan) + ", " + U(flags) + ", " + U(extraInfo) + ")");
+  desktop_.InjectKey(vk, scan, flags);
+}
+
+std::uint32_t HeadlessOs::MapVirtualKey(std::uint32_t code, std::uint32_t mapType) {
+  Log("MapVirtualKeyW(" + U(code) + ", " + U(mapType) + ")");
+  return mapType == kMapVkToVsc ? Desktop::ScanCodeOf(code) : 0;
+}
+
+// --- time ----------------------------------------------------------------------
+
+void HeadlessOs::Sleep(std::uint32_t ms) {
+  Log("Sleep(" + U(ms) + ")");
+  desktop_.SleepFor(ms);
+}
+
+std::uint64_t HeadlessOs::TickCount() {
+  Log("GetTickCount64()");
+  return desktop_.Now();
+}
+
+// --- shell ---------------------------------------------------------------------
+
+void HeadlessOs::ShellExecuteW(os::Hwnd owner, const std::wstring& operation,
+                               const std::wstring& file, int showCmd) {
+  Log("ShellExecuteW(" + U(owner) + ", " + Q(operation) + ", " + Q(file) + ", " + N(showCmd) + ")");
+  if (desktop_.TakeFailure("ShellExecuteW")) return;
+  desktop_.shellExecuted.push_back(operation + L"|" + file);
+}
+
+void HeadlessOs::ShellExecuteA(os::Hwnd owner, const std::string& operation,
+                               const std::string& file, int showCmd) {
+  Log("ShellExecuteA(" + U(owner) + ", " + Q(operation) + ", " + Q(file) + ", " + N(showCmd) + ")");
+  if (desktop_.TakeFailure("ShellExecuteA")) return;
+  desktop_.shellExecuted.push_back(FromUtf8(operation) + L"|" + FromUtf8(file));
+}
+
+void HeadlessOs::ShChangeNotify(std::int32_t eventId, std::uint32_t flags) {
+  Log("SHChangeNotify(" + N(eventId) + ", " + U(flags) + ")");
+  desktop_.shellNotifications.push_back(eventId);
+}
+
+bool HeadlessOs::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) {
+  Log("Shell_NotifyIconW(" + U(message) + ", " + U(icon.uID) + ")");
+  if (auto e = desktop_.TakeFailure("Shell_NotifyIconW")) return Fail(*e);
+  if (!desktop_.taskbarExists) return Fail(sim::kErrorInvalidParameter);
+  auto& icons = desktop_.trayIcons;
+  const bool present = icons.count(icon.uID) != 0;
+  switch (message) {
+    case kNimAdd:
+      if (present) return Fail(sim::kErrorInvalidParameter);
+      icons[icon.uID] = icon;
+      return true;
+    case kNimModify:
+      if (!present) return Fail(sim::kErrorInvalidParameter);
+      icons[icon.uID] = icon;
+      return true;
+    case kNimDelete:
+      if (!present) return Fail(sim::kErrorInvalidParameter);
+      icons.erase(icon.uID);
+      return true;
+    default:
+      return Fail(sim::kErrorInvalidParameter);
+  }
+}
+
+// --- system --------------------------------------------------------------------
+
+int HeadlessOs::GetSystemMetrics(int index) {
+  Log("GetSystemMetrics(" + N(index) + ")");
+  if (index == kSmCxScreen) return desktop_.screenWidth;
+  if (index == kSmCyScreen) return desktop_.screenHeight;
+  return 0;
+}
+
+os::Version HeadlessOs::GetVersion() {
+  Log("GetVersionExW()");
+  return desktop_.version;
+}
+
+bool HeadlessOs::SetPriorityClass(std::uint32_t priorityClass) {
+  Log("SetPriorityClass(" + U(priorityClass) + ")");
+  if (auto e = desktop_.TakeFailure("SetPriorityClass")) return Fail(*e);
+  desktop_.priorityClass = priorityClass;
+  return true;
+}
+
+std::uint32_t HeadlessOs::GetPriorityClass() {
+  Log("GetPriorityClass()");
+  return desktop_.priorityClass;
+}
+
+std::wstring HeadlessOs::GetWindowsDirectory() {
+  Log("GetWindowsDirectoryW()");
+  return desktop_.windowsDirectory;
+}
+
+std::wstring HeadlessOs::GetModuleFileName() {
+  Log("GetModuleFileNameW()");
+  return desktop_.modulePath;
+}
+
+std::vector<std::wstring> HeadlessOs::GetArguments() {
+  Log("CommandLineToArgvW()");
+  return desktop_.arguments;
+}
+
+// --- token ---------------------------------------------------------------------
+
+bool HeadlessOs::OpenProcessToken(std::uint32_t access, os::Handle* token) {
+  Log("OpenProcessToken(" + U(access) + ")");
+  if (auto e = desktop_.TakeFailure("OpenProcessToken")) return Fail(*e);
+  if (desktop_.tokenOpenFails) return Fail(static_cast<std::int32_t>(desktop_.tokenOpenError));
+  const os::Handle h = nextToken_;
+  nextToken_ += 4;
+  tokens_[h] = true;
+  ++desktop_.openTokens;
+  *token = h;
+  return true;
+}
+
+bool HeadlessOs::GetTokenInformation(os::Handle token, std::uint32_t infoClass,
+                                     std::uint32_t* value) {
+  Log("GetTokenInformation(" + U(token) + ", " + U(infoClass) + ")");
+  if (auto e = desktop_.TakeFailure("GetTokenInformation")) return Fail(*e);
+  if (!tokens_.count(token)) return Fail(sim::kErrorInvalidHandle);
+  if (infoClass == kTokenElevationTypeClass) {
+    *value = desktop_.elevationType;
+  } else if (infoClass == kTokenElevationClass) {
+    *value = desktop_.elevated;
+  } else {
+    return Fail(sim::kErrorInvalidParameter);
+  }
+  return true;
+}
+
+bool HeadlessOs::CloseHandle(os::Handle handle) {
+  Log("CloseHandle(" + U(handle) + ")");
+  if (!tokens_.erase(handle)) return Fail(sim::kErrorInvalidHandle);
+  --desktop_.openTokens;
+  return true;
+}
+
+std::uint32_t HeadlessOs::GetLastError() {
+  Log("GetLastError()");
+  return desktop_.lastError;
+}
+
+std::wstring HeadlessOs::FormatSystemMessage(std::uint32_t code) {
+  Log("FormatMessageW(" + U(code) + ")");
+  auto it = desktop_.systemMessages.find(code);
+  return it == desktop_.systemMessages.end() ? std::wstring() : it->second;
+}
+
+// --- files ---------------------------------------------------------------------
+
+bool HeadlessOs::FileExists(const std::wstring& path) {
+  Log("GetFileAttributesW(" + Q(path) + ")");
+  // A folder is not a file: the program asks whether it can read one.
+  std::error_code ec;
+  return std::filesystem::is_regular_file(desktop_.HostPath(path), ec);
+}
+
+std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadFile(const std::wstring& path,
+                                                              std::wstring* error) {
+  Log("ReadFile(" + Q(path) + ")");
+  auto fail = [&](std::int32_t code) -> std::optional<std::vector<std::uint8_t>> {
+    Fail(code);
+    if (error) *error = FormatSystemMessage(static_cast<std::uint32_t>(code));
+    return std::nullopt;
+  };
+  if (auto e = desktop_.TakeFailure("ReadFile")) return fail(*e);
+  const std::filesystem::path host = desktop_.HostPath(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(host, ec)) return fail(kErrorAccessDenied);
+  if (!std::filesystem::exists(host.parent_path(), ec)) return fail(3);  // path not found
+  auto bytes = ReadHostFile(host);
+  if (!bytes) return fail(kErrorFileNotFound);
+  return bytes;
+}
+
+gfx::Bitmap32 HeadlessOs::DecodePicture(gfx::PictureFormat format,
+                                        const std::vector<std::uint8_t>& bytes) {
+  Log(std::string("DecodePicture(\"") + FormatName(format) + "\", " + U(bytes.size()) + ")");
+  return DecodePictureBytes(format, bytes);
+}
+
+// --- INI -----------------------------------------------------------------------
+
+std::wstring HeadlessOs::GetPrivateProfileString(const std::wstring& section,
+                                                 const std::wstring& key,
+                                                 const std::wstring& defaultValue,
+                                                 const std::wstring& path,
+                                                 std::uint32_t bufferChars) {
+  Log("GetPrivateProfileStringW(" + Q(section) + ", " + Q(key) + ", " + Q(defaultValue) + ", " +
+      Q(path) + ", " + U(bufferChars) + ")");
+  std::optional<std::wstring> found;
+  if (auto e = desktop_.TakeFailure("GetPrivateProfileStringW")) {
+    Fail(*e);
+  } else if (auto bytes = ReadHostFile(desktop_.HostPath(path))) {
+    found = ini::Lookup(ini::Parse(*bytes), section, key);
+  } else {
+    Fail(kErrorFileNotFound);
+  }
+  std::wstring value;
+  if (found) {
+    value = *found;
+  } else {
+    // The system drops trailing blanks of the default.
+    value = defaultValue;
+    while (!value.empty() && value.back() == L' ') value.pop_back();
+  }
+  if (bufferChars == 0) return std::wstring();
+  if (value.size() > bufferChars - 1) value.resize(bufferChars - 1);
+  return value;
+}
+
+bool HeadlessOs::WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
+                                           const std::wstring& value, const std::wstring& path) {
+  Log("WritePrivateProfileStringW(" + Q(section) + ", " + Q(key) + ", " + Q(value) + ", " +
+      Q(path) + ")");
+  if (auto e = desktop_.TakeFailure("WritePrivateProfileStringW")) return Fail(*e);
+  const std::filesystem::path host = desktop_.HostPath(path);
+  std::error_code ec;
+  // The system creates the file but not its folder, and cannot write over a folder.
+  if (std::filesystem::is_directory(host, ec)) return Fail(kErrorAccessDenied);
+  if (!std::filesystem::is_directory(host.parent_path(), ec)) return Fail(3);
+  ini::File file;
+  if (auto bytes = ReadHostFile(host)) file = ini::Parse(*bytes);
+  ini::Store(file, section, key, value);
+  const std::vector<std::uint8_t> out = ini::Serialize(file);
+  std::ofstream stream(host, std::ios::binary | std::ios::trunc);
+  stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  if (!stream) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+// --- libraries -----------------------------------------------------------------
+
+os::Module HeadlessOs::LoadLibrary(const std::wstring& path) {
+  Log("LoadLibraryW(" + Q(path) + ")");
+  if (auto e = desktop_.TakeFailure("LoadLibraryW")) return Fail(*e), 0;
+  const std::filesystem::path host = desktop_.HostPath(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(host, ec)) return Fail(sim::kErrorModNotFound), 0;
+  const std::string key = host.string();
+  if (!desktop_.libraries.count(key)) return Fail(sim::kErrorBadExeFormat), 0;
+  ++desktop_.loadedLibraries;
+  for (auto& [module, loaded] : modules_)
+    if (loaded.hostPath == key) {
+      ++loaded.refs;
+      return module;
+    }
+  const os::Module module = nextModule_;
+  nextModule_ += 0x10000;
+  modules_[module] = LoadedModule{key, 1};
+  return module;
+}
+
+std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadResource(os::Module module, int id,
+                                                                  const std::wstring& type) {
+  Log("FindResourceW(" + U(module) + ", " + N(id) + ", " + Q(type) + ")");
+  if (auto e = desktop_.TakeFailure("FindResourceW")) return Fail(*e), std::nullopt;
+  auto loaded = modules_.find(module);
+  if (loaded == modules_.end()) return Fail(sim::kErrorInvalidHandle), std::nullopt;
+  auto lib = desktop_.libraries.find(loaded->second.hostPath);
+  if (lib == desktop_.libraries.end()) return Fail(sim::kErrorModNotFound), std::nullopt;
+  auto res = lib->second.resources.find({ToUpper(type), id});
+  if (res == lib->second.resources.end())
+    return Fail(1814), std::nullopt;  // resource name not found
+  return res->second;
+}
+
+bool HeadlessOs::FreeLibrary(os::Module module) {
+  Log("FreeLibrary(" + U(module) + ")");
+  auto loaded = modules_.find(module);
+  if (loaded == modules_.end()) return Fail(sim::kErrorInvalidHandle);
+  --desktop_.loadedLibraries;
+  if (--loaded->second.refs == 0) modules_.erase(loaded);
+  return true;
+}
+
+// --- registry ------------------------------------------------------------------
+
+const HeadlessOs::OpenKey* HeadlessOs::KeyFor(os::Hkey key) const {
+  auto it = keys_.find(key);
+  return it == keys_.end() ? nullptr : &it->second;
+}
+
+std::int32_t HeadlessOs::OpenOrCreate(const char* function, os::Hkey root,
+                                      const std::wstring& subKey, std::uint32_t access, bool create,
+                                      os::Hkey* result) {
+  Log(std::string(function) + "(" + U(root) + ", " + Q(subKey) + ", " + U(access) + ")");
+  if (auto e = desktop_.TakeFailure(function)) return *e;
+  std::wstring base;
+  if (root != kHkeyCurrentUser) {
+    const OpenKey* parent = KeyFor(root);
+    if (!parent) return sim::kErrorInvalidHandle;
+    base = parent->path;
+  }
+  if (!subKey.empty() && subKey[0] == L'\\') return kErrorBadPathname;
+  const std::wstring relative = Desktop::RegPathKey(subKey);
+  const std::wstring path = base.empty()       ? relative
+                            : relative.empty() ? base
+                                               : base + L"\\" + relative;
+  auto denies = [&](const std::wstring& p, std::uint32_t bits) {
+    auto d = desktop_.regDenied.find(p);
+    return d != desktop_.regDenied.end() && (d->second & bits) != 0;
+  };
+  if (!desktop_.RegKeyExists(path)) {
+    if (!create) return kErrorFileNotFound;
+    // Each missing key is made in its parent, which must allow that.
+    std::wstring existing = path;
+    while (!desktop_.RegKeyExists(existing)) {
+      const std::size_t cut = existing.rfind(L'\\');
+      existing = cut == std::wstring::npos ? std::wstring() : existing.substr(0, cut);
+    }
+    if (denies(existing, kKeyCreateSubKey) || denies(path, access)) return kErrorAccessDenied;
+    desktop_.CreateRegKey(path);
+  } else if (denies(path, access)) {
+    return kErrorAccessDenied;
+  }
+  const os::Hkey handle = nextKey_;
+  nextKey_ += 4;
+  keys_[handle] = OpenKey{path, access};
+  ++desktop_.openRegKeys;
+  *result = handle;
+  return kErrorSuccess;
+}
+
+std::int32_t HeadlessOs::RegOpenKeyEx(os::Hkey root, const std::wstring& subKey,
+                                      std::uint32_t access, os::Hkey* result) {
+  return OpenOrCreate("RegOpenKeyExW", root, subKey, access, false, result);
+}
+
+std::int32_t HeadlessOs::RegCreateKeyEx(os::Hkey root, const std::wstring& subKey,
+                                        std::uint32_t access, os::Hkey* result) {
+  return OpenOrCreate("RegCreateKeyExW", root, subKey, access, true, result);
+}
+
+std::int32_t HeadlessOs::RegQueryValueEx(os::Hkey key, const std::wstring& name,
+                                         std::uint32_t bufferBytes, os::RegValue* value) {
+  Log("RegQueryValueExW(" + U(key) + ", " + Q(name) + ", " + U(bufferBytes) + ")");
+  if (auto e = desktop_.TakeFailure("RegQueryValueExW")) return *e;
+  const OpenKey* open = KeyFor(key);
+  if (!open) return sim::kErrorInvalidHandle;
+  if (!(open->access & kKeyQueryValue)) return kErrorAccessDenied;
+  // The key may have been deleted meanwhile; its values went with it.
+  auto found = desktop_.GetRegValue(open->path, name);
+  if (!found) return kErrorFileNotFound;
+  if (found->data.size() > bufferBytes) {
+    // Like the system: the type is reported, the data is not.
+    value->type = found->type;
+    value->data.clear();
+    return kErrorMoreData;
+  }
+  *value = *found;
+  return kErrorSuccess;
+}
+
+std::int32_t HeadlessOs::RegSetValueEx(os::Hkey key, const std::wstring& name, std::uint32_t type,
+                                       const std::vector<std::uint8_t>& data) {
+  Log("RegSetValueExW(" + U(key) + ", " + Q(name) + ", " + U(type) + ", " + U(data.size()) + ")");
+  if (auto e = desktop_.TakeFailure("RegSetValueExW")) return *e;
+  const OpenKey* open = KeyFor(key);
+  if (!open) return sim::kErrorInvalidHandle;
+  if (!(open->access & kKeySetValue)) return kErrorAccessDenied;
+  if (!desktop_.RegKeyExists(open->path)) return 1018;  // key marked for deletion
+  desktop_.SetRegValue(open->path, name, type, data);
+  return kErrorSuccess;
+}
+
+std::int32_t HeadlessOs::RegDeleteValue(os::Hkey key, const std::wstring& name) {
+  Log("RegDeleteValueW(" + U(key) + ", " + Q(name) + ")");
+  if (auto e = desktop_.TakeFailure("RegDeleteValueW")) return *e;
+  const OpenKey* open = KeyFor(key);
+  if (!open) return sim::kErrorInvalidHandle;
+  if (!(open->access & kKeySetValue)) return kErrorAccessDenied;
+  if (!desktop_.GetRegValue(open->path, name)) return kErrorFileNotFound;
+  desktop_.DeleteRegValue(open->path, name);
+  return kErrorSuccess;
+}
+
+std::int32_t HeadlessOs::RegCloseKey(os::Hkey key) {
+  Log("RegCloseKey(" + U(key) + ")");
+  if (!keys_.erase(key)) return sim::kErrorInvalidHandle;
+  --desktop_.openRegKeys;
+  return kErrorSuccess;
+}
+
+}  // namespace veltrane::headless

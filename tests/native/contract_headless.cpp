@@ -1,0 +1,45 @@
+// The contract tests' backend for native runs: the headless simulation, with
+// the test's folder and windows on a private simulated desktop.
+#include <memory>
+
+#include "contract/contract_backend.h"
+#include "platform/headless/desktop.h"
+#include "platform/headless/os_headless.h"
+
+namespace veltrane::contract {
+namespace {
+
+class HeadlessContractBackend final : public ContractBackend {
+ public:
+  HeadlessContractBackend() : os_(desktop_) {}
+
+  os::Os& Os() override { return os_; }
+
+  std::wstring TempDir() override {
+    const std::wstring dir = L"C:\\Users\\Test\\AppData\\Local\\Temp\\veltrane-contract\\";
+    desktop_.MakeFolder(dir);
+    return dir;
+  }
+
+  os::Hwnd CreateTopLevelWindow(const std::wstring& className) override {
+    return desktop_.AddWindow(className);
+  }
+
+  os::Hwnd CreateChildWindow(os::Hwnd parent, const std::wstring& className) override {
+    return desktop_.AddWindow(className, parent);
+  }
+
+  void DestroyWindow(os::Hwnd hwnd) override { desktop_.RemoveWindow(hwnd); }
+
+ private:
+  headless::Desktop desktop_;
+  headless::HeadlessOs os_;
+};
+
+}  // namespace
+
+std::unique_ptr<ContractBackend> MakeContractBackend() {
+  return std::make_unique<HeadlessContractBackend>();
+}
+
+}  // namespace veltrane::contract
