@@ -1,0 +1,122 @@
+# shellsim.sh: helpers for the simulated Windows 8 shell under Wine.
+# Source it from bash; every function works on the current WINEPREFIX and
+# DISPLAY, and runs Windows programs with $WINE (default: wine).
+#
+# <build_dir> is a MinGW build tree (e.g. build-tools-win); the tools are
+# looked for in <build_dir>/tools/, then in <build_dir> itself.
+#
+#   shellsim_install_patterns <prefix> <build_dir>
+#       Puts our imageres.dll (pattern thumbnails, previews, colour strip) into
+#       <prefix>/drive_c/windows/system32/, keeping any DLL already there as
+#       imageres.dll.wine-orig.
+#   shellsim_install_taskman <prefix> <build_dir>
+#       Installs the shell as system32/taskman.exe. Wine's default window
+#       procedure runs taskman.exe for WM_SYSCOMMAND/SC_TASKLIST, so with this
+#       in place that command brings the simulated Start Screen forward (the
+#       report's start_screen_shows counts it).
+#   shellsim_seed_registry
+#       Creates the current user's Accent and Grid keys, empty, as a Windows 8
+#       user profile has them. Values are left to the caller.
+#   shellsim_start <build_dir> [shell options...]
+#       Starts the shell in the background and waits (up to 15 s) until its
+#       launcher window exists. Options: --searchpane-ms N (default 5000),
+#       --no-hook, --no-hotkey. Output goes to $SHELLSIM_LOG (default
+#       <prefix>/shellsim.log). Returns non-zero if the window never appears.
+#   shellsim_report <build_dir> <file>
+#       Writes key=value lines about the running shell to <file> (a Linux
+#       path). Returns 0 while a shell runs, 2 when none does (running=0).
+#   shellsim_value <file> <key>
+#       Prints one value from a report.
+#   shellsim_stop <build_dir>
+#       Closes the shell and waits for its process to end.
+#
+# Report keys: running; launcher_/tiles_ hwnd, exstyle (hex), layered (0/1),
+# visible, alpha (from GetLayeredWindowAttributes, 'none' when unavailable),
+# rect; searchpane (0/1); searchpane_opens, winq_by_hook, winq_by_hotkey, wini,
+# end_keys, enter_keys, start_screen_shows, launcher_exstyle_changes,
+# tiles_exstyle_changes, display_changes (counters since start); tile_rows
+# (rows the tiles show: taken from Layout_MaximumRowCount at start and at each
+# Win+Q, 4 without it); hook_installed, hotkey_registered, shell_pid;
+# accent_id and max_rows (registry, 'none' when absent); screen (WxH).
+
+_shellsim_tool() {
+  local dir=$1 name=$2
+  if [[ -f $dir/tools/$name ]]; then
+    echo "$dir/tools/$name"
+  elif [[ -f $dir/$name ]]; then
+    echo "$dir/$name"
+  else
+    echo "shellsim: $name not found under $dir" >&2
+    return 1
+  fi
+}
+
+_shellsim_winpath() {
+  local path
+  path=$(realpath -m -- "$1") || return 1
+  echo "Z:${path//\//\\}"
+}
+
+shellsim_install_patterns() {
+  local prefix=${1:?prefix} dll sys
+  dll=$(_shellsim_tool "${2:?build_dir}" imageres.dll) || return 1
+  sys=$prefix/drive_c/windows/system32
+  [[ -d $sys ]] || { echo "shellsim: no $sys (run wineboot first)" >&2; return 1; }
+  if [[ -e $sys/imageres.dll && ! -e $sys/imageres.dll.wine-orig ]]; then
+    mv -- "$sys/imageres.dll" "$sys/imageres.dll.wine-orig" || return 1
+  fi
+  cp -- "$dll" "$sys/imageres.dll"
+}
+
+shellsim_install_taskman() {
+  local prefix=${1:?prefix} exe sys
+  exe=$(_shellsim_tool "${2:?build_dir}" veltrane-shellsim.exe) || return 1
+  sys=$prefix/drive_c/windows/system32
+  [[ -d $sys ]] || { echo "shellsim: no $sys (run wineboot first)" >&2; return 1; }
+  cp -- "$exe" "$sys/taskman.exe"
+}
+
+shellsim_seed_registry() {
+  local key
+  for key in 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Accent' \
+             'HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid'; do
+    "${WINE:-wine}" reg add "$key" /f >/dev/null 2>&1 || return 1
+  done
+}
+
+shellsim_start() {
+  local exe log
+  exe=$(_shellsim_tool "${1:?build_dir}" veltrane-shellsim.exe) || return 1
+  shift
+  log=${SHELLSIM_LOG:-${WINEPREFIX:?WINEPREFIX not set}/shellsim.log}
+  "${WINE:-wine}" "$exe" "$@" >"$log" 2>&1 &
+  SHELLSIM_PID=$!
+  "${WINE:-wine}" "$exe" --wait 15000 || {
+    echo "shellsim: the launcher window did not appear (log: $log)" >&2
+    return 1
+  }
+}
+
+shellsim_report() {
+  local exe file
+  exe=$(_shellsim_tool "${1:?build_dir}" veltrane-shellsim.exe) || return 1
+  file=$(_shellsim_winpath "${2:?file}") || return 1
+  "${WINE:-wine}" "$exe" --report "$file"
+}
+
+shellsim_value() {
+  sed -n "s/^${2:?key}=//p" "${1:?file}" | head -n 1
+}
+
+shellsim_stop() {
+  local exe rc=0
+  exe=$(_shellsim_tool "${1:?build_dir}" veltrane-shellsim.exe) || return 1
+  "${WINE:-wine}" "$exe" --quit || rc=$?
+  # 2 means no shell was running, which is what stopping wants.
+  [[ $rc -eq 2 ]] && rc=0
+  if [[ -n ${SHELLSIM_PID:-} ]]; then
+    wait "$SHELLSIM_PID" 2>/dev/null
+    unset SHELLSIM_PID
+  fi
+  return "$rc"
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace shellsim {
+
+// Commands run as a second process against the running shell.
+
+// Writes key=value lines describing the shell's windows as another process
+// sees them. Returns 0 when a shell runs, 2 when none does (the file then says
+// running=0), 1 when the file cannot be written.
+int WriteReport(const std::wstring& path);
+
+// Waits until the launcher window exists. Returns 0, or 2 on timeout.
+int WaitForShell(unsigned timeoutMs);
+
+// Closes the running shell and waits for its window to go. Returns 0, or 2
+// when no shell runs, or 1 when it did not close in time.
+int QuitShell(unsigned timeoutMs);
+
+// Brings the Start Screen forward. Returns 0, or 2 when no shell runs.
+int ShowStartScreen();
+
+}  // namespace shellsim

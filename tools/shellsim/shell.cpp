@@ -1,0 +1,342 @@
+#include "shell.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include "protocol.h"
+#include "registry.h"
+
+namespace shellsim {
+namespace {
+
+constexpr int kLauncherWidth = 480;
+constexpr int kLauncherHeight = 300;
+constexpr int kSearchPaneWidth = 260;
+constexpr int kHotKeyWinQ = 1;
+constexpr UINT_PTR kAccentPollTimer = 1;
+constexpr UINT_PTR kSearchPaneCloseTimer = 2;
+// The real shell falls back to its own row count when the value is absent.
+constexpr DWORD kDefaultTileRows = 4;
+constexpr DWORD kMaxTileRows = 10;
+
+// One background colour per accent number 100..119, so a screenshot shows
+// which pattern the registry selects.
+constexpr std::array<COLORREF, 20> kAccentColours = {
+    RGB(37, 0, 68),    RGB(46, 23, 0),   RGB(78, 0, 0),     RGB(78, 0, 56),    RGB(45, 0, 78),
+    RGB(31, 0, 104),   RGB(0, 30, 78),   RGB(0, 77, 96),    RGB(0, 74, 0),     RGB(21, 153, 42),
+    RGB(229, 108, 25), RGB(184, 27, 27), RGB(184, 27, 108), RGB(105, 27, 184), RGB(27, 88, 184),
+    RGB(86, 156, 227), RGB(0, 170, 170), RGB(131, 186, 31), RGB(211, 157, 9),  RGB(224, 100, 183),
+};
+constexpr COLORREF kNoAccentColour = RGB(29, 29, 29);
+
+constexpr std::array<COLORREF, 7> kTileColours = {
+    RGB(0, 138, 0),   RGB(0, 80, 239),  RGB(162, 0, 37),  RGB(250, 104, 0),
+    RGB(106, 0, 255), RGB(0, 171, 169), RGB(216, 0, 115),
+};
+
+struct ShellState {
+  HINSTANCE instance = nullptr;
+  ShellOptions options;
+  UINT queryMessage = 0;
+  HWND launcher = nullptr;
+  HWND tiles = nullptr;
+  HWND searchPane = nullptr;
+  HHOOK keyboardHook = nullptr;
+  bool hotKeyRegistered = false;
+  bool winDown = false;
+  bool swallowLetterUp = false;
+  std::optional<DWORD> accent;
+  DWORD tileRows = kDefaultTileRows;
+  std::array<LRESULT, 32> counters{};
+
+  LRESULT& operator[](Counter c) { return counters[static_cast<size_t>(c)]; }
+};
+
+ShellState g;
+
+COLORREF AccentColour() {
+  if (!g.accent || *g.accent < 100 || *g.accent >= 100 + kAccentColours.size()) {
+    return kNoAccentColour;
+  }
+  return kAccentColours[*g.accent - 100];
+}
+
+DWORD ReadTileRows() {
+  auto rows = ReadUserDword(kGridKey, kRowsValue);
+  if (!rows) return kDefaultTileRows;
+  return std::clamp<DWORD>(*rows, 1, kMaxTileRows);
+}
+
+RECT WorkArea() {
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+// Bottom-right corner, so the program under test (centred) stays visible.
+void PlaceLauncher() {
+  RECT area = WorkArea();
+  SetWindowPos(g.launcher, nullptr, area.right - kLauncherWidth, area.bottom - kLauncherHeight,
+               kLauncherWidth, kLauncherHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void DrawLabel(HDC dc, RECT r, const wchar_t* text, int height, UINT format) {
+  HFONT font = CreateFontW(-height, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  DrawTextW(dc, text, -1, &r, format | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+void PaintTiles(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  FillSolid(dc, client, AccentColour());
+  DrawLabel(dc, RECT{16, 6, client.right, 40}, L"Start", 24, DT_LEFT | DT_SINGLELINE);
+
+  constexpr int kTop = 44;
+  constexpr int kGap = 4;
+  constexpr int kColumns = 6;
+  const int rows = static_cast<int>(g.tileRows);
+  const int cell = std::max<int>(
+      4, std::min<int>((client.bottom - kTop - 8) / rows, (client.right - 32) / kColumns));
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      RECT tile{16 + col * cell, kTop + row * cell, 16 + (col + 1) * cell - kGap,
+                kTop + (row + 1) * cell - kGap};
+      FillSolid(dc, tile, kTileColours[(row * 3 + col * 5) % kTileColours.size()]);
+    }
+  }
+  EndPaint(hwnd, &ps);
+}
+
+void CloseSearchPane() {
+  if (g.searchPane) DestroyWindow(g.searchPane);
+}
+
+// Win+Q is also the moment the real shell takes up a changed row count.
+void OpenSearchPane() {
+  ++g[Counter::kSearchPaneOpens];
+  DWORD rows = ReadTileRows();
+  if (rows != g.tileRows) {
+    g.tileRows = rows;
+    InvalidateRect(g.tiles, nullptr, TRUE);
+  }
+  if (!g.searchPane) {
+    RECT area = WorkArea();
+    int height = std::max(120, static_cast<int>(area.bottom - area.top) - kLauncherHeight);
+    g.searchPane =
+        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kSearchPaneClass,
+                        L"Search", WS_POPUP, area.right - kSearchPaneWidth, area.top,
+                        kSearchPaneWidth, height, nullptr, nullptr, g.instance, nullptr);
+    if (!g.searchPane) return;
+    ShowWindow(g.searchPane, SW_SHOWNOACTIVATE);
+  }
+  SetTimer(g.searchPane, kSearchPaneCloseTimer, g.options.searchPaneMs, nullptr);
+}
+
+void ShowStartScreen() {
+  ++g[Counter::kStartScreenShows];
+  if (IsIconic(g.launcher)) ShowWindow(g.launcher, SW_SHOWNOACTIVATE);
+  SetWindowPos(g.launcher, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+bool IsWinKey(DWORD vk) { return vk == VK_LWIN || vk == VK_RWIN; }
+
+// Sees input injected by any process (keybd_event), which is how the program
+// under test talks to the shell.
+LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
+    if (IsWinKey(key->vkCode)) {
+      g.winDown = down;
+    } else if (down && g.winDown && (key->vkCode == 'Q' || key->vkCode == 'I')) {
+      if (key->vkCode == 'Q') {
+        ++g[Counter::kWinQByHook];
+        OpenSearchPane();
+      } else {
+        ++g[Counter::kWinI];
+      }
+      g.swallowLetterUp = true;
+      return 1;
+    } else if (!down && g.swallowLetterUp && (key->vkCode == 'Q' || key->vkCode == 'I')) {
+      g.swallowLetterUp = false;
+      return 1;
+    } else if (down && key->vkCode == VK_END) {
+      ++g[Counter::kEndKey];
+    } else if (down && key->vkCode == VK_RETURN) {
+      ++g[Counter::kEnterKey];
+    } else if (down && key->vkCode == VK_ESCAPE) {
+      CloseSearchPane();
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT Query(WPARAM which) {
+  if (which == kShowStartScreen) {
+    ShowStartScreen();
+    return 1;
+  }
+  if (which == static_cast<WPARAM>(Counter::kProcessId)) return GetCurrentProcessId();
+  if (which == static_cast<WPARAM>(Counter::kTileRows)) return g.tileRows;
+  if (which == static_cast<WPARAM>(Counter::kHookInstalled)) return g.keyboardHook != nullptr;
+  if (which == static_cast<WPARAM>(Counter::kHotKeyRegistered)) return g.hotKeyRegistered;
+  if (which >= g.counters.size()) return -1;
+  return g.counters[which];
+}
+
+LRESULT CALLBACK LauncherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == g.queryMessage && msg != 0) return Query(wParam);
+  switch (msg) {
+    case WM_CREATE:
+      g.tiles = CreateWindowExW(0, kTilesClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd,
+                                nullptr, g.instance, nullptr);
+      return g.tiles ? 0 : -1;
+    case WM_SIZE:
+      MoveWindow(g.tiles, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_STYLECHANGED:
+      if (wParam == static_cast<WPARAM>(GWL_EXSTYLE)) ++g[Counter::kLauncherExStyleChanges];
+      return 0;
+    case WM_HOTKEY:
+      if (wParam == kHotKeyWinQ) {
+        ++g[Counter::kWinQByHotKey];
+        OpenSearchPane();
+      }
+      return 0;
+    case WM_TIMER:
+      if (wParam == kAccentPollTimer) {
+        auto accent = ReadUserDword(kAccentKey, kAccentValue);
+        if (accent != g.accent) {
+          g.accent = accent;
+          InvalidateRect(hwnd, nullptr, TRUE);
+          InvalidateRect(g.tiles, nullptr, TRUE);
+        }
+      }
+      return 0;
+    case WM_DISPLAYCHANGE:
+      ++g[Counter::kDisplayChanges];
+      PlaceLauncher();
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      CloseSearchPane();
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK TilesProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      PaintTiles(hwnd);
+      return 0;
+    case WM_STYLECHANGED:
+      if (wParam == static_cast<WPARAM>(GWL_EXSTYLE)) ++g[Counter::kTilesExStyleChanges];
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK SearchPaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillSolid(dc, client, RGB(34, 34, 34));
+      DrawLabel(dc, RECT{20, 24, client.right, 64}, L"Search", 26, DT_LEFT | DT_SINGLELINE);
+      FillSolid(dc, RECT{20, 76, client.right - 20, 104}, RGB(255, 255, 255));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_TIMER:
+    case WM_KEYDOWN:
+      if (msg == WM_TIMER || wParam == VK_ESCAPE) DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      if (g.searchPane == hwnd) g.searchPane = nullptr;
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+bool RegisterClasses() {
+  struct Entry {
+    const wchar_t* name;
+    WNDPROC proc;
+  };
+  for (const Entry& e : {Entry{kLauncherClass, LauncherProc}, Entry{kTilesClass, TilesProc},
+                         Entry{kSearchPaneClass, SearchPaneProc}}) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = e.proc;
+    wc.hInstance = g.instance;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = e.name;
+    if (!RegisterClassExW(&wc)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunShell(HINSTANCE instance, const ShellOptions& options) {
+  if (FindWindowW(kLauncherClass, nullptr)) return 3;  // one shell per desktop
+  g.instance = instance;
+  g.options = options;
+  g.queryMessage = RegisterWindowMessageW(kQueryMessageName);
+  g.accent = ReadUserDword(kAccentKey, kAccentValue);
+  g.tileRows = ReadTileRows();
+  if (!RegisterClasses()) return 4;
+
+  g.launcher = CreateWindowExW(
+      0, kLauncherClass, kLauncherTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+      0, 0, kLauncherWidth, kLauncherHeight, nullptr, nullptr, instance, nullptr);
+  if (!g.launcher) return 4;
+  PlaceLauncher();
+  ShowWindow(g.launcher, SW_SHOWNOACTIVATE);
+  UpdateWindow(g.launcher);
+  SetTimer(g.launcher, kAccentPollTimer, 1000, nullptr);
+
+  // Both routes are tried: which of them sees another process's injected
+  // Win+Q differs between systems, and the report says which one fired.
+  if (options.useHook) {
+    g.keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, instance, 0);
+  }
+  if (options.useHotKey) {
+    g.hotKeyRegistered = RegisterHotKey(g.launcher, kHotKeyWinQ, MOD_WIN | MOD_NOREPEAT, 'Q');
+  }
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (g.keyboardHook) UnhookWindowsHookEx(g.keyboardHook);
+  return 0;
+}
+
+}  // namespace shellsim
