@@ -247,6 +247,7 @@ std::optional<std::vector<std::uint8_t>> Win32Os::ReadFile(const std::wstring& p
                                                            std::wstring* error) {
   auto fail = [&](DWORD code) -> std::optional<std::vector<std::uint8_t>> {
     if (error) *error = FormatSystemMessage(code);
+    ::SetLastError(code);  // the caller may still ask for the code itself
     return std::nullopt;
   };
   // Others may read the file while we do, but not change it under us.
