@@ -1,0 +1,227 @@
+#include "platform/win32/ui_win32.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <functional>
+
+#include "platform/error.h"
+#include "platform/win32/ui_win32_peers.h"
+
+namespace veltrane::win32 {
+namespace {
+
+constexpr wchar_t kLightStyle[] = L"Light";
+
+// Light: a pale grey window, near-white raised panels with a thin grey edge,
+// flat push buttons with a blue edge while focused or pressed.
+constexpr Palette kLightPalette{
+    RGB(243, 243, 243),  // face
+    RGB(251, 251, 251),  // panel
+    RGB(214, 214, 214),  // panelBorder
+    RGB(255, 255, 255),  // highlight
+    RGB(253, 253, 253),  // button
+    RGB(218, 232, 248),  // buttonPushed
+    RGB(184, 184, 184),  // buttonBorder
+    RGB(0, 120, 215),    // focus
+    RGB(160, 160, 160),  // grayText
+};
+
+Palette SystemPalette() {
+  return {::GetSysColor(COLOR_BTNFACE),   ::GetSysColor(COLOR_BTNFACE),
+          ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT),
+          ::GetSysColor(COLOR_BTNFACE),   ::GetSysColor(COLOR_BTNSHADOW),
+          ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_HIGHLIGHT),
+          ::GetSysColor(COLOR_GRAYTEXT)};
+}
+
+HWND OwnerWindow(ui::Form* owner) {
+  HWND hwnd = owner ? reinterpret_cast<HWND>(owner->Handle()) : nullptr;
+  return hwnd && ::IsWindowVisible(hwnd) ? hwnd : nullptr;
+}
+
+void ArrangeTree(ui::Control& control) {
+  if (control.Children().empty()) return;
+  detail::ArrangeZOrder(control);
+  for (ui::Control* child : control.Children()) ArrangeTree(*child);
+}
+
+}  // namespace
+
+Win32Ui::Win32Ui() : palette_(SystemPalette()) {
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+  ::InitCommonControlsEx(&icc);
+  detail::RegisterControlClasses();
+}
+
+Win32Ui::~Win32Ui() {
+  for (auto& [key, font] : fonts_) ::DeleteObject(font);
+  for (auto& [color, brush] : brushes_) ::DeleteObject(brush);
+}
+
+std::unique_ptr<ui::Peer> Win32Ui::CreatePeer(ui::Control& control) {
+  std::unique_ptr<detail::WindowPeer> peer = detail::MakePeer(*this, control);
+  if (control.GetKind() == ui::Kind::Form)
+    FormCreated(static_cast<ui::Form&>(control), peer->Hwnd());
+  if (control.Parent()) detail::ArrangeZOrder(*control.Parent(), &control, peer->Hwnd());
+  return peer;
+}
+
+void Win32Ui::SetVisualStyle(const std::wstring& name) {
+  style_ = name;
+  light_ = name == kLightStyle;
+  palette_ = light_ ? kLightPalette : SystemPalette();
+}
+
+void Win32Ui::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
+                         const std::wstring& caption) {
+  UINT icon = 0;
+  switch (kind) {
+    case ui::MessageKind::Information:
+      icon = MB_ICONINFORMATION;
+      break;
+    case ui::MessageKind::Warning:
+      icon = MB_ICONWARNING;
+      break;
+    case ui::MessageKind::Error:
+      icon = MB_ICONERROR;
+      break;
+    case ui::MessageKind::Plain:
+      break;
+  }
+  HWND hwnd = OwnerWindow(owner);
+  // Without an owner the box still holds back every window of the program.
+  ::MessageBoxW(hwnd, text.c_str(), caption.c_str(), MB_OK | icon | (hwnd ? 0 : MB_TASKMODAL));
+}
+
+std::wstring Win32Ui::FilterString(const std::vector<ui::FilterEntry>& filters) {
+  std::wstring s;
+  for (const ui::FilterEntry& f : filters) {
+    s += f.description;
+    s.push_back(L'\0');
+    s += f.pattern;
+    s.push_back(L'\0');
+  }
+  s.push_back(L'\0');
+  return s;
+}
+
+std::optional<std::wstring> Win32Ui::OpenPictureDialog(
+    ui::Form* owner, const std::vector<ui::FilterEntry>& filters) {
+  const std::wstring filter = FilterString(filters);
+  std::wstring path(32768, L'\0');
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = OwnerWindow(owner);
+  ofn.lpstrFilter = filters.empty() ? nullptr : filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = path.data();
+  ofn.nMaxFile = static_cast<DWORD>(path.size());
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+  if (!::GetOpenFileNameW(&ofn)) {
+    if (const DWORD error = ::CommDlgExtendedError())
+      throw Error(L"The open dialog could not be shown (error " + std::to_wstring(error) + L").");
+    return std::nullopt;
+  }
+  path.resize(std::wcslen(path.c_str()));
+  return path;
+}
+
+HFONT Win32Ui::FontFor(const ui::Font& font) {
+  const auto key = std::make_tuple(font.face, font.heightPx, font.bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  HFONT f =
+      ::CreateFontW(-font.heightPx, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    CLEARTYPE_NATURAL_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.face.c_str());
+  if (!f) f = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  fonts_.emplace(key, f);
+  return f;
+}
+
+HBRUSH Win32Ui::BrushFor(COLORREF color) {
+  if (auto it = brushes_.find(color); it != brushes_.end()) return it->second;
+  HBRUSH b = ::CreateSolidBrush(color);
+  brushes_.emplace(color, b);
+  return b;
+}
+
+ui::Size Win32Ui::MeasureText(const std::wstring& text, const ui::Font& font) {
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, FontFor(font));
+  ui::Size size;
+  if (text.empty()) {
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    size = {0, tm.tmHeight};
+  } else {
+    // Measured as a label draws it: line breaks kept, "&&" shown as one "&".
+    RECT r{0, 0, 0, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
+    size = {r.right - r.left, r.bottom - r.top};
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  return size;
+}
+
+void Win32Ui::ArmTimer(ui::Timer& timer, HWND hwnd) {
+  if (hwnd) ::SetTimer(hwnd, reinterpret_cast<UINT_PTR>(&timer), timer.Interval(), nullptr);
+}
+
+void Win32Ui::StartTimer(ui::Timer& timer) {
+  timers_.insert(&timer);
+  // Before the form's window exists the timer waits for it (FormCreated).
+  ArmTimer(timer, reinterpret_cast<HWND>(timer.Owner().Handle()));
+}
+
+void Win32Ui::StopTimer(ui::Timer& timer) {
+  timers_.erase(&timer);
+  if (HWND hwnd = reinterpret_cast<HWND>(timer.Owner().Handle()))
+    ::KillTimer(hwnd, reinterpret_cast<UINT_PTR>(&timer));
+}
+
+void Win32Ui::FormCreated(ui::Form& form, HWND hwnd) {
+  for (ui::Timer* timer : timers_)
+    if (&timer->Owner() == &form) ArmTimer(*timer, hwnd);
+}
+
+void Win32Ui::TimerMessage(UINT_PTR id) {
+  auto* timer = reinterpret_cast<ui::Timer*>(id);
+  // A tick already queued for a timer stopped since then is dropped.
+  if (timers_.count(timer)) timer->Tick();
+}
+
+void Win32Ui::ShowPopupMenu(ui::PopupMenu&, ui::Form& owner, os::Point screenPos) {
+  HWND hwnd = reinterpret_cast<HWND>(owner.Handle());
+  HMENU menu = ::CreatePopupMenu();
+  if (!menu) return;
+  // Without the foreground the menu would not close when the user clicks away.
+  if (hwnd) ::SetForegroundWindow(hwnd);
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, hwnd,
+                   nullptr);
+  ::DestroyMenu(menu);
+}
+
+void Win32Ui::RunMessageLoop(ui::Form& main, bool show) {
+  // Tab orders may have been set after the windows were made.
+  ArrangeTree(main);
+  if (show) main.Show();
+  MSG msg{};
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    HWND mainHwnd = reinterpret_cast<HWND>(main.Handle());
+    if (mainHwnd && ::IsDialogMessageW(mainHwnd, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  // The loop ends with the program: the main window goes while its handlers
+  // can still run (the tray icon is removed on WM_DESTROY).
+  if (HWND mainHwnd = reinterpret_cast<HWND>(main.Handle())) ::DestroyWindow(mainHwnd);
+}
+
+void Win32Ui::PostQuit() { ::PostQuitMessage(0); }
+
+void Win32Ui::Beep() { ::MessageBeep(MB_OK); }
+
+}  // namespace veltrane::win32

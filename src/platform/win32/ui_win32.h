@@ -1,0 +1,81 @@
+// The widget set on real Win32 windows: every control becomes a native child
+// window carrying its text, and user input on it is passed back to the
+// control's `User...` entry points. Behaviour stays in the portable model.
+#pragma once
+
+#include "platform/win32/os_win32.h"  // <windows.h> without the macros that clash with os::Os
+
+// Member names of ui::Form and ui::Backend.
+#undef CreateWindow
+#undef MessageBox
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "platform/ui/ui.h"
+
+namespace veltrane::win32 {
+
+// The colours of a visual style, as GDI wants them.
+struct Palette {
+  COLORREF face;          // window background
+  COLORREF panel;         // inside a raised panel
+  COLORREF panelBorder;   // the thin edge of a raised panel
+  COLORREF highlight;     // the lit inner edge of a raised panel
+  COLORREF button;        // push button at rest
+  COLORREF buttonPushed;  // push button held down
+  COLORREF buttonBorder;
+  COLORREF focus;  // border of the focused push button
+  COLORREF grayText;
+};
+
+class Win32Ui : public ui::Backend {
+ public:
+  Win32Ui();
+  ~Win32Ui() override;
+  Win32Ui(const Win32Ui&) = delete;
+  Win32Ui& operator=(const Win32Ui&) = delete;
+
+  std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override;
+  void SetVisualStyle(const std::wstring& name) override;
+  std::wstring VisualStyle() const override { return style_; }
+  void MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
+                  const std::wstring& caption) override;
+  std::optional<std::wstring> OpenPictureDialog(
+      ui::Form* owner, const std::vector<ui::FilterEntry>& filters) override;
+  ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
+  void StartTimer(ui::Timer& timer) override;
+  void StopTimer(ui::Timer& timer) override;
+  void ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
+  void RunMessageLoop(ui::Form& main, bool show) override;
+  void PostQuit() override;
+  void Beep() override;
+
+  // For the peers.
+  HFONT FontFor(const ui::Font& font);
+  HBRUSH BrushFor(COLORREF color);
+  const Palette& Colors() const { return palette_; }
+  bool Light() const { return light_; }
+  // The form's window `hwnd` now exists: timers started before it begin to run.
+  void FormCreated(ui::Form& form, HWND hwnd);
+  // WM_TIMER on a form: ticks the timer if it is still running.
+  void TimerMessage(UINT_PTR id);
+  // The filter string the open dialog is given: pairs separated and ended by
+  // NUL, with one more NUL at the end.
+  static std::wstring FilterString(const std::vector<ui::FilterEntry>& filters);
+
+ private:
+  void ArmTimer(ui::Timer& timer, HWND hwnd);
+
+  std::wstring style_;
+  bool light_ = false;
+  Palette palette_{};
+  std::map<std::tuple<std::wstring, int, bool>, HFONT> fonts_;
+  std::map<COLORREF, HBRUSH> brushes_;
+  std::set<ui::Timer*> timers_;
+};
+
+}  // namespace veltrane::win32

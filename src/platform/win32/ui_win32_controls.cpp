@@ -1,0 +1,1034 @@
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/win32/dib.h"
+#include "platform/win32/ui_win32_peers.h"  // first: <windows.h> comes with it
+
+namespace veltrane::win32::detail {
+namespace {
+
+// Child window ids start above the dialog manager's IDOK and IDCANCEL, so
+// Enter and Escape never press one of our buttons by accident.
+int g_nextChildId = 1000;
+
+// The drop-down list of a combo box is part of the window's height.
+constexpr int kComboListHeight = 200;
+
+HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
+
+std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+std::wstring WindowText(HWND hwnd) {
+  const int n = ::GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(std::max(n, 0)) + 1, L'\0');
+  const int got = ::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return text;
+}
+
+LPCWSTR SystemCursor(ui::Cursor c) {
+  switch (c) {
+    case ui::Cursor::Hand:
+      return IDC_HAND;
+    case ui::Cursor::SizeNWSE:
+      return IDC_SIZENWSE;
+    case ui::Cursor::SizeNESW:
+      return IDC_SIZENESW;
+    case ui::Cursor::Default:
+      break;
+  }
+  return IDC_ARROW;
+}
+
+void FillSolid(HDC dc, const RECT& r, COLORREF color) {
+  const COLORREF old = ::SetBkColor(dc, color);
+  ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  ::SetBkColor(dc, old);
+}
+
+void FrameSolid(HDC dc, const RECT& r, COLORREF color) {
+  FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, color);
+  FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, color);
+  FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, color);
+  FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, color);
+}
+
+ui::Rgb ToRgb(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
+
+void SetStyleBit(HWND hwnd, LONG_PTR bit, bool on) {
+  const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+  const LONG_PTR next = on ? (style | bit) : (style & ~bit);
+  if (next != style) ::SetWindowLongPtrW(hwnd, GWL_STYLE, next);
+}
+
+DWORD ChildStyle(const ui::Control& c) {
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (c.Visible()) style |= WS_VISIBLE;
+  if (!c.Enabled()) style |= WS_DISABLED;
+  return style;
+}
+
+}  // namespace
+
+COLORREF ToColorRef(ui::Rgb c) { return RGB(c.r, c.g, c.b); }
+
+// --- WindowPeer --------------------------------------------------------------
+
+WindowPeer::~WindowPeer() {
+  HWND hwnd = hwnd_;
+  if (!hwnd) return;
+  // The model object is being torn down: no message may reach it any more.
+  if (ownClass_)
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  else
+    ::RemoveWindowSubclass(hwnd, SubclassProc, 0);
+  hwnd_ = nullptr;
+  ::DestroyWindow(hwnd);
+}
+
+WindowPeer* WindowPeer::FromHwnd(HWND hwnd) {
+  return hwnd ? reinterpret_cast<WindowPeer*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
+}
+
+HWND WindowPeer::CreateChild(const wchar_t* className, DWORD style, DWORD exStyle,
+                             const ui::Rect& r) {
+  HWND parent = reinterpret_cast<HWND>(control_.Parent() ? control_.Parent()->Handle() : 0);
+  if (!parent) throw Error(L"The control " + Widen(control_.Name()) + L" has no parent window.");
+  const std::wstring_view name = className;
+  ownClass_ = name == kPanelClass || name == kPictureClass || name == kPaintBoxClass;
+  HWND hwnd = ::CreateWindowExW(exStyle, className, control_.Text().c_str(), style, r.left, r.top,
+                                r.width, r.height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_nextChildId++)),
+                                Instance(), ownClass_ ? this : nullptr);
+  if (!hwnd)
+    throw Error(L"The window of the control " + Widen(control_.Name()) +
+                L" could not be created (error " + std::to_wstring(::GetLastError()) + L").");
+  if (!ownClass_) Adopt(hwnd);
+  hwnd_ = hwnd;
+  ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(ui_.FontFor(control_.GetFont())),
+                 FALSE);
+  return hwnd;
+}
+
+void WindowPeer::Adopt(HWND hwnd) {
+  ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  ::SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void WindowPeer::Detach(HWND hwnd) {
+  if (hwnd == hwnd_) hwnd_ = nullptr;
+}
+
+void WindowPeer::ReportError(const std::wstring& message) {
+  if (ui::Form* form = control_.OwnerForm()) form->ReportError(message);
+}
+
+namespace {
+
+// Errors must not unwind through the system's window procedure frames.
+template <class F>
+bool Guarded(WindowPeer& peer, F&& f, void (WindowPeer::*report)(const std::wstring&)) {
+  try {
+    return f();
+  } catch (const Error& e) {
+    (peer.*report)(e.Message());
+  } catch (const std::exception& e) {
+    const std::string what = e.what();
+    (peer.*report)(std::wstring(what.begin(), what.end()));
+  }
+  return false;
+}
+
+}  // namespace
+
+LRESULT CALLBACK WindowPeer::ClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* peer = static_cast<WindowPeer*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
+    if (peer) peer->hwnd_ = hwnd;
+  }
+  WindowPeer* peer = FromHwnd(hwnd);
+  if (!peer) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  LRESULT result = 0;
+  const bool handled = Guarded(
+      *peer, [&] { return peer->OnMessage(hwnd, msg, wp, lp, &result); }, &WindowPeer::ReportError);
+  if (msg == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    peer->Detach(hwnd);
+  }
+  return handled ? result : ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK WindowPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                          DWORD_PTR data) {
+  auto* peer = reinterpret_cast<WindowPeer*>(data);
+  if (msg == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(hwnd, SubclassProc, 0);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    peer->Detach(hwnd);
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
+  }
+  LRESULT result = 0;
+  const bool handled = Guarded(
+      *peer, [&] { return peer->OnMessage(hwnd, msg, wp, lp, &result); }, &WindowPeer::ReportError);
+  return handled ? result : ::DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+bool WindowPeer::OnMessage(HWND, UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
+  if (msg == WM_SETCURSOR && LOWORD(lp) == HTCLIENT &&
+      control_.GetCursor() != ui::Cursor::Default) {
+    ::SetCursor(::LoadCursorW(nullptr, SystemCursor(control_.GetCursor())));
+    *result = TRUE;
+    return true;
+  }
+  return false;
+}
+
+bool WindowPeer::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  HWND child = nullptr;
+  switch (msg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      child = reinterpret_cast<HWND>(lp);
+      break;
+    case WM_NOTIFY:
+      child = reinterpret_cast<NMHDR*>(lp)->hwndFrom;
+      break;
+    case WM_DRAWITEM:
+      if (wp) child = reinterpret_cast<DRAWITEMSTRUCT*>(lp)->hwndItem;
+      break;
+    default:
+      return false;
+  }
+  if (!child || ::GetParent(child) != hwnd_) return false;
+  WindowPeer* peer = FromHwnd(child);
+  return peer && peer != this && peer->Reflect(msg, wp, lp, result);
+}
+
+COLORREF WindowPeer::Background() const { return ui_.Colors().face; }
+
+COLORREF WindowPeer::ParentBackground() const {
+  const ui::Control* parent = control_.Parent();
+  WindowPeer* peer = parent ? FromHwnd(reinterpret_cast<HWND>(parent->Handle())) : nullptr;
+  return peer ? peer->Background() : ui_.Colors().face;
+}
+
+LRESULT WindowPeer::StaticColors(HDC dc) {
+  const COLORREF back = ParentBackground();
+  ::SetTextColor(dc, control_.Enabled() ? ToColorRef(control_.TextColor()) : ui_.Colors().grayText);
+  ::SetBkColor(dc, back);
+  ::SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<LRESULT>(ui_.BrushFor(back));
+}
+
+void WindowPeer::Move() {
+  const ui::Rect& r = control_.Bounds();
+  ::MoveWindow(hwnd_, r.left, r.top, r.width, r.height, TRUE);
+}
+
+void WindowPeer::Sync(ui::Aspect aspect) {
+  if (!hwnd_) return;
+  syncing_ = true;
+  switch (aspect) {
+    case ui::Aspect::Text:
+      if (WindowText(hwnd_) != control_.Text()) ::SetWindowTextW(hwnd_, control_.Text().c_str());
+      break;
+    case ui::Aspect::Bounds:
+      Move();
+      break;
+    case ui::Aspect::Visible:
+      ::ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+      break;
+    case ui::Aspect::Enabled:
+      ::EnableWindow(hwnd_, control_.Enabled());
+      break;
+    case ui::Aspect::Font:
+      ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ui_.FontFor(control_.GetFont())),
+                     TRUE);
+      ::InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
+    case ui::Aspect::State:
+    case ui::Aspect::Picture:
+      ::InvalidateRect(hwnd_, nullptr, FALSE);
+      break;
+    case ui::Aspect::Cursor:
+    case ui::Aspect::Front:
+      break;
+  }
+  ApplyStyle();
+  syncing_ = false;
+}
+
+namespace {
+
+// --- Form --------------------------------------------------------------------
+
+class FormPeer : public WindowPeer {
+ public:
+  static constexpr DWORD kStyle =
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  // Unowned with a taskbar button of its own, which goes away while hidden.
+  static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
+  FormPeer(Win32Ui& ui, ui::Form& form) : WindowPeer(ui, form), form_(form) {
+    RegisterFormClass(form.WindowClassName());
+    ownClass_ = true;
+    const SIZE outer = OuterFor(form.ClientSize());
+    HWND hwnd = ::CreateWindowExW(kExStyle, form.WindowClassName().c_str(), form.Text().c_str(),
+                                  kStyle, form.Bounds().left, form.Bounds().top, outer.cx, outer.cy,
+                                  nullptr, nullptr, Instance(), this);
+    if (!hwnd)
+      throw Error(L"The window " + form.WindowClassName() + L" could not be created (error " +
+                  std::to_wstring(::GetLastError()) + L").");
+    form_.defaultHandler = [this](std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) {
+      return static_cast<std::intptr_t>(::DefWindowProcW(hwnd_, msg, wp, lp));
+    };
+    if (form.Visible()) Sync(ui::Aspect::Visible);
+  }
+
+  ~FormPeer() override { form_.defaultHandler = nullptr; }
+
+  ui::Size OuterSize() const override {
+    RECT r{};
+    if (!hwnd_ || !::GetWindowRect(hwnd_, &r)) return form_.ClientSize();
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+  void Sync(ui::Aspect aspect) override {
+    if (!hwnd_) return;
+    switch (aspect) {
+      case ui::Aspect::Bounds: {
+        const SIZE outer = OuterFor(form_.ClientSize());
+        ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      }
+      case ui::Aspect::Visible:
+        if (form_.Visible()) {
+          if (!shownBefore_ && form_.CenteredOnScreen()) CenterOnScreen();
+          shownBefore_ = true;
+          ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+        } else {
+          ::ShowWindow(hwnd_, SW_HIDE);
+        }
+        break;
+      case ui::Aspect::Front:
+        ::SetForegroundWindow(hwnd_);
+        ::BringWindowToTop(hwnd_);
+        break;
+      default:
+        WindowPeer::Sync(aspect);
+    }
+  }
+
+ protected:
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    std::intptr_t modelResult = 0;
+    if (form_.OnMessage(msg, wp, lp, &modelResult)) {
+      *result = modelResult;
+      return true;
+    }
+    if (ReflectToChild(msg, wp, lp, result)) return true;
+    switch (msg) {
+      case WM_CLOSE:
+        form_.Close();
+        *result = 0;
+        return true;
+      case WM_DESTROY:
+        if (form_.onDestroy) form_.onDestroy();
+        return false;
+      case WM_GETMINMAXINFO: {
+        const ui::Size min = form_.MinimumSize();
+        auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+        if (min.width > 0) info->ptMinTrackSize.x = min.width;
+        if (min.height > 0) info->ptMinTrackSize.y = min.height;
+        *result = 0;
+        return true;
+      }
+      case WM_TIMER:
+        ui_.TimerMessage(wp);
+        *result = 0;
+        return true;
+      case WM_SIZE:
+        form_.SetMinimized(wp == SIZE_MINIMIZED);
+        return false;
+      case WM_ERASEBKGND: {
+        RECT r{};
+        ::GetClientRect(hwnd, &r);
+        FillSolid(reinterpret_cast<HDC>(wp), r, Background());
+        *result = 1;
+        return true;
+      }
+    }
+    return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+  }
+
+ private:
+  static SIZE OuterFor(ui::Size client) {
+    RECT r{0, 0, client.width, client.height};
+    ::AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+  void CenterOnScreen() {
+    RECT r{};
+    ::GetWindowRect(hwnd_, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+    const int y = (::GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  ui::Form& form_;
+  bool shownBefore_ = false;
+};
+
+// --- Panel -------------------------------------------------------------------
+
+class PanelPeer : public WindowPeer {
+ public:
+  PanelPeer(Win32Ui& ui, ui::Panel& panel) : WindowPeer(ui, panel), panel_(panel) {
+    CreateChild(kPanelClass, ChildStyle(panel) | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
+                panel.Bounds());
+  }
+
+  COLORREF Background() const override {
+    return panel_.GetBevel() == ui::Bevel::Raised && ui_.Light() ? ui_.Colors().panel
+                                                                 : ui_.Colors().face;
+  }
+
+ protected:
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (ReflectToChild(msg, wp, lp, result)) return true;
+    switch (msg) {
+      case WM_ERASEBKGND:
+        *result = 1;
+        return true;
+      case WM_PAINT:
+      case WM_PRINTCLIENT: {
+        PAINTSTRUCT ps{};
+        HDC dc = msg == WM_PAINT ? ::BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
+        Paint(dc);
+        if (msg == WM_PAINT) ::EndPaint(hwnd, &ps);
+        *result = 0;
+        return true;
+      }
+    }
+    return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+  }
+
+ private:
+  void Paint(HDC dc) {
+    RECT r{};
+    ::GetClientRect(hwnd_, &r);
+    FillSolid(dc, r, Background());
+    if (panel_.GetBevel() != ui::Bevel::Raised) return;
+    if (ui_.Light()) {
+      // A thin border with a lit inner edge: raised, but flat enough to stay quiet.
+      FrameSolid(dc, r, ui_.Colors().panelBorder);
+      FillSolid(dc, {r.left + 1, r.top + 1, r.right - 1, r.top + 2}, ui_.Colors().highlight);
+      FillSolid(dc, {r.left + 1, r.top + 1, r.left + 2, r.bottom - 1}, ui_.Colors().highlight);
+    } else {
+      ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    }
+  }
+
+  ui::Panel& panel_;
+};
+
+// --- Label -------------------------------------------------------------------
+
+class LabelPeer : public WindowPeer {
+ public:
+  LabelPeer(Win32Ui& ui, ui::Label& label) : WindowPeer(ui, label), label_(label) {
+    CreateChild(L"STATIC", ChildStyle(label) | SS_NOTIFY | AlignmentStyle(), 0, label.Bounds());
+  }
+
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (msg == WM_CTLCOLORSTATIC) {
+      *result = StaticColors(reinterpret_cast<HDC>(wp));
+      return true;
+    }
+    if (msg == WM_COMMAND && HIWORD(wp) == STN_CLICKED) {
+      control_.UserClick();
+      *result = 0;
+      return true;
+    }
+    (void)lp;
+    return false;
+  }
+
+ protected:
+  void ApplyStyle() override {
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    const LONG_PTR next = (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | AlignmentStyle();
+    if (next != style) {
+      ::SetWindowLongPtrW(hwnd_, GWL_STYLE, next);
+      ::InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+  }
+
+ private:
+  DWORD AlignmentStyle() const {
+    return label_.GetAlignment() == ui::Alignment::Center ? SS_CENTER : SS_LEFT;
+  }
+  ui::Label& label_;
+};
+
+// --- Button ------------------------------------------------------------------
+
+class ButtonPeer : public WindowPeer {
+ public:
+  ButtonPeer(Win32Ui& ui, ui::Control& button) : WindowPeer(ui, button) {
+    // The Light look draws push buttons itself, flat, the same on every system.
+    const DWORD kind = ui.Light() ? BS_OWNERDRAW : BS_PUSHBUTTON;
+    CreateChild(L"BUTTON", ChildStyle(button) | WS_TABSTOP | kind, 0, button.Bounds());
+  }
+
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (msg == WM_COMMAND && (HIWORD(wp) == BN_CLICKED || HIWORD(wp) == BN_DOUBLECLICKED)) {
+      // An owner-drawn button reports a quick second click as a double click.
+      control_.UserClick();
+      *result = 0;
+      return true;
+    }
+    if (msg == WM_DRAWITEM) {
+      Draw(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+      *result = TRUE;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void Draw(const DRAWITEMSTRUCT& item) {
+    const Palette& p = ui_.Colors();
+    const bool pushed = item.itemState & ODS_SELECTED;
+    const bool focused = item.itemState & ODS_FOCUS;
+    const bool disabled = item.itemState & ODS_DISABLED;
+    RECT r = item.rcItem;
+    FillSolid(item.hDC, r, pushed ? p.buttonPushed : p.button);
+    FrameSolid(item.hDC, r, focused || pushed ? p.focus : p.buttonBorder);
+    HGDIOBJ old = ::SelectObject(item.hDC, ui_.FontFor(control_.GetFont()));
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, disabled ? p.grayText : ToColorRef(control_.TextColor()));
+    const UINT prefix = (item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
+    ::DrawTextW(item.hDC, control_.Text().c_str(), -1, &r,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);
+    ::SelectObject(item.hDC, old);
+  }
+};
+
+// --- CheckBox ----------------------------------------------------------------
+
+class CheckBoxPeer : public WindowPeer {
+ public:
+  CheckBoxPeer(Win32Ui& ui, ui::CheckBox& box) : WindowPeer(ui, box), box_(box) {
+    CreateChild(L"BUTTON", ChildStyle(box) | WS_TABSTOP | BS_AUTOCHECKBOX, 0, box.Bounds());
+    Sync(ui::Aspect::State);
+  }
+
+  void Sync(ui::Aspect aspect) override {
+    if (aspect == ui::Aspect::State && hwnd_)
+      ::SendMessageW(hwnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+    else
+      WindowPeer::Sync(aspect);
+  }
+
+  bool Reflect(UINT msg, WPARAM wp, LPARAM, LRESULT* result) override {
+    if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
+      *result = StaticColors(reinterpret_cast<HDC>(wp));
+      return true;
+    }
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+      control_.UserClick();
+      // The model may refuse the change (a disabled box): show its state.
+      Sync(ui::Aspect::State);
+      *result = 0;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  ui::CheckBox& box_;
+};
+
+// --- ComboBox ----------------------------------------------------------------
+
+class ComboBoxPeer : public WindowPeer {
+ public:
+  ComboBoxPeer(Win32Ui& ui, ui::ComboBox& combo) : WindowPeer(ui, combo), combo_(combo) {
+    ui::Rect r = combo.Bounds();
+    r.height += kComboListHeight;
+    CreateChild(L"COMBOBOX",
+                ChildStyle(combo) | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, r);
+    Sync(ui::Aspect::State);
+  }
+
+  void Sync(ui::Aspect aspect) override {
+    if (aspect != ui::Aspect::State || !hwnd_) return WindowPeer::Sync(aspect);
+    syncing_ = true;
+    if (items_ != combo_.Items()) {
+      items_ = combo_.Items();
+      ::SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+      for (const auto& item : items_)
+        ::SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    const int index = combo_.ItemIndex();
+    if (::SendMessageW(hwnd_, CB_GETCURSEL, 0, 0) != index) {
+      ::SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      if (index < 0) ::SetWindowTextW(hwnd_, combo_.Text().c_str());
+    }
+    syncing_ = false;
+  }
+
+  bool Reflect(UINT msg, WPARAM wp, LPARAM, LRESULT* result) override {
+    if (msg != WM_COMMAND || syncing_) return false;
+    switch (HIWORD(wp)) {
+      case CBN_SELCHANGE: {
+        const auto index = ::SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
+        combo_.UserSelect(static_cast<int>(index));
+        break;
+      }
+      case CBN_EDITCHANGE:
+        combo_.UserEdit(WindowText(hwnd_));
+        break;
+      default:
+        return false;
+    }
+    *result = 0;
+    return true;
+  }
+
+ protected:
+  void Move() override {
+    const ui::Rect& r = control_.Bounds();
+    ::MoveWindow(hwnd_, r.left, r.top, r.width, r.height + kComboListHeight, TRUE);
+  }
+
+ private:
+  ui::ComboBox& combo_;
+  std::vector<std::wstring> items_;
+};
+
+// --- SpinEdit ----------------------------------------------------------------
+
+class SpinEditPeer : public WindowPeer {
+ public:
+  SpinEditPeer(Win32Ui& ui, ui::SpinEdit& spin) : WindowPeer(ui, spin), spin_(spin) {
+    const DWORD frame = ui.Light() ? WS_BORDER : 0;
+    const DWORD exFrame = ui.Light() ? 0 : WS_EX_CLIENTEDGE;
+    const auto [edit, arrows] = Split(spin.Bounds());
+    CreateChild(L"EDIT", ChildStyle(spin) | WS_TABSTOP | ES_AUTOHSCROLL | frame, exFrame, edit);
+    HWND parent = ::GetParent(hwnd_);
+    updown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"", ChildStyle(spin) | UDS_ARROWKEYS,
+                                arrows.left, arrows.top, arrows.width, arrows.height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_nextChildId++)),
+                                Instance(), nullptr);
+    if (!updown_) throw Error(L"The arrows of " + Widen(spin.Name()) + L" could not be created.");
+    Adopt(updown_);
+    ::SendMessageW(updown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd_), 0);
+    // The arrows only report steps; the text is the model's, so they sit
+    // mid-range and every step is cancelled before it moves them.
+    ::SendMessageW(updown_, UDM_SETRANGE32, 0, 1000);
+    ::SendMessageW(updown_, UDM_SETPOS32, 0, 500);
+  }
+
+  ~SpinEditPeer() override {
+    if (HWND arrows = updown_) {
+      ::RemoveWindowSubclass(arrows, SubclassProc, 0);
+      ::SetWindowLongPtrW(arrows, GWLP_USERDATA, 0);
+      updown_ = nullptr;
+      ::DestroyWindow(arrows);
+    }
+  }
+
+  void Sync(ui::Aspect aspect) override {
+    WindowPeer::Sync(aspect);
+    if (!updown_) return;
+    if (aspect == ui::Aspect::Visible) ::ShowWindow(updown_, spin_.Visible() ? SW_SHOWNA : SW_HIDE);
+    if (aspect == ui::Aspect::Enabled) ::EnableWindow(updown_, spin_.Enabled());
+  }
+
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == UDN_DELTAPOS) {
+      const int delta = reinterpret_cast<NMUPDOWN*>(lp)->iDelta;
+      if (delta != 0) spin_.UserStep(delta > 0 ? 1 : -1);
+      *result = TRUE;  // the arrows keep their position
+      return true;
+    }
+    if (msg != WM_COMMAND || reinterpret_cast<HWND>(lp) != hwnd_) return false;
+    switch (HIWORD(wp)) {
+      case EN_CHANGE:
+        if (!syncing_) spin_.UserEdit(WindowText(hwnd_));
+        break;
+      case EN_KILLFOCUS:
+        spin_.UserExit();
+        break;
+      default:
+        return false;
+    }
+    *result = 0;
+    return true;
+  }
+
+ protected:
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (hwnd == hwnd_ && msg == WM_CHAR && !spin_.UserKey(static_cast<wchar_t>(wp))) {
+      *result = 0;  // refused: the character never reaches the edit
+      return true;
+    }
+    return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+  }
+
+  void Detach(HWND hwnd) override {
+    if (hwnd == updown_) updown_ = nullptr;
+    WindowPeer::Detach(hwnd);
+  }
+
+  void Move() override {
+    const auto [edit, arrows] = Split(control_.Bounds());
+    ::MoveWindow(hwnd_, edit.left, edit.top, edit.width, edit.height, TRUE);
+    if (updown_) ::MoveWindow(updown_, arrows.left, arrows.top, arrows.width, arrows.height, TRUE);
+  }
+
+ private:
+  // The box's bounds hold the edit field and, on its right, the arrows.
+  static std::pair<ui::Rect, ui::Rect> Split(const ui::Rect& r) {
+    const int arrows = std::min(::GetSystemMetrics(SM_CXVSCROLL), r.width);
+    return {{r.left, r.top, r.width - arrows, r.height},
+            {r.left + r.width - arrows, r.top, arrows, r.height}};
+  }
+
+  ui::SpinEdit& spin_;
+  HWND updown_ = nullptr;
+};
+
+// --- TrackBar ----------------------------------------------------------------
+
+class TrackBarPeer : public WindowPeer {
+ public:
+  TrackBarPeer(Win32Ui& ui, ui::TrackBar& bar) : WindowPeer(ui, bar), bar_(bar) {
+    CreateChild(TRACKBAR_CLASSW,
+                ChildStyle(bar) | TBS_HORZ | TBS_NOTICKS | (bar.TabStop() ? WS_TABSTOP : 0), 0,
+                bar.Bounds());
+    Sync(ui::Aspect::State);
+  }
+
+  void Sync(ui::Aspect aspect) override {
+    if (aspect != ui::Aspect::State || !hwnd_) return WindowPeer::Sync(aspect);
+    ::SendMessageW(hwnd_, TBM_SETRANGEMIN, FALSE, bar_.Min());
+    ::SendMessageW(hwnd_, TBM_SETRANGEMAX, FALSE, bar_.Max());
+    ::SendMessageW(hwnd_, TBM_SETPOS, TRUE, bar_.Position());
+  }
+
+  bool Reflect(UINT msg, WPARAM wp, LPARAM, LRESULT* result) override {
+    if (msg == WM_CTLCOLORSTATIC) {
+      *result = StaticColors(reinterpret_cast<HDC>(wp));
+      return true;
+    }
+    if (msg != WM_HSCROLL) return false;
+    bar_.UserSetPosition(static_cast<int>(::SendMessageW(hwnd_, TBM_GETPOS, 0, 0)));
+    *result = 0;
+    return true;
+  }
+
+ protected:
+  void ApplyStyle() override { SetStyleBit(hwnd_, WS_TABSTOP, bar_.TabStop()); }
+
+ private:
+  ui::TrackBar& bar_;
+};
+
+// --- Shape and Image ---------------------------------------------------------
+
+class PicturePeer : public WindowPeer {
+ public:
+  PicturePeer(Win32Ui& ui, ui::Control& control) : WindowPeer(ui, control) {
+    CreateChild(kPictureClass, ChildStyle(control), 0, control.Bounds());
+    // Automation finds a picture by the control's name.
+    if (control.GetKind() == ui::Kind::Image)
+      ::SetWindowTextW(hwnd_, Widen(control.Name()).c_str());
+  }
+
+  void Sync(ui::Aspect aspect) override {
+    if (aspect == ui::Aspect::Text && control_.GetKind() == ui::Kind::Image) return;
+    WindowPeer::Sync(aspect);
+    if (aspect == ui::Aspect::Bounds && hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+
+ protected:
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    switch (msg) {
+      case WM_ERASEBKGND:
+        *result = 1;
+        return true;
+      case WM_PAINT:
+      case WM_PRINTCLIENT: {
+        PAINTSTRUCT ps{};
+        HDC dc = msg == WM_PAINT ? ::BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
+        BlitBitmap32(dc, 0, 0, Render());
+        if (msg == WM_PAINT) ::EndPaint(hwnd, &ps);
+        *result = 0;
+        return true;
+      }
+      case WM_LBUTTONDOWN:
+        pressed_ = true;
+        ::SetCapture(hwnd);
+        *result = 0;
+        return true;
+      case WM_LBUTTONUP: {
+        if (!pressed_) break;
+        pressed_ = false;
+        ::ReleaseCapture();
+        RECT r{};
+        ::GetClientRect(hwnd, &r);
+        const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (::PtInRect(&r, pt)) control_.UserClick();
+        *result = 0;
+        return true;
+      }
+      case WM_CAPTURECHANGED:
+        pressed_ = false;
+        break;
+    }
+    return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+  }
+
+ private:
+  gfx::Bitmap32 Render() const {
+    if (control_.GetKind() == ui::Kind::Shape) return static_cast<ui::Shape&>(control_).Render();
+    return static_cast<ui::Image&>(control_).Render(ToRgb(ParentBackground()));
+  }
+
+  bool pressed_ = false;
+};
+
+// --- PaintBox ----------------------------------------------------------------
+
+class PaintBoxPeer : public WindowPeer {
+ public:
+  PaintBoxPeer(Win32Ui& ui, ui::PaintBox& box) : WindowPeer(ui, box), box_(box) {
+    const DWORD tab = box.TabStop() && box.TabOrder() >= 0 ? WS_TABSTOP : 0;
+    CreateChild(kPaintBoxClass, ChildStyle(box) | tab, 0, box.Bounds());
+  }
+
+  void Invalidate() override {
+    if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+
+  void SetCapture(bool on) override {
+    if (!hwnd_) return;
+    if (on)
+      ::SetCapture(hwnd_);
+    else if (::GetCapture() == hwnd_)
+      ::ReleaseCapture();
+  }
+
+  void Sync(ui::Aspect aspect) override {
+    WindowPeer::Sync(aspect);
+    if (aspect == ui::Aspect::Bounds) Invalidate();
+  }
+
+ protected:
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    switch (msg) {
+      case WM_ERASEBKGND:
+        *result = 1;  // the back buffer covers every pixel
+        return true;
+      case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC dc = ::BeginPaint(hwnd, &ps);
+        Present(dc);
+        ::EndPaint(hwnd, &ps);
+        *result = 0;
+        return true;
+      }
+      case WM_PRINTCLIENT:
+        Present(reinterpret_cast<HDC>(wp));
+        *result = 0;
+        return true;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN: {
+        const ui::MouseButton button = ButtonOf(msg);
+        box_.FireEvent([&] { box_.MouseDown(button, x, y); });
+        *result = 0;
+        return true;
+      }
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP: {
+        const ui::MouseButton button = ButtonOf(msg);
+        box_.FireEvent([&] { box_.MouseUp(button, x, y); });
+        *result = 0;
+        return true;
+      }
+      case WM_MOUSEMOVE:
+        box_.FireEvent([&] { box_.MouseMove(x, y); });
+        *result = 0;
+        return true;
+      case WM_SETCURSOR:
+        if (LOWORD(lp) != HTCLIENT) break;
+        {
+          POINT pt{};
+          ::GetCursorPos(&pt);
+          ::ScreenToClient(hwnd, &pt);
+          ui::Cursor cursor = ui::Cursor::Default;
+          box_.FireEvent([&] { cursor = box_.CursorAt(pt.x, pt.y); });
+          ::SetCursor(::LoadCursorW(nullptr, SystemCursor(cursor)));
+        }
+        *result = TRUE;
+        return true;
+    }
+    return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+  }
+
+ private:
+  static ui::MouseButton ButtonOf(UINT msg) {
+    switch (msg) {
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP:
+        return ui::MouseButton::Right;
+      case WM_MBUTTONDOWN:
+      case WM_MBUTTONUP:
+        return ui::MouseButton::Middle;
+      default:
+        return ui::MouseButton::Left;
+    }
+  }
+
+  // The control paints the whole back buffer, which then reaches the screen
+  // in one copy, so a drag never shows a half-drawn frame.
+  void Present(HDC dc) {
+    RECT r{};
+    ::GetClientRect(hwnd_, &r);
+    if (buffer_.Width() != r.right || buffer_.Height() != r.bottom)
+      buffer_.SetSize(r.right, r.bottom);
+    box_.FireEvent([&] { box_.Paint(buffer_); });
+    BlitBitmap32(dc, 0, 0, buffer_);
+  }
+
+  ui::PaintBox& box_;
+  gfx::Bitmap32 buffer_;
+};
+
+}  // namespace
+
+// --- Classes and the factory -------------------------------------------------
+
+void RegisterControlClasses() {
+  struct ClassSpec {
+    const wchar_t* name;
+    HCURSOR cursor;
+  };
+  HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+  // The paint box chooses its cursor per point, so its class has none.
+  const ClassSpec specs[] = {
+      {kPanelClass, arrow}, {kPictureClass, arrow}, {kPaintBoxClass, nullptr}};
+  for (const ClassSpec& spec : specs) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = WindowPeer::ClassProc;
+    wc.hInstance = Instance();
+    wc.hCursor = spec.cursor;
+    wc.lpszClassName = spec.name;
+    ::RegisterClassExW(&wc);  // already registered by an earlier backend: fine
+  }
+}
+
+void RegisterFormClass(const std::wstring& name) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
+  if (::GetClassInfoExW(Instance(), name.c_str(), &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WindowPeer::ClassProc;
+  wc.hInstance = Instance();
+  // The program's main icon is resource 1; the small one comes from the same group.
+  wc.hIcon = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             ::GetSystemMetrics(SM_CXICON),
+                                             ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  wc.hIconSm = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                               ::GetSystemMetrics(SM_CXSMICON),
+                                               ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name.c_str();
+  if (!::RegisterClassExW(&wc))
+    throw Error(L"The window class " + name + L" could not be registered (error " +
+                std::to_wstring(::GetLastError()) + L").");
+}
+
+std::unique_ptr<WindowPeer> MakePeer(Win32Ui& ui, ui::Control& control) {
+  switch (control.GetKind()) {
+    case ui::Kind::Form:
+      return std::make_unique<FormPeer>(ui, static_cast<ui::Form&>(control));
+    case ui::Kind::Label:
+      return std::make_unique<LabelPeer>(ui, static_cast<ui::Label&>(control));
+    case ui::Kind::Button:
+      return std::make_unique<ButtonPeer>(ui, control);
+    case ui::Kind::CheckBox:
+      return std::make_unique<CheckBoxPeer>(ui, static_cast<ui::CheckBox&>(control));
+    case ui::Kind::ComboBox:
+      return std::make_unique<ComboBoxPeer>(ui, static_cast<ui::ComboBox&>(control));
+    case ui::Kind::SpinEdit:
+      return std::make_unique<SpinEditPeer>(ui, static_cast<ui::SpinEdit&>(control));
+    case ui::Kind::TrackBar:
+      return std::make_unique<TrackBarPeer>(ui, static_cast<ui::TrackBar&>(control));
+    case ui::Kind::Panel:
+      return std::make_unique<PanelPeer>(ui, static_cast<ui::Panel&>(control));
+    case ui::Kind::Shape:
+    case ui::Kind::Image:
+      return std::make_unique<PicturePeer>(ui, control);
+    case ui::Kind::PaintBox:
+      return std::make_unique<PaintBoxPeer>(ui, static_cast<ui::PaintBox&>(control));
+  }
+  throw Error(L"Unknown kind of control " + Widen(control.Name()) + L".");
+}
+
+void ArrangeZOrder(ui::Control& parent, const ui::Control* fresh, HWND freshHwnd) {
+  struct Entry {
+    ui::Control* control;
+    HWND hwnd;
+  };
+  std::vector<Entry> visual;  // top of the Z-order first
+  const auto& children = parent.Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    HWND h = *it == fresh ? freshHwnd : reinterpret_cast<HWND>((*it)->Handle());
+    if (h) visual.push_back({*it, h});
+  }
+  // Later controls lie over earlier ones, as in a form designer; the dialog
+  // manager tabs through windows in Z-order, so the slots that tab stops take
+  // are refilled in their tab order.
+  std::vector<std::size_t> slots;
+  std::vector<Entry> tabbed;
+  for (std::size_t i = 0; i < visual.size(); ++i)
+    if (visual[i].control->TabOrder() >= 0) {
+      slots.push_back(i);
+      tabbed.push_back(visual[i]);
+    }
+  std::stable_sort(tabbed.begin(), tabbed.end(), [](const Entry& a, const Entry& b) {
+    return a.control->TabOrder() < b.control->TabOrder();
+  });
+  for (std::size_t k = 0; k < slots.size(); ++k) visual[slots[k]] = tabbed[k];
+  HWND after = HWND_TOP;
+  for (const Entry& e : visual) {
+    ::SetWindowPos(e.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = e.hwnd;
+  }
+}
+
+}  // namespace veltrane::win32::detail
