@@ -19,28 +19,32 @@ constexpr float kMinHeight = 32.0f;
 constexpr gfx::FloatRect kInitialLocation{0, 0, 159, 31};
 constexpr gfx::Color32 kSelectionBlue = gfx::Argb(255, 49, 101, 185);
 
+// More vertices beyond this cannot show on any screen; the cap only keeps an
+// absurd handle size from allocating a huge polygon.
+constexpr long long kMaxDiscVertices = 4096;
+
 // Finer discs for larger handles; beyond 16 pixels one vertex per pixel of radius.
-int DiscVertexCount(int radius) {
+int DiscVertexCount(long long radius) {
   if (radius <= 4) return 8;
   if (radius <= 8) return 16;
   if (radius <= 16) return 32;
-  return radius;
+  return static_cast<int>(std::min(radius, kMaxDiscVertices));
 }
 
-void FillDisc(gfx::Bitmap32& buffer, int x, int y, int radius, gfx::Color32 color) {
+void FillDisc(gfx::Bitmap32& buffer, int x, int y, long long radius, gfx::Color32 color) {
   if (radius <= 0) return;
   // A disc wholly off the buffer is skipped, which also keeps far-away
   // centres out of the fixed-point conversion of the polygon filler.
-  if (static_cast<long long>(x) + radius < 0 || static_cast<long long>(y) + radius < 0 ||
-      static_cast<long long>(x) - radius >= buffer.Width() ||
-      static_cast<long long>(y) - radius >= buffer.Height())
+  if (x + radius < 0 || y + radius < 0 || x - radius >= buffer.Width() ||
+      y - radius >= buffer.Height())
     return;
   const int n = DiscVertexCount(radius);
   std::vector<gfx::FloatPoint> vertices;
   vertices.reserve(n);
   for (int i = 0; i < n; ++i) {
     const double a = 2.0 * std::numbers::pi * i / n;
-    vertices.push_back({ToFloat(x + radius * std::cos(a)), ToFloat(y + radius * std::sin(a))});
+    const double r = static_cast<double>(radius);
+    vertices.push_back({ToFloat(x + r * std::cos(a)), ToFloat(y + r * std::sin(a))});
   }
   gfx::FillPolygonAA(buffer, vertices, color);
 }
@@ -73,7 +77,7 @@ void TSeleccionador::SetLineColor(gfx::Color32 c) {
 }
 
 void TSeleccionador::DrawRoundHandle(gfx::Bitmap32& buffer, int x, int y) const {
-  const int r = 2 * HandleSize();
+  const long long r = 2LL * HandleSize();
   FillDisc(buffer, x, y, r, lineColor_);
   FillDisc(buffer, x, y, r - 1, fillColor_);
 }

@@ -421,6 +421,11 @@ TEST_F(SelectionPaint, HiddenOrOutlandishLocationsAreSafe) {
   EXPECT_EQ(b.At(0, 0), kBlue);
   EXPECT_EQ(b.At(39, 29), kWhite);
   EXPECT_EQ(b.At(20, 0), kWhite);  // top >= bottom: no outline
+
+  // A handle larger than any screen covers the buffer instead of overflowing.
+  desk.sel->SetLocation({5, 5, 25, 20});
+  desk.sel->SetHandleSize(std::numeric_limits<int>::max());
+  EXPECT_EQ(desk.Painted(), gfx::Bitmap32(40, 30, kBlue));
 }
 
 }  // namespace
