@@ -1,0 +1,446 @@
+// The custom Start Screen background: loading, opacity bars, apply, settings
+// file and display changes, on a simulated desktop with a Start Screen.
+#include "app_fixture.h"
+#include "background/start_screen.h"
+
+namespace veltrane::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class BackgroundTest : public AppTest {
+ protected:
+  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
+  const std::wstring kPicture = L"C:\\Pictures\\wide.bmp";
+
+  headless::Window& Launcher() { return *desktop.Find(shell.launcher); }
+  headless::Window& Tiles() { return *desktop.Find(shell.tiles); }
+  std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
+  // The program's own window, as the log shows it.
+  std::string Main() { return std::to_string(form->Handle()); }
+};
+
+// --- loading ------------------------------------------------------------------
+
+struct SizeCase {
+  int w, h;
+  bool accepted;
+};
+
+class PictureSize : public BackgroundTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PictureSize, SmallPicturesAreRejectedAndTheViewEmptied) {
+  Start();
+  LoadPicture(kPicture, GetParam().w, GetParam().h);
+  EXPECT_EQ(form->PicturePath, kPicture);
+  if (GetParam().accepted) {
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_EQ(form->ImgView321.Bitmap().Width(), GetParam().w);
+    EXPECT_TRUE(form->Seleccionador->Visible());
+  } else {
+    ASSERT_EQ(MessageTexts(),
+              std::vector<std::wstring>{L"This picture is too small, select another one."});
+    EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
+    EXPECT_FALSE(form->Seleccionador->Visible());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureSize,
+                         ::testing::Values(SizeCase{160, 64, true}, SizeCase{159, 64, false},
+                                           SizeCase{160, 63, false}, SizeCase{1920, 1080, true}));
+
+struct PlacementCase {
+  int screenW, screenH, picW, picH;
+  gfx::FloatRect selection;
+  float maxW, maxH;
+};
+
+class Placement : public BackgroundTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(Placement, SelectionStartsTopLeftInTheScreensProportions) {
+  const PlacementCase& c = GetParam();
+  desktop.screenWidth = c.screenW;
+  desktop.screenHeight = c.screenH;
+  Start();
+  LoadPicture(kPicture, c.picW, c.picH);
+  const gfx::FloatRect s = form->Seleccionador->Location();
+  EXPECT_FLOAT_EQ(s.left, c.selection.left);
+  EXPECT_FLOAT_EQ(s.top, c.selection.top);
+  EXPECT_FLOAT_EQ(s.right, c.selection.right);
+  EXPECT_FLOAT_EQ(s.bottom, c.selection.bottom);
+  EXPECT_FLOAT_EQ(form->Seleccionador->MaxWidth, c.maxW);
+  EXPECT_FLOAT_EQ(form->Seleccionador->MaxHeight, c.maxH);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placement,
+    ::testing::Values(
+        PlacementCase{1920, 1080, 1920, 1080, {0, 54, 160, 144}, 663, 372.9375f},
+        PlacementCase{1366, 768, 1920, 1080, {0, 54, 160, 54 + 160.0f * 768 / 1366}, 663,
+                      static_cast<float>(768.0 / 1366 * 663)},
+        // A portrait picture lets the selection grow wider than the picture.
+        PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 855.1111f, 481},
+        // Taller than the picture itself: it hangs below until the first drag.
+        PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 160, 90}));
+
+TEST_F(BackgroundTest, CancelAndMissingFileChangeNothingVisible) {
+  Start();
+  ui.dialogAnswers.push_back(std::nullopt);
+  form->btnLoadPicture.UserClick();
+  EXPECT_EQ(form->PicturePath, L"");
+  ui.dialogAnswers.push_back(L"C:\\Pictures\\gone.png");
+  form->btnLoadPicture.UserClick();
+  EXPECT_EQ(form->PicturePath, L"C:\\Pictures\\gone.png");
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
+}
+
+struct BadFileCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  std::wstring message;
+};
+
+class BadFile : public BackgroundTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadFile, IsReportedAndThePreviousPictureStays) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  const gfx::FloatRect before = form->Seleccionador->Location();
+  const std::wstring path = L"C:\\Pictures\\" + std::wstring(GetParam().name,
+                                                              GetParam().name + strlen(GetParam().name));
+  desktop.WriteFile(path, GetParam().bytes);
+  ui.dialogAnswers.push_back(path);
+  form->btnLoadPicture.UserClick();
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
+  EXPECT_NE(ui.messageBoxes[0].text.find(GetParam().message), std::wstring::npos)
+      << Narrow(ui.messageBoxes[0].text);
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+  EXPECT_EQ(form->Seleccionador->Location(), before);
+  EXPECT_EQ(form->PicturePath, path);
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<std::uint8_t> HugeBmpHeader() {
+  auto b = BmpFile(2, 2);
+  for (int at : {18, 22}) {  // 100000 x 100000
+    b[at] = 0xA0;
+    b[at + 1] = 0x86;
+    b[at + 2] = 0x01;
+  }
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFile,
+    ::testing::Values(BadFileCase{"notes.xyz", Bytes("hello"), L"Unknown picture file extension (.xyz)"},
+                      BadFileCase{"fake.bmp", Bytes("\xFF\xD8\xFF\xE0 not a bitmap"),
+                                  L"Bitmap image is not valid"},
+                      BadFileCase{"huge.bmp", HugeBmpHeader(), L"Bitmap image is not valid"},
+                      BadFileCase{"empty.bmp", {}, L"Bitmap image is not valid"},
+                      BadFileCase{"text.png", Bytes("just some text"), L""}));
+
+TEST_F(BackgroundTest, BitmapNamedJpgLoadsAsBitmap) {
+  Start();
+  LoadPicture(L"C:\\Pictures\\PHOTO.JPG", 300, 200);
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(form->ImgView321.Bitmap().Height(), 200);
+}
+
+TEST_F(BackgroundTest, DialogOffersTheElevenFilters) {
+  Start();
+  form->btnLoadPicture.UserClick();
+  ASSERT_EQ(ui.dialogs.size(), 1u);
+  const auto& f = ui.dialogs[0].filters;
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(f[0].description, L"All (*.jpg;*.jpeg;*.gif;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf)");
+  EXPECT_EQ(f[1].description, L"JPEG Image File (*.jpg)");
+  EXPECT_EQ(f[10].description, L"Metafiles (*.wmf)");
+  EXPECT_EQ(f[10].pattern, L"*.wmf");
+}
+
+// --- opacity bars -------------------------------------------------------------
+
+struct TilesCase {
+  int position;
+  std::wstring label;
+  bool layered;
+};
+
+class TilesBar : public BackgroundTest, public ::testing::WithParamInterface<TilesCase> {};
+
+TEST_P(TilesBar, LabelAndTileSurfaceFollowTheBar) {
+  Start();
+  form->TrackBar2.UserSetPosition(GetParam().position == 128 ? 129 : GetParam().position);
+  form->TrackBar2.UserSetPosition(GetParam().position);
+  EXPECT_EQ(form->lblTilesOpacity.Text(), GetParam().label);
+  EXPECT_EQ((Tiles().exStyle & 0x80000) != 0, GetParam().layered);
+  if (GetParam().layered) {
+    EXPECT_EQ(Tiles().alpha, GetParam().position);
+    EXPECT_EQ(Tiles().layeredFlags, 2u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TilesBar,
+                         ::testing::Values(TilesCase{255, L"OFF", false},
+                                           TilesCase{254, L"DARK", true},
+                                           TilesCase{181, L"DARK", true},
+                                           TilesCase{180, L"180", true},
+                                           TilesCase{100, L"100", true}));
+
+TEST_F(BackgroundTest, StartScreenBarMakesTheLauncherLayeredAndThePushCarriesIt) {
+  Start();
+  form->TrackBar1.UserSetPosition(200);
+  EXPECT_EQ(form->lblStartScreenOpacity.Text(), L"200");
+  EXPECT_NE(Launcher().exStyle & 0x80000, 0);
+  EXPECT_THAT(desktop.LogTexts("SetLayeredWindowAttributes"),
+              ElementsAre("SetLayeredWindowAttributes(" + std::to_string(shell.launcher) +
+                          ", 0, 200, 2)"));
+  LoadPicture(kPicture, 800, 600);
+  desktop.ClearLog();
+  form->btnPreview.UserClick();
+  EXPECT_THAT(desktop.LogTexts("UpdateLayeredWindow"),
+              ElementsAre("UpdateLayeredWindow(" + std::to_string(shell.launcher) +
+                          ", 1920, 1080, 0, 0, 200, 0, 2)"));
+}
+
+TEST_F(BackgroundTest, WithoutStartScreenOnlyTheStartScreenLabelChanges) {
+  desktop.RemoveWindow(shell.launcher);
+  Start();
+  form->TrackBar1.UserSetPosition(150);
+  form->TrackBar2.UserSetPosition(150);
+  EXPECT_EQ(form->lblStartScreenOpacity.Text(), L"150");
+  EXPECT_EQ(form->lblTilesOpacity.Text(), L"255");
+  EXPECT_TRUE(desktop.LogTexts("SetWindowLongW").empty());
+}
+
+TEST_F(BackgroundTest, ClearingPushesAScreenSizedBlankAndUnlayersTheTiles) {
+  desktop.screenWidth = 1366;
+  desktop.screenHeight = 768;
+  Start();
+  form->TrackBar2.UserSetPosition(150);
+  ASSERT_NE(Tiles().exStyle & 0x80000, 0);
+  Launcher().exStyle |= 0x80000;
+  background::ApplyToStartScreen(os, gfx::Bitmap32(10, 10, 0xFFFFFFFF), true, 255);
+  EXPECT_EQ(Launcher().pushedWidth, 1366);
+  EXPECT_EQ(Launcher().pushedHeight, 768);
+  EXPECT_EQ(Launcher().pushedContent, gfx::Bitmap32(1366, 768, 0));
+  EXPECT_EQ(Tiles().exStyle & 0x80000, 0);
+}
+
+// --- apply --------------------------------------------------------------------
+
+TEST_F(BackgroundTest, ApplyWithoutPictureOnlyAsksForOne) {
+  Start();
+  const std::string before = Ini();
+  desktop.ClearLog();
+  form->btnPreview.UserClick();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Please load a picture first!"});
+  EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Information);
+  EXPECT_EQ(Ini(), before);
+  EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
+  EXPECT_TRUE(desktop.LogTexts("PostMessageW").empty());
+}
+
+TEST_F(BackgroundTest, ApplyPushesTheCropOpensTheStartScreenThenSaves) {
+  Start();
+  LoadPicture(kPicture, 1920, 1080);
+  Launcher().exStyle |= 0x80000;
+  desktop.ClearLog();
+  form->btnPreview.UserClick();
+  // Pushed, then the Start Screen asked for, then the file written.
+  const auto calls = desktop.LogTexts();
+  auto first = [&](const std::string& prefix) {
+    return std::find_if(calls.begin(), calls.end(),
+                        [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }) -
+           calls.begin();
+  };
+  EXPECT_LT(first("UpdateLayeredWindow"), first("PostMessageW(" + Main() + ", 274, 61744, 0)"));
+  EXPECT_LT(first("PostMessageW"), first("WritePrivateProfileStringW"));
+  EXPECT_EQ(desktop.startScreenShownCount, 0);  // only once the handler returned
+  ui.Pump();
+  EXPECT_EQ(desktop.startScreenShownCount, 1);
+  // The selection (0, 54, 160, 144) over a 663 x 373 display of a 1920 x 1080
+  // picture: source (0, 0) to (463, 260).
+  ASSERT_TRUE(Launcher().hasPushedContent);
+  EXPECT_EQ(Launcher().pushedContent.At(0, 0), gfx::Argb(255, 0, 0, 7));
+  const gfx::Color32 last = Launcher().pushedContent.At(1919, 1079);
+  EXPECT_EQ(gfx::RedOf(last), 462 % 256);
+  EXPECT_EQ(gfx::GreenOf(last), 259 % 256);
+  EXPECT_EQ(Ini(),
+            "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nLeft=0\r\nTop=54\r\nWidth=160\r\n"
+            "Height=90\r\nOpacity=255\r\nTilesOpacity=128\r\n");
+}
+
+TEST_F(BackgroundTest, UnwritableSettingsFileIsReportedAfterThePush) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  desktop.InjectFailure("WritePrivateProfileStringW", 5, 100);
+  desktop.ClearLog();
+  form->btnPreview.UserClick();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
+                                L"Unable to write to C:\\Program Files\\Veltrane\\config.ini."});
+  EXPECT_EQ(desktop.LogTexts("WritePrivateProfileStringW").size(), 1u);  // stops at the first key
+  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
+}
+
+// --- settings file ------------------------------------------------------------
+
+TEST_F(BackgroundTest, FirstStartWritesTheDefaultsAndRestoresNothing) {
+  Start();
+  EXPECT_EQ(Ini(),
+            "[Settings]\r\nPicture=\r\nLeft=0\r\nTop=0\r\nWidth=0\r\nHeight=0\r\nOpacity=255\r\n"
+            "TilesOpacity=255\r\n");
+  EXPECT_EQ(form->TrackBar2.Position(), 128);
+  EXPECT_EQ(form->lblTilesOpacity.Text(), L"255");
+  EXPECT_FALSE(form->Seleccionador->Visible());
+  EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
+}
+
+struct RestoreCase {
+  int screenW, screenH;
+  std::string ini;
+  gfx::FloatRect selection;
+  std::string rewritten;  // the keys after Picture, as the restore saves them
+  int opacity;
+};
+
+class Restore : public BackgroundTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(Restore, LaterStartRestoresAndRewrites) {
+  const RestoreCase& c = GetParam();
+  desktop.screenWidth = c.screenW;
+  desktop.screenHeight = c.screenH;
+  desktop.WriteFile(kPicture, BmpFile(800, 600));
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\n" + c.ini);
+  Start();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_TRUE(form->Seleccionador->Visible());
+  const gfx::FloatRect s = form->Seleccionador->Location();
+  EXPECT_FLOAT_EQ(s.left, c.selection.left);
+  EXPECT_FLOAT_EQ(s.top, c.selection.top);
+  EXPECT_FLOAT_EQ(s.right, c.selection.right);
+  EXPECT_NEAR(s.bottom, c.selection.bottom, 0.01);
+  EXPECT_EQ(form->TrackBar1.Position(), c.opacity);
+  EXPECT_EQ(Ini().substr(Ini().find("Left=")), c.rewritten);
+  // Pushed after the bar set the launcher's alpha (which Windows answers by
+  // refusing the push; the program does not look).
+  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
+  ui.Pump();
+  EXPECT_EQ(desktop.startScreenShownCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Restore,
+    ::testing::Values(
+        RestoreCase{1920, 1080, "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=1\r\n", {0, 20, 400, 245},
+                    "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=225\r\nOpacity=255\r\nTilesOpacity=255\r\n",
+                    255},
+        RestoreCase{1366, 768, "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=1\r\nOpacity=50\r\n",
+                    {0, 20, 400, 244.89f},
+                    "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=224\r\nOpacity=100\r\nTilesOpacity=255\r\n",
+                    100},
+        // "Width" missing: 160 wide; a non-number reads as its default.
+        RestoreCase{1920, 1080, "Left=abc\r\nTop=10\r\n", {0, 10, 160, 100},
+                    "Left=0\r\nTop=10\r\nWidth=160\r\nHeight=90\r\nOpacity=255\r\nTilesOpacity=255\r\n",
+                    255}));
+
+TEST_F(BackgroundTest, RestoreWithTilesAtMaximumTurnsTheTilesOff) {
+  desktop.WriteFile(kPicture, BmpFile(800, 600));
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nTilesOpacity=255\r\n");
+  Tiles().exStyle |= 0x80000;
+  Start();
+  EXPECT_EQ(form->lblTilesOpacity.Text(), L"OFF");
+  EXPECT_EQ(Tiles().exStyle & 0x80000, 0);
+}
+
+TEST_F(BackgroundTest, HandEditedExtremesNeitherOverflowNorCrash) {
+  desktop.WriteFile(kPicture, BmpFile(800, 600));
+  desktop.WriteFile(kIni,
+                    "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nLeft=2147483647\r\n"
+                    "Top=-2147483648\r\nWidth=2147483647\r\n");
+  Start();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_FLOAT_EQ(form->Seleccionador->Location().right, 4294967294.0f);
+  // Zero width: a later corner drag must not divide by zero.
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nWidth=0\r\n");
+  form.reset();
+  Start();
+  const gfx::IntRect b = form->ImgView321.GetBitmapRect();
+  form->ImgView321.MouseDown(ui::MouseButton::Left, b.left, b.top);
+  form->ImgView321.MouseMove(b.left + 50, b.top + 50);
+  form->ImgView321.MouseUp(ui::MouseButton::Left, b.left + 50, b.top + 50);
+  form->btnPreview.UserClick();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+}
+
+TEST_F(BackgroundTest, SavedPictureThatCannotBeReadEndsTheRestore) {
+  desktop.WriteFile(kPicture, std::vector<std::uint8_t>{'B', 'M', 1, 2});
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nOpacity=150\r\n");
+  const std::string before = Ini();
+  Start();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Bitmap image is not valid."});
+  EXPECT_FALSE(form->Seleccionador->Visible());
+  EXPECT_EQ(form->TrackBar1.Position(), 255);
+  EXPECT_EQ(Ini(), before);
+}
+
+TEST_F(BackgroundTest, UnwritableProgramFolderIsReportedAtStartAndTheProgramRunsOn) {
+  desktop.MakeFolder(kIni);  // a folder where the file should be
+  Start();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
+                                L"Unable to write to C:\\Program Files\\Veltrane\\config.ini."});
+  form->Label6.UserClick();
+  EXPECT_EQ(ui.messageBoxes.size(), 2u);
+}
+
+// --- display changes ----------------------------------------------------------
+
+TEST_F(BackgroundTest, DisplayChangeReappliesAtTheNewSizeWithoutOpeningTheStartScreen) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  form->TrackBar1.UserSetPosition(180);
+  desktop.screenWidth = 1280;
+  desktop.screenHeight = 720;
+  desktop.ClearLog();
+  std::intptr_t result = 0;
+  EXPECT_TRUE(form->OnMessage(os::win::kWmDisplayChange, 32, 0, &result));
+  const std::string l = std::to_string(shell.launcher);
+  const auto styles = desktop.LogTexts("SetWindowLongW");
+  ASSERT_GE(styles.size(), 2u);
+  EXPECT_THAT(desktop.LogTexts("RedrawWindow"), ElementsAre("RedrawWindow(" + l + ", 1157)"));
+  EXPECT_THAT(desktop.LogTexts("SetLayeredWindowAttributes"),
+              ElementsAre("SetLayeredWindowAttributes(" + l + ", 0, 180, 2)"));
+  EXPECT_THAT(desktop.LogTexts("UpdateLayeredWindow"),
+              ElementsAre("UpdateLayeredWindow(" + l + ", 1280, 720, 0, 0, 180, 0, 2)"));
+  EXPECT_EQ(desktop.LogTexts("DefWindowProcW").size(), 1u);
+  ui.Pump();
+  EXPECT_EQ(desktop.startScreenShownCount, 0);
+  EXPECT_NE(Ini().find("Opacity=180"), std::string::npos);
+}
+
+TEST_F(BackgroundTest, DisplayChangeWithoutPictureAsksForOneAfterTheWindowSteps) {
+  Start();
+  desktop.ClearLog();
+  std::intptr_t result = 0;
+  form->OnMessage(os::win::kWmDisplayChange, 32, 0, &result);
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Please load a picture first!"});
+  EXPECT_EQ(desktop.LogTexts("SetLayeredWindowAttributes").size(), 1u);
+}
+
+TEST_F(BackgroundTest, DisplayChangeWhoseApplyFailsSkipsTheDefaultHandling) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  desktop.InjectFailure("WritePrivateProfileStringW", 5, 100);
+  desktop.ClearLog();
+  std::intptr_t result = 0;
+  form->OnMessage(os::win::kWmDisplayChange, 32, 0, &result);
+  EXPECT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_TRUE(desktop.LogTexts("DefWindowProcW").empty());
+}
+
+}  // namespace
+}  // namespace veltrane::testing
