@@ -51,6 +51,22 @@ std::int64_t SourceIndex(std::int64_t offset, float scale, const Span64& src) {
   return std::clamp(SaturatingToInt64(std::trunc(pos)), src.lo, src.hi - 1);
 }
 
+// Four independent loads per step keep several cache misses in flight on
+// the scattered source reads.
+void GatherRow(Color32* __restrict out, const Color32* __restrict in,
+               const std::uint32_t* __restrict columns, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const Color32 a = in[columns[i]], b = in[columns[i + 1]];
+    const Color32 c = in[columns[i + 2]], d = in[columns[i + 3]];
+    out[i] = a;
+    out[i + 1] = b;
+    out[i + 2] = c;
+    out[i + 3] = d;
+  }
+  for (; i < count; ++i) out[i] = in[columns[i]];
+}
+
 }  // namespace
 
 void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect src) {
@@ -105,9 +121,7 @@ void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect
     } else if (contiguous) {
       std::memcpy(out, source.Row(static_cast<int>(row)) + firstColumn, rowBytes);
     } else {
-      const Color32* in = source.Row(static_cast<int>(row));
-      const std::uint32_t* col = columns.data();
-      for (int i = 0; i < count; ++i) out[i] = in[col[i]];
+      GatherRow(out, source.Row(static_cast<int>(row)), columns.data(), count);
     }
     previousRow = row;
     previousOut = out;
