@@ -34,3 +34,10 @@ target_link_options(veltrane_wintests PRIVATE ${VELTRANE_STATIC_LINK})
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
   add_subdirectory(tools)
 endif()
+
+# Drives the running program from another process in end-to-end runs.
+add_executable(veltrane_probe tests/e2e/probe.cpp)
+target_compile_options(veltrane_probe PRIVATE ${VELTRANE_WARNINGS})
+target_compile_definitions(veltrane_probe PRIVATE UNICODE _UNICODE)
+target_link_libraries(veltrane_probe PRIVATE user32 comctl32)
+target_link_options(veltrane_probe PRIVATE ${VELTRANE_STATIC_LINK} -municode)

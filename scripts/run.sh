@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds Veltrane and starts it. On Linux it runs under Wine in a fresh prefix
+# that reports Windows 8, on a Wine virtual desktop (so the taskbar and its
+# notification area exist), beside the simulated Windows 8 shell; on Xvfb
+# when there is no display. Prints where it saved a screenshot.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+bash scripts/build.sh win64
+build=$root/build/win64
+source scripts/wine_env.sh
+source scripts/shellsim.sh
+
+app=$root/build/run
+mkdir -p "$app"
+cp "$build/veltrane.exe" "$app/"
+trap 'shellsim_stop "$build" >/dev/null 2>&1 || true; wine_env_stop' EXIT
+wine_env_start run
+shellsim_install_patterns "$WINEPREFIX" "$build"
+shellsim_seed_registry
+
+# Every program of this prefix opens on one virtual desktop with a taskbar.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f >/dev/null 2>&1
+wineserver -w
+SHELLSIM_LOG=$app/shellsim.log shellsim_start "$build" >/dev/null
+wine "$app/veltrane.exe" "$@" >/dev/null 2>&1 &
+program=$!
+wine "$build/veltrane_probe.exe" wait-window 30000 || true
+sleep 3
+shot=$app/screenshot.png
+import -window root "$shot" && echo "run: screenshot saved to $shot"
+
+if [[ -n $WINE_ENV_XVFB_PID ]]; then
+  echo "run: the program runs on a virtual display (no screen here); the screenshot shows it."
+  if [[ -t 0 ]]; then
+    read -r -p "run: press Enter to stop it " _
+  fi
+else
+  echo "run: close the Veltrane window to end."
+  wait "$program" || true
+fi

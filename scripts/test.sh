@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs every test: native unit tests, the same under ASan/UBSan, the Windows
+# test binary under Wine, the simulated shell's own check, and an end-to-end
+# run of the real program under Wine and Xvfb. Installs what it needs first.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+bash scripts/build.sh native asan win64 win32 || { echo "test: build failed"; exit 1; }
+
+status=0
+summary=()
+run() {  # run <name> <command...>: keeps the last line a runner prints as its summary
+  local name=$1; shift
+  echo "=== $name"
+  local log
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local last
+  last=$(grep -E '\[  PASSED  \]|\[  FAILED  \]|checks passed|tests? ran' "$log" | tail -n 1)
+  summary+=("$name: ${last:-no summary} (exit $rc)")
+  ((rc == 0)) || status=1
+  rm -f "$log"
+}
+
+run "native unit tests" build/native/veltrane_tests --gtest_brief=1
+run "native unit tests, ASan+UBSan" env ASAN_OPTIONS=detect_leaks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build/asan/veltrane_tests --gtest_brief=1
+run "Windows tests under Wine" bash -c '
+  source scripts/wine_env.sh; trap wine_env_stop EXIT; wine_env_start wintests
+  wine build/win64/veltrane_wintests.exe --gtest_brief=1'
+run "simulated shell" bash tools/test_shellsim.sh build/win64
+run "end to end" bash tests/e2e/smoke.sh build/win64
+
+echo
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+exit $status

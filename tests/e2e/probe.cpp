@@ -1,0 +1,139 @@
+// Drives the running program from another process under Wine, the way a
+// person or an automation tool would: through its windows and their texts.
+// Prints what it sees; the exit code tells the end-to-end script the result.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND MainWindow() { return FindWindowW(L"Veltrane", nullptr); }
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t buf[1024] = {};
+  // WM_GETTEXT works across processes for any window class.
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
+                      2000, nullptr);
+  return buf;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t buf[256] = {};
+  GetClassNameW(hwnd, buf, 256);
+  return buf;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> all;
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+  for (HWND h : Children(parent))
+    if (TextOf(h) == text) return h;
+  return nullptr;
+}
+
+// A message box of any process: a dialog-class window whose static text is
+// the message.
+HWND FindMessageBox(std::wstring* text) {
+  HWND found = nullptr;
+  for (HWND h = FindWindowW(L"#32770", nullptr); h; h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
+    if (!IsWindowVisible(h)) continue;
+    for (HWND c : Children(h))
+      if (ClassOf(c) == L"Static" && !TextOf(c).empty()) {
+        if (text) *text = TextOf(c);
+        found = h;
+      }
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+template <typename F>
+bool WaitFor(DWORD ms, F ready) {
+  for (DWORD waited = 0;; waited += 100) {
+    if (ready()) return true;
+    if (waited >= ms) return false;
+    Sleep(100);
+  }
+}
+
+int Usage() {
+  std::fputs(
+      "usage: veltrane_probe wait-window MS | wait-gone MS | info | click TEXT | close |\n"
+      "       message MS (prints the text of a message box) | message-ok |\n"
+      "       trackbar N POS (N-th track bar, 0-based) | has-text TEXT\n",
+      stderr);
+  return 64;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  const std::wstring cmd = argv[1];
+  if (cmd == L"wait-window" && argc == 3)
+    return WaitFor(_wtoi(argv[2]), [] { return MainWindow() != nullptr; }) ? 0 : 1;
+  if (cmd == L"wait-gone" && argc == 3)
+    return WaitFor(_wtoi(argv[2]), [] { return MainWindow() == nullptr; }) ? 0 : 1;
+  if (cmd == L"message" && argc == 3) {
+    std::wstring text;
+    if (!WaitFor(_wtoi(argv[2]), [&] { return FindMessageBox(&text) != nullptr; })) return 1;
+    std::printf("%ls\n", text.c_str());
+    return 0;
+  }
+  if (cmd == L"message-ok") {
+    HWND box = FindMessageBox(nullptr);
+    if (!box) return 1;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  HWND main = MainWindow();
+  if (!main) {
+    std::fputs("no window of class Veltrane\n", stderr);
+    return 2;
+  }
+  if (cmd == L"info") {
+    RECT client{};
+    GetClientRect(main, &client);
+    const LONG style = GetWindowLongW(main, GWL_STYLE);
+    std::printf("caption=%ls\nclient=%ldx%ld\nvisible=%d\nmaximizebox=%d\nsizeframe=%d\n",
+                TextOf(main).c_str(), client.right, client.bottom, IsWindowVisible(main) ? 1 : 0,
+                (style & WS_MAXIMIZEBOX) ? 1 : 0, (style & WS_THICKFRAME) ? 1 : 0);
+    return 0;
+  }
+  if (cmd == L"close") return PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (cmd == L"has-text" && argc == 3) return ChildWithText(main, argv[2]) ? 0 : 1;
+  if (cmd == L"click" && argc == 3) {
+    HWND button = ChildWithText(main, argv[2]);
+    if (!button) return 1;
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (cmd == L"trackbar" && argc == 4) {
+    int n = _wtoi(argv[2]);
+    for (HWND h : Children(main))
+      if (ClassOf(h) == TRACKBAR_CLASSW && n-- == 0) {
+        const int pos = _wtoi(argv[3]);
+        // What the control does when the user drags its thumb there.
+        SendMessageW(h, TBM_SETPOS, TRUE, pos);
+        SendMessageW(GetParent(h), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, pos),
+                     reinterpret_cast<LPARAM>(h));
+        return 0;
+      }
+    return 1;
+  }
+  return Usage();
+}
