@@ -1,3 +1,6 @@
+// clang-format off
+#include "platform/win32/ui_win32_peers.h"  // first: <windows.h> comes with it
+// clang-format on
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -8,7 +11,6 @@
 
 #include "platform/error.h"
 #include "platform/win32/dib.h"
-#include "platform/win32/ui_win32_peers.h"  // first: <windows.h> comes with it
 
 namespace veltrane::win32::detail {
 namespace {
@@ -644,6 +646,8 @@ class SpinEditPeer : public WindowPeer {
     // mid-range and every step is cancelled before it moves them.
     ::SendMessageW(updown_, UDM_SETRANGE32, 0, 1000);
     ::SendMessageW(updown_, UDM_SETPOS32, 0, 500);
+    // Taking a buddy may resize the arrows; they keep the model's bounds.
+    Move();
   }
 
   ~SpinEditPeer() override {
