@@ -299,8 +299,6 @@ class FormPeer : public WindowPeer {
     if (form.Visible()) Sync(ui::Aspect::Visible);
   }
 
-  ~FormPeer() override { form_.defaultHandler = nullptr; }
-
   ui::Size OuterSize() const override {
     RECT r{};
     if (!hwnd_ || !::GetWindowRect(hwnd_, &r)) return form_.ClientSize();
