@@ -79,7 +79,7 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
   Put16(b, at + 2, v >> 16);
 }
 
-struct BmpSpec {
+struct BmpFile {
   std::uint32_t headerSize = 40;
   int width = 0;
   int height = 0;  // negative: top-down
@@ -92,7 +92,7 @@ struct BmpSpec {
   Bytes pixels = {};  // rows exactly as stored, padding included
 };
 
-Bytes Encode(const BmpSpec& s) {
+Bytes Encode(const BmpFile& s) {
   const std::size_t dataAt = 14 + s.headerSize + s.afterHeader.size() + s.palette.size();
   Bytes b(dataAt, 0);
   b[0] = 'B';
@@ -161,7 +161,7 @@ Bitmap32 Picture(int width, int height, std::initializer_list<Color32> topDownPi
 
 struct ValidCase {
   const char* name;
-  BmpSpec spec;
+  BmpFile file;
   Bitmap32 expected;
 };
 
@@ -289,13 +289,13 @@ TEST(GfxReadBmp, DecodesEachLayoutPixelExact) {
   for (const ValidCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
     Bitmap32 got;
-    ASSERT_NO_THROW(got = ReadBmp(Encode(c.spec)));
+    ASSERT_NO_THROW(got = ReadBmp(Encode(c.file)));
     EXPECT_EQ(got, c.expected);
   }
 }
 
 TEST(GfxReadBmp, RejectsHostileFiles) {
-  const Bytes valid = Encode(ValidCases()[6].spec);  // 24 bit, 3 x 2
+  const Bytes valid = Encode(ValidCases()[6].file);  // 24 bit, 3 x 2
   auto patched = [&](std::size_t at, std::uint32_t v) {
     Bytes b = valid;
     Put32(b, at, v);
@@ -391,7 +391,7 @@ TEST(GfxReadBmp, RejectsHostileFiles) {
 TEST(GfxReadBmp, EveryTruncationIsRefused) {
   for (const ValidCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    const Bytes full = Encode(c.spec);
+    const Bytes full = Encode(c.file);
     for (std::size_t len = 0; len < full.size(); ++len) {
       const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(len));
       EXPECT_EQ(ErrorOf([&] { ReadBmp(cut); }), kNotValid) << "length " << len;
@@ -403,9 +403,9 @@ TEST(GfxReadBmp, CorruptHeaderBytesOnlyThrow) {
   // Uncompressed layouts only: their size is bounded by the file, so any
   // header byte value either decodes or is refused.
   for (const ValidCase& c : ValidCases()) {
-    if (c.spec.compression == 1 || c.spec.compression == 2) continue;
+    if (c.file.compression == 1 || c.file.compression == 2) continue;
     SCOPED_TRACE(c.name);
-    const Bytes full = Encode(c.spec);
+    const Bytes full = Encode(c.file);
     for (std::size_t at = 0; at < std::min<std::size_t>(full.size(), 80); ++at)
       for (std::uint8_t v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
         Bytes b = full;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "platform/gfx/stretch.h"
 #include "unit/gfx_test_util.h"
@@ -124,6 +125,20 @@ TEST(GfxStretch, FastPathMatchesPlainLoop) {
     const Bitmap32 pic = Numbered(c.picW, c.picH);
     EXPECT_EQ(Stretched(c.destW, c.destH, c.dst, pic, c.src),
               Reference(c.destW, c.destH, c.dst, pic, c.src));
+  }
+}
+
+TEST(GfxStretch, RandomRectanglesMatchPlainLoop) {
+  std::mt19937 rng(20240601);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 2000; ++i) {
+    const Bitmap32 pic = Numbered(pick(1, 24), pick(1, 24));
+    const int destW = pick(1, 32), destH = pick(1, 32);
+    const IntRect dst{pick(-40, 40), pick(-40, 40), pick(-40, 80), pick(-40, 80)};
+    const IntRect src{pick(-30, 30), pick(-30, 30), pick(-30, 60), pick(-30, 60)};
+    ASSERT_EQ(Stretched(destW, destH, dst, pic, src), Reference(destW, destH, dst, pic, src))
+        << "dst " << dst.left << "," << dst.top << "," << dst.right << "," << dst.bottom << " src "
+        << src.left << "," << src.top << "," << src.right << "," << src.bottom;
   }
 }
 
