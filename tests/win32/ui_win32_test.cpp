@@ -5,8 +5,12 @@
 #include "platform/win32/ui_win32.h"  // first: <windows.h> without the clashing macros
 // clang-format on
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -420,6 +424,91 @@ TEST_F(Win32UiTest, FormMessagesGoToTheModelFirstAndCloseEndsTheLoop) {
   ::SendMessageW(H(form), WM_CLOSE, 0, 0);
   EXPECT_TRUE(::IsWindow(H(form)));  // the window stays until the loop ends
   EXPECT_TRUE(QuitPosted());
+}
+
+// Acts on the first modal dialog of this thread once it is up, the way a user
+// would, from a thread timer that the dialog's own loop dispatches.
+class DialogDriver {
+ public:
+  explicit DialogDriver(std::function<void(HWND)> act) {
+    act_ = std::move(act);
+    timer_ = ::SetTimer(nullptr, 0, 50, &DialogDriver::Tick);
+  }
+  ~DialogDriver() {
+    ::KillTimer(nullptr, timer_);
+    act_ = nullptr;
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND h, LPARAM found) {
+          wchar_t cls[16] = {};
+          ::GetClassNameW(h, cls, 16);
+          if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(h)) return TRUE;
+          *reinterpret_cast<HWND*>(found) = h;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    if (dialog && act_) {
+      auto act = std::move(act_);
+      act_ = nullptr;
+      act(dialog);
+    }
+  }
+  static inline std::function<void(HWND)> act_;
+  UINT_PTR timer_ = 0;
+};
+
+TEST_F(Win32UiTest, MessageBoxIsOwnedOnlyByAVisibleForm) {
+  struct Seen {
+    std::wstring caption;
+    HWND owner;
+  };
+  const auto show = [&](ui::MessageKind kind) {
+    Seen seen{};
+    DialogDriver driver([&](HWND dialog) {
+      seen = {TextOf(dialog), ::GetWindow(dialog, GW_OWNER)};
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    ui.MessageBox(&form, kind, L"This picture is too small, select another one.", L"Veltrane");
+    return seen;
+  };
+  const Seen hidden = show(ui::MessageKind::Error);
+  EXPECT_EQ(hidden.caption, L"Veltrane");
+  EXPECT_EQ(hidden.owner, nullptr);
+  form.Show();
+  EXPECT_EQ(show(ui::MessageKind::Plain).owner, H(form));
+}
+
+TEST_F(Win32UiTest, OpenPictureDialogReturnsTheChosenFullPathOrNothing) {
+  wchar_t dir[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, dir);
+  const std::wstring path = std::wstring(dir) + L"veltrane ui test.png";
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::CloseHandle(file);
+  const std::vector<ui::FilterEntry> filters{{L"All (*.png;*.bmp)", L"*.png;*.bmp"},
+                                             {L"Bitmaps (*.bmp)", L"*.bmp"}};
+
+  std::optional<std::wstring> chosen;
+  {
+    DialogDriver driver([&](HWND dialog) {
+      ::SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(path.c_str()));
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    chosen = ui.OpenPictureDialog(&form, filters);
+  }
+  EXPECT_EQ(chosen, path);
+
+  {
+    DialogDriver driver([](HWND dialog) { ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
+    chosen = ui.OpenPictureDialog(&form, filters);
+  }
+  EXPECT_EQ(chosen, std::nullopt);
+  ::DeleteFileW(path.c_str());
 }
 
 TEST(Win32UiLoop, TimerTicksThroughTheLoopWhichThenDestroysTheForm) {
