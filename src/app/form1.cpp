@@ -209,6 +209,7 @@ void TForm1::ConnectHandlers() {
   imgBtnDonate.onClick = [this](ui::Control& s) { imgBtnDonateClick(s); };
   Timer1.onTimer = [this](ui::Timer& s) { Timer1Timer(s); };
   ConnectBackgroundHandlers();
+  ConnectShellHandlers();
 }
 
 void TForm1::FormCreate() {

@@ -95,6 +95,17 @@ class TForm1 : public ui::Form {
   void WMDisplayChange();
   void CheckBox1Click(ui::Control& sender);
   void ReadRunAtStartup();
+  void LoadSystemPicture(int resourceId, ui::Image& image, const std::wstring& type);
+  void SetAccentBackground(int accentId);
+  // Image1Click .. Image20Click.
+  void PatternClick(int n);
+  void img320x240Click(ui::Control& sender);
+  void Image502x52Click(ui::Control& sender);
+  void ReadRowCount();
+  void WriteRowCount();
+  void ResetRowCount();
+  void Button2Click(ui::Control& sender);
+  void Button3Click(ui::Control& sender);
 
   // The text of the about box.
   static std::wstring AboutText();
@@ -117,6 +128,7 @@ class TForm1 : public ui::Form {
   // The start-up steps and handlers of the other subsystems, each in the
   // file of its subsystem's glue.
   void ConnectBackgroundHandlers();
+  void ConnectShellHandlers();
   void StartUpPatterns();
   void StartUpRowCount();
   void StartUpTray();

@@ -1,11 +1,106 @@
-// Start Screen shell settings: the pattern catalogue and the tile row count.
+// Start Screen shell settings: the pattern catalogue, the tile row count and
+// the colour strip.
 #include "app/form1.h"
+#include "background/start_screen.h"
+#include "shell/contract.h"
+#include "shell/keys.h"
+#include "shell/patterns.h"
+#include "shell/row_count.h"
 
 namespace veltrane::app {
 
-// The pattern catalogue and the tile rows join the start-up here.
-void TForm1::StartUpPatterns() {}
+namespace {
+constexpr wchar_t kRegistryAltered[] = L"Your Windows 8 Registry has been altered, please fix it!";
+}
 
-void TForm1::StartUpRowCount() {}
+void TForm1::LoadSystemPicture(int resourceId, ui::Image& image, const std::wstring& type) {
+  if (auto picture = shell::LoadSystemPicture(Os(), SystemDir, resourceId, type))
+    image.SetPicture(std::move(*picture));
+}
+
+void TForm1::StartUpPatterns() {
+  const std::wstring png(shell::kPatternResourceType);
+  for (int n = 1; n <= 20; ++n) LoadSystemPicture(shell::kPatternResourceIds[n - 1], Image(n), png);
+  LoadSystemPicture(shell::kColourStripResourceId, Image502x52,
+                    std::wstring(shell::kColourStripResourceType));
+  LoadSystemPicture(shell::kPatternResourceIds[0] + shell::kPreviewIdOffset, img320x240, png);
+}
+
+void TForm1::SetAccentBackground(int accentId) {
+  if (shell::WriteAccent(Os(), accentId)) {
+    Label1.SetText(L"ModernUI Start Screen Background changed!");
+    Timer1.SetEnabled(true);
+  }
+  // Takes the custom picture off the Start Screen.
+  background::ApplyToStartScreen(Os(), ImgView321.Bitmap(), true,
+                                 static_cast<std::uint8_t>(TrackBar1.Position()));
+}
+
+void TForm1::PatternClick(int n) {
+  SetAccentBackground(shell::kFirstAccentId - 1 + n);
+  LoadSystemPicture(shell::kPatternResourceIds[n - 1] + shell::kPreviewIdOffset, img320x240,
+                    std::wstring(shell::kPatternResourceType));
+}
+
+void TForm1::img320x240Click(ui::Control&) { shell::OpenStartScreen(Os(), Handle()); }
+
+void TForm1::Image502x52Click(ui::Control&) {
+  shell::PressWinI(Os());
+  shell::PressEnd(Os());
+  shell::PressEnter(Os());
+}
+
+void TForm1::StartUpRowCount() { ReadRowCount(); }
+
+void TForm1::ReadRowCount() {
+  const shell::RowCountRead read = shell::ReadRowCountValue(Os());
+  if (!read.keyOpened) {
+    ShowMessage(ui::MessageKind::Error, kRegistryAltered);
+    return;
+  }
+  if (read.rows) {
+    // Read as a signed 32-bit number, as the value was always read.
+    SpinEdit1.SetValue(static_cast<std::int32_t>(*read.rows));
+  } else {
+    Button3.SetEnabled(false);
+    SpinEdit1.SetValue(shell::kDefaultRowCount);
+  }
+}
+
+void TForm1::WriteRowCount() {
+  bool written = false;
+  if (!shell::WriteRowCountValue(Os(), SpinEdit1.Value(), &written)) {
+    ShowMessage(ui::MessageKind::Error, kRegistryAltered);
+    return;
+  }
+  if (written) Button3.SetEnabled(true);
+}
+
+void TForm1::ResetRowCount() {
+  if (!shell::DeleteRowCountValue(Os())) {
+    ShowMessage(ui::MessageKind::Error, kRegistryAltered);
+    return;
+  }
+  Button3.SetEnabled(false);
+}
+
+void TForm1::Button2Click(ui::Control&) {
+  WriteRowCount();
+  shell::RefreshStartScreen(Os(), Handle());
+}
+
+void TForm1::Button3Click(ui::Control&) {
+  ResetRowCount();
+  ReadRowCount();
+  shell::RefreshStartScreen(Os(), Handle());
+}
+
+void TForm1::ConnectShellHandlers() {
+  for (int n = 1; n <= 20; ++n) Image(n).onClick = [this, n](ui::Control&) { PatternClick(n); };
+  img320x240.onClick = [this](ui::Control& s) { img320x240Click(s); };
+  Image502x52.onClick = [this](ui::Control& s) { Image502x52Click(s); };
+  Button2.onClick = [this](ui::Control& s) { Button2Click(s); };
+  Button3.onClick = [this](ui::Control& s) { Button3Click(s); };
+}
 
 }  // namespace veltrane::app

@@ -10,8 +10,13 @@ namespace {
 constexpr std::uint32_t kTrayIconId = 100;
 constexpr std::uint32_t kTrayFlags = 7;  // NIF_MESSAGE | NIF_ICON | NIF_TIP
 constexpr std::uint32_t kTrayCallbackMessage = os::win::kWmUser + 1;
-constexpr std::uint32_t kFullRecordSize = 956;    // with guidItem and hBalloonIcon
-constexpr std::uint32_t kLegacyRecordSize = 936;  // before Vista
+// The tray record's size tells the shell which fields it carries: the full
+// record (with guidItem and hBalloonIcon) from Vista on, the one before it
+// otherwise. Pointers and handles make it larger in a 64-bit program, and the
+// shell refuses a size that matches neither.
+constexpr bool k64Bit = sizeof(void*) == 8;
+constexpr std::uint32_t kFullRecordSize = k64Bit ? 976 : 956;
+constexpr std::uint32_t kLegacyRecordSize = k64Bit ? 952 : 936;
 }  // namespace
 
 void TForm1::StartUpTray() {

@@ -165,7 +165,7 @@ TEST_F(AppTest, TrayClicksShowTheHiddenWindowOnly) {
   form->OnMessage(form->TaskbarCreatedMsg, 0, 0, &result);
   ASSERT_EQ(desktop.trayIcons.count(100), 1u);
   EXPECT_EQ(desktop.trayIcons[100].tip, L"Brindock");
-  EXPECT_EQ(desktop.trayIcons[100].cbSize, 956u);
+  EXPECT_EQ(desktop.trayIcons[100].cbSize, sizeof(void*) == 8 ? 976u : 956u);
   EXPECT_EQ(desktop.trayIcons[100].uCallbackMessage, 0x0401u);
 }
 
