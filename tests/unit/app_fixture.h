@@ -57,7 +57,12 @@ class AppTest : public ::testing::Test {
   std::unique_ptr<app::TForm1> form;
 
   // The program's folder exists, as it does where the program file lies.
-  AppTest() { desktop.MakeFolder(L"C:\\Program Files\\Veltrane"); }
+  // A Windows 8 profile has the shell's grid and accent keys.
+  AppTest() {
+    desktop.MakeFolder(L"C:\\Program Files\\Veltrane");
+    desktop.CreateRegKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\ImmersiveShell\\Grid");
+    desktop.CreateRegKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent");
+  }
 
   // Builds the main window (running the creation sequence) and delivers what
   // it posted, as the message loop would.

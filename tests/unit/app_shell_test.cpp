@@ -15,10 +15,6 @@ class ShellTest : public AppTest {
   static constexpr const wchar_t* kGrid =
       L"Software\\Microsoft\\Windows\\CurrentVersion\\ImmersiveShell\\Grid";
 
-  ShellTest() {
-    desktop.CreateRegKey(kAccent);
-    desktop.CreateRegKey(kGrid);
-  }
   // Every resource the catalogue reads, each a tiny picture of its own.
   void InstallPatternLibrary(std::vector<int> missing = {}) {
     std::map<std::pair<std::wstring, int>, std::vector<std::uint8_t>> res;

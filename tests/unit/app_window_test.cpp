@@ -42,7 +42,7 @@ TEST_F(AppTest, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(f.TrackBar1.Position(), 255);
   EXPECT_EQ(f.TrackBar2.Position(), 128);
   EXPECT_EQ(f.lblTilesOpacity.Text(), L"255");  // not yet tied to its bar
-  EXPECT_EQ(f.SpinEdit1.Value(), 1);
+  EXPECT_EQ(f.SpinEdit1.Value(), 4);  // no row count stored: the shell's default
   EXPECT_EQ(f.cbDonate.Text(), L"$3.00 USD");
   EXPECT_EQ(f.Image21.Picture().Width(), 10);
   EXPECT_EQ(f.imgBtnDonate.Picture().Width(), 64);
