@@ -28,6 +28,10 @@ wine_env_start() {
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
   wine_env_set_version win8
+  # Wine has no Segoe UI; its own Tahoma has the nearest metrics, so the
+  # window's fixed layout keeps its texts whole.
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d Tahoma /f >/dev/null 2>&1
+  wineserver -w
 }
 
 wine_env_set_version() {

@@ -13,7 +13,7 @@ inline constexpr std::wstring_view kCaption = L"Veltrane 1.3.3 beta";
 inline constexpr std::wstring_view kHiddenArgument = L"-hidden";
 
 // The project's web page: the link label's text and the address it opens.
-inline constexpr std::wstring_view kWebPageUrl = L"http://veltrane.example.org/";
+inline constexpr std::wstring_view kWebPageUrl = L"http://veltrane.example.org";
 // The donation page: host and one hosted-button identifier per amount.
 inline constexpr std::string_view kDonationHost = "donate.veltrane.example.org";
 inline constexpr std::array<std::string_view, 4> kDonationButtonIds = {"VLT3USD", "VLT5USD",

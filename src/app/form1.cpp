@@ -152,7 +152,6 @@ void TForm1::BuildLayout() {
   Label6.SetAutoSize(false);
   Label6.SetAlignment(ui::Alignment::Center);
   Label6.SetFont({L"Segoe UI", 16, true});
-  for (ui::Label* fixed : {&Label2, &Label4}) fixed->SetAutoSize(false);
   imgBtnDonate.SetStretch(false);
 
   for (const LayoutRow& row : kLayout) {
@@ -338,10 +337,13 @@ void TForm1::ShowMessage(ui::MessageKind kind, const std::wstring& text) {
   GetBackend().MessageBox(this, kind, text, std::wstring(kApplicationTitle));
 }
 
+std::wstring ErrorDisplayText(const std::wstring& message) {
+  return !message.empty() && message.back() > L'.' ? message + L'.' : message;
+}
+
 void TForm1::ShowError(const std::wstring& message) {
-  std::wstring text = message;
-  if (!text.empty() && text.back() > L'.') text += L'.';
-  GetBackend().MessageBox(this, ui::MessageKind::Error, text, std::wstring(kApplicationTitle));
+  GetBackend().MessageBox(this, ui::MessageKind::Error, ErrorDisplayText(message),
+                          std::wstring(kApplicationTitle));
 }
 
 }  // namespace veltrane::app

@@ -14,6 +14,10 @@
 
 namespace veltrane::app {
 
+// The default error display's text: a full stop is added after a last
+// character that sorts above it.
+std::wstring ErrorDisplayText(const std::wstring& message);
+
 class TForm1 : public ui::Form {
  public:
   // Creates the window and its controls and runs the creation sequence.

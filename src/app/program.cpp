@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/form1.h"
+#include "platform/error.h"
 
 namespace veltrane::app {
 
@@ -13,8 +14,15 @@ int RunProgram(os::Os& os, ui::Backend& ui) {
     return 0;
   }
   ui.SetVisualStyle(L"Light");
-  TForm1 form(os, ui);
-  ui.RunMessageLoop(form, form.ShowOnRun());
+  try {
+    TForm1 form(os, ui);
+    ui.RunMessageLoop(form, form.ShowOnRun());
+  } catch (const Error& e) {
+    // Whatever escapes the window's own handling still reaches the user
+    // rather than ending the process without a word.
+    ui.MessageBox(nullptr, ui::MessageKind::Error, ErrorDisplayText(e.Message()),
+                  std::wstring(kApplicationTitle));
+  }
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -123,17 +124,25 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"trackbar" && argc == 4) {
-    int n = _wtoi(argv[2]);
+    // Counted from the top of the window down, as a person sees them.
+    std::vector<HWND> bars;
     for (HWND h : Children(main))
-      if (ClassOf(h) == TRACKBAR_CLASSW && n-- == 0) {
-        const int pos = _wtoi(argv[3]);
-        // What the control does when the user drags its thumb there.
-        SendMessageW(h, TBM_SETPOS, TRUE, pos);
-        SendMessageW(GetParent(h), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, pos),
-                     reinterpret_cast<LPARAM>(h));
-        return 0;
-      }
-    return 1;
+      if (ClassOf(h) == TRACKBAR_CLASSW) bars.push_back(h);
+    std::sort(bars.begin(), bars.end(), [](HWND a, HWND b) {
+      RECT ra{}, rb{};
+      GetWindowRect(a, &ra);
+      GetWindowRect(b, &rb);
+      return ra.top < rb.top;
+    });
+    const int n = _wtoi(argv[2]);
+    if (n < 0 || n >= static_cast<int>(bars.size())) return 1;
+    HWND h = bars[n];
+    const int pos = _wtoi(argv[3]);
+    // What the control does when the user drags its thumb there.
+    SendMessageW(h, TBM_SETPOS, TRUE, pos);
+    SendMessageW(GetParent(h), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, pos),
+                 reinterpret_cast<LPARAM>(h));
+    return 0;
   }
   return Usage();
 }

@@ -29,9 +29,20 @@ shellsim_install_patterns "$WINEPREFIX" "$build"
 shellsim_seed_registry
 shellsim_start "$build" >/dev/null
 
+# Wine gives its programs an elevated administrator token, so every start
+# shows the elevation warning before the window; it is answered like a user.
+admin_warning="There is no need to start this application as admin."
+answer_admin_warning() {
+  local text
+  text=$(probe message 30000 | tr -d '\r')
+  equals "$text" "$admin_warning" && probe message-ok
+}
+
 # The window appears with its caption and client size.
 wine "$exe" >/dev/null 2>&1 &
+check "elevation warning before the window" answer_admin_warning
 check "main window appears" probe wait-window 30000
+sleep 2
 info=$(probe info | tr -d '\r')
 check "caption" equals "$(sed -n 's/^caption=//p' <<<"$info")" "Veltrane 1.3.3 beta"
 check "client size" equals "$(sed -n 's/^client=//p' <<<"$info")" "967x577"
@@ -73,6 +84,7 @@ check "closing ends the program" probe wait-gone 20000
 
 # "-hidden" leaves the window hidden.
 wine "$exe" -hidden >/dev/null 2>&1 &
+answer_admin_warning
 check "hidden start creates the window" probe wait-window 30000
 sleep 2
 check "hidden start keeps it hidden" equals "$(probe info | tr -d '\r' | sed -n 's/^visible=//p')" "0"
@@ -86,6 +98,8 @@ refused=$!
 message=$(probe message 30000 | tr -d '\r')
 check "Windows 7 refused" equals "$message" "This tool is only for Windows 8"
 probe message-ok
+sleep 1
+answer_admin_warning
 check "refused program ends by itself" timeout 30 tail --pid=$refused -f /dev/null
 wine_env_set_version win8
 
