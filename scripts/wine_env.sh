@@ -28,15 +28,12 @@ wine_env_start() {
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
   wine_env_set_version win8
-  # Wine has no Segoe UI; its own Tahoma has the nearest metrics, so the
-  # window's fixed layout keeps its texts whole.
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d Tahoma /f >/dev/null 2>&1
-  wineserver -w
 }
 
+# Takes effect for programs started afterwards. No waiting for the server
+# here: other programs of the prefix may be running.
 wine_env_set_version() {
   wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
-  wineserver -w
 }
 
 wine_env_stop() {

@@ -73,7 +73,7 @@ bool WaitFor(DWORD ms, F ready) {
 
 int Usage() {
   std::fputs(
-      "usage: veltrane_probe wait-window MS | wait-gone MS | info | click TEXT | close |\n"
+      "usage: veltrane_probe wait-window MS | wait-visible MS | wait-gone MS | info | click TEXT | close |\n"
       "       message MS (prints the text of a message box) | message-ok |\n"
       "       trackbar N POS (N-th track bar, 0-based) | has-text TEXT\n",
       stderr);
@@ -87,6 +87,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring cmd = argv[1];
   if (cmd == L"wait-window" && argc == 3)
     return WaitFor(_wtoi(argv[2]), [] { return MainWindow() != nullptr; }) ? 0 : 1;
+  if (cmd == L"wait-visible" && argc == 3)
+    return WaitFor(_wtoi(argv[2]), [] { return IsWindowVisible(MainWindow()) != FALSE; }) ? 0 : 1;
   if (cmd == L"wait-gone" && argc == 3)
     return WaitFor(_wtoi(argv[2]), [] { return MainWindow() == nullptr; }) ? 0 : 1;
   if (cmd == L"message" && argc == 3) {

@@ -42,7 +42,7 @@ answer_admin_warning() {
 wine "$exe" >/dev/null 2>&1 &
 check "elevation warning before the window" answer_admin_warning
 check "main window appears" probe wait-window 30000
-sleep 2
+probe wait-visible 30000
 info=$(probe info | tr -d '\r')
 check "caption" equals "$(sed -n 's/^caption=//p' <<<"$info")" "Veltrane 1.3.3 beta"
 check "client size" equals "$(sed -n 's/^client=//p' <<<"$info")" "967x577"
@@ -97,9 +97,9 @@ wine "$exe" >/dev/null 2>&1 &
 refused=$!
 message=$(probe message 30000 | tr -d '\r')
 check "Windows 7 refused" equals "$message" "This tool is only for Windows 8"
+# The quit request is already queued, so the elevation warning that follows
+# closes at once: nothing more to answer.
 probe message-ok
-sleep 1
-answer_admin_warning
 check "refused program ends by itself" timeout 30 tail --pid=$refused -f /dev/null
 wine_env_set_version win8
 
