@@ -28,6 +28,10 @@ wine_env_start() {
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
   wine_env_set_version win8
+  # Wine has no Segoe UI and falls back to a wider face, which the window's
+  # fixed layout cannot hold; this one has close enough widths.
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' \
+    /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1
 }
 
 # Takes effect for programs started afterwards. No waiting for the server
