@@ -1,5 +1,7 @@
 #include "platform/headless/picture_decode.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -132,10 +134,13 @@ Bitmap32 DecodeIconDib(const Bytes& dib) {
   if (pixelsAt + xorSize > dib.size()) refuse();
 
   // Re-frame the colour part as a bitmap file for the portable reader.
-  Bytes bmp(14, 0);
+  // Sized once and filled in place (growing a 14-byte vector trips a false
+  // bounds warning in GCC 12's optimiser).
+  const auto dibBytes = static_cast<std::size_t>(pixelsAt + xorSize);
+  Bytes bmp(14 + dibBytes, 0);
   bmp[0] = 'B';
   bmp[1] = 'M';
-  bmp.insert(bmp.end(), dib.begin(), dib.begin() + static_cast<std::ptrdiff_t>(pixelsAt + xorSize));
+  std::copy_n(dib.begin(), dibBytes, bmp.begin() + 14);
   Put32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
   Put32(bmp, 10, static_cast<std::uint32_t>(14 + pixelsAt));
   Put32(bmp, 14 + 8, static_cast<std::uint32_t>(height));
