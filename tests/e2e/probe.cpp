@@ -75,7 +75,9 @@ int Usage() {
   std::fputs(
       "usage: veltrane_probe wait-window MS | wait-visible MS | wait-gone MS | info | click TEXT | close |\n"
       "       message MS (prints the text of a message box) | message-ok |\n"
-      "       trackbar N POS (N-th track bar, 0-based) | has-text TEXT\n",
+      "       trackbar N POS (N-th track bar from the top, 0-based) | has-text TEXT |\n"
+      "       open-file PATH (answers the open dialog) | child-rect CLASS |\n"
+      "       display-change W H\n",
       stderr);
   return 64;
 }
@@ -95,6 +97,27 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring text;
     if (!WaitFor(_wtoi(argv[2]), [&] { return FindMessageBox(&text) != nullptr; })) return 1;
     std::printf("%ls\n", text.c_str());
+    return 0;
+  }
+  if (cmd == L"open-file" && argc == 3) {
+    // The open dialog: its file name box takes the path, then Open.
+    HWND dialog = nullptr, edit = nullptr;
+    WaitFor(20000, [&] {
+      for (HWND h = FindWindowW(L"#32770", nullptr); h;
+           h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
+        if (!IsWindowVisible(h)) continue;
+        for (HWND c : Children(h))
+          if (ClassOf(c) == L"Edit" && IsWindowVisible(c)) {
+            dialog = h;
+            edit = c;
+            return true;
+          }
+      }
+      return false;
+    });
+    if (!edit) return 1;
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     return 0;
   }
   if (cmd == L"message-ok") {
@@ -118,6 +141,20 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"close") return PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (cmd == L"child-rect" && argc == 3) {
+    for (HWND h : Children(main))
+      if (ClassOf(h) == argv[2]) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        return 0;
+      }
+    return 1;
+  }
+  if (cmd == L"display-change" && argc == 4)
+    return PostMessageW(main, WM_DISPLAYCHANGE, 32, MAKELPARAM(_wtoi(argv[2]), _wtoi(argv[3])))
+               ? 0
+               : 1;
   if (cmd == L"has-text" && argc == 3) return ChildWithText(main, argv[2]) ? 0 : 1;
   if (cmd == L"click" && argc == 3) {
     HWND button = ChildWithText(main, argv[2]);

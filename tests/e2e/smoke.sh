@@ -26,6 +26,7 @@ trap cleanup EXIT
 
 wine_env_start e2e
 shellsim_install_patterns "$WINEPREFIX" "$build"
+shellsim_install_taskman "$WINEPREFIX" "$build"
 shellsim_seed_registry
 shellsim_start "$build" >/dev/null
 
@@ -67,8 +68,58 @@ probe trackbar 1 181
 sleep 1
 check "tiles label reads DARK at 181" probe has-text DARK
 
-sleep 2
+probe trackbar 0 200
+sleep 1
+
+# Load a picture through the dialog, drag the selection, apply and save.
+picture="$app/landscape.png"
+convert -size 1920x1080 gradient:'#1d3557-#f1c27d' -fill '#e63946' -draw 'circle 960,540 960,700' "$picture"
+ini() { sed -n "s/^$1=//p" "$app/config.ini" | tr -d '\r'; }
+shown() { shellsim_report "$build" "$app/report.txt" >/dev/null; shellsim_value "$app/report.txt" start_screen_shows; }
+probe click "Load Picture"
+check "open dialog takes the picture" probe open-file "$(_shellsim_winpath "$picture")"
+sleep 3
+read -r vx vy vw vh < <(probe child-rect VeltranePaintBox | tr -d '\r')
+check "image view is 663 x 481" equals "$vw x $vh" "663 x 481"
+# On a 1280 x 800 screen the selection starts at (0, 54), 160 x 100: drag its
+# inside 200 right and 100 down, as a hand would, in small steps.
+xdotool mousemove $((vx + 80)) $((vy + 100)) mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $((vx + 80 + step * 20)) $((vy + 100 + step * 10)); sleep 0.05
+done
+xdotool mouseup 1
+sleep 1
+before=$(shown)
+probe click "Apply && Save"  # the button's own text; one & shows
+sleep 3
+check "config.ini holds the picture" equals "$(ini Picture)" "$(_shellsim_winpath "$picture")"
+check "config.ini holds the dragged selection" equals "$(ini Left) $(ini Top) $(ini Width) $(ini Height)" "200 154 160 100"
+check "config.ini holds both opacities" equals "$(ini Opacity) $(ini TilesOpacity)" "200 181"
+check "Apply && Save brings up the Start Screen" test "$(shown)" -gt "$before"
 import -window root "$shot" 2>/dev/null && echo "e2e: screenshot saved to $shot"
+
+# A display-mode change re-applies and saves without bringing it up.
+before=$(shown)
+# (A write that changes nothing leaves the file alone, so a hand edit shows
+# whether it was written.)
+sed -i 's/^Height=.*/Height=999\r/' "$app/config.ini"
+probe display-change 1280 800
+sleep 3
+check "display change rewrites config.ini" equals "$(ini Height)" "100"
+check "display change leaves the Start Screen alone" equals "$(shown)" "$before"
+
+# Closing and starting again restores picture, selection and opacities.
+probe close
+probe wait-gone 20000
+sed -i 's/^Height=.*/Height=1\r/' "$app/config.ini"
+wine "$exe" >/dev/null 2>&1 &
+answer_admin_warning
+probe wait-visible 30000
+sleep 2
+check "restart rewrites config.ini" equals "$(ini Height)" "100"
+check "restart keeps the selection" equals "$(ini Left) $(ini Top) $(ini Width)" "200 154 160"
+check "restart restores the Start Screen opacity" probe has-text 200
+check "restart restores the tiles opacity" probe has-text DARK
 
 # A second copy shows the running-copy message and ends.
 wine "$exe" >/dev/null 2>&1 &
@@ -90,6 +141,28 @@ sleep 2
 check "hidden start keeps it hidden" equals "$(probe info | tr -d '\r' | sed -n 's/^visible=//p')" "0"
 probe close
 probe wait-gone 20000
+
+# A folder where config.ini should be: the write fails, the user is told
+# which file, and the program runs on.
+rm -f "$app/config.ini"
+mkdir "$app/config.ini"
+wine "$exe" >/dev/null 2>&1 &
+answer_admin_warning
+message=$(probe message 30000 | tr -d '\r')
+check "unwritable settings file is reported" equals "$message" "Unable to write to $(_shellsim_winpath "$app")\\config.ini."
+probe message-ok
+check "program runs on after the write error" probe wait-visible 30000
+
+# Without the Start Screen only the Start Screen label follows its bar.
+shellsim_stop "$build" >/dev/null
+probe trackbar 0 150
+probe trackbar 1 120
+sleep 1
+check "Start Screen label without a Start Screen" probe has-text 150
+check "tiles label unchanged without a Start Screen" probe has-text 255
+probe close
+probe wait-gone 20000
+rmdir "$app/config.ini"
 
 # A system that reports Windows 7 is refused, and the program ends by itself.
 wine_env_set_version win7

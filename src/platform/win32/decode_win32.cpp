@@ -58,13 +58,7 @@ std::wstring Hex(std::uint32_t value) {
 // The system's sentence for an error code, without the line break and full
 // stop it ends with, or empty when the system has none.
 std::wstring SystemText(std::uint32_t code) {
-  wchar_t* buffer = nullptr;
-  DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer),
-      0, nullptr);
-  std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-  if (buffer) ::LocalFree(buffer);
+  std::wstring text = SystemMessageText(code);
   while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
   return text;
 }

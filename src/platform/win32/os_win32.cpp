@@ -225,7 +225,9 @@ bool Win32Os::CloseHandle(os::Handle handle) { return ::CloseHandle(ToHandle(han
 
 std::uint32_t Win32Os::GetLastError() { return ::GetLastError(); }
 
-std::wstring Win32Os::FormatSystemMessage(std::uint32_t code) {
+std::wstring Win32Os::FormatSystemMessage(std::uint32_t code) { return SystemMessageText(code); }
+
+std::wstring SystemMessageText(std::uint32_t code) {
   wchar_t* buffer = nullptr;
   DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -115,4 +115,8 @@ class Win32Os final : public os::Os {
   std::int32_t RegCloseKey(os::Hkey key) override;
 };
 
+// The system's message-table text for an error code, as FormatMessageW gives
+// it (line break included); empty when the system has none.
+std::wstring SystemMessageText(std::uint32_t code);
+
 }  // namespace veltrane::win32

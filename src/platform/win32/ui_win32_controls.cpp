@@ -933,21 +933,21 @@ class PaintBoxPeer : public WindowPeer {
 // --- Classes and the factory -------------------------------------------------
 
 void RegisterControlClasses() {
-  struct ClassSpec {
+  struct WindowClassInfo {
     const wchar_t* name;
     HCURSOR cursor;
   };
   HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
   // The paint box chooses its cursor per point, so its class has none.
-  const ClassSpec specs[] = {
+  const WindowClassInfo classes[] = {
       {kPanelClass, arrow}, {kPictureClass, arrow}, {kPaintBoxClass, nullptr}};
-  for (const ClassSpec& spec : specs) {
+  for (const WindowClassInfo& entry : classes) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = WindowPeer::ClassProc;
     wc.hInstance = Instance();
-    wc.hCursor = spec.cursor;
-    wc.lpszClassName = spec.name;
+    wc.hCursor = entry.cursor;
+    wc.lpszClassName = entry.name;
     ::RegisterClassExW(&wc);  // already registered by an earlier backend: fine
   }
 }
