@@ -20,15 +20,23 @@ wine_env_start run
 shellsim_install_patterns "$WINEPREFIX" "$build"
 shellsim_seed_registry
 
-# Every program of this prefix opens on one virtual desktop with a taskbar.
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f >/dev/null 2>&1
+# Every program of this prefix opens on one virtual desktop; Wine gives the
+# desktop named "shell" a taskbar with its notification area.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1280x800 /f >/dev/null 2>&1
 wineserver -w
 SHELLSIM_LOG=$app/shellsim.log shellsim_start "$build" >/dev/null
 wine "$app/veltrane.exe" "$@" >/dev/null 2>&1 &
 program=$!
-wine "$build/veltrane_probe.exe" wait-window 30000 || true
-sleep 3
+probe() { wine "$build/veltrane_probe.exe" "$@"; }
+probe wait-window 30000 || true
+if [[ -n $WINE_ENV_XVFB_PID ]]; then
+  # Nobody can click here: answer Wine's elevation warning (Wine runs every
+  # program as administrator) so the screenshot shows the window.
+  probe message 5000 >/dev/null && probe message-ok
+fi
+probe wait-visible 30000 || true
+sleep 2
 shot=$app/screenshot.png
 import -window root "$shot" && echo "run: screenshot saved to $shot"
 
