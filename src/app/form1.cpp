@@ -74,12 +74,6 @@ std::array<ui::Image, 20> ImagesNamed(std::index_sequence<I...>) {
   return {ui::Image{"Image" + std::to_string(I + 1)}...};
 }
 
-// Trailing characters 0..32 and full stops, as system message texts end.
-std::wstring TrimSystemText(std::wstring text) {
-  while (!text.empty() && (text.back() <= 32 || text.back() == L'.')) text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 std::array<ui::Image, 20> TForm1::MakeImages() {

@@ -28,7 +28,7 @@ std::vector<ui::FilterEntry> PictureFilters() {
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
   std::wstring reason;
   const auto bytes = os.ReadFile(path, &reason);
-  if (!bytes) throw Error(L"Cannot open file \"" + path + L"\". " + reason);
+  if (!bytes) throw Error(L"Cannot open file \"" + path + L"\". " + TrimSystemText(reason));
   const gfx::PictureFormat format = gfx::FormatForFile(path, *bytes);
   if (format == gfx::PictureFormat::Bmp) return gfx::ReadBmp(*bytes);
   return os.DecodePicture(format, *bytes);

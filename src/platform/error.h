@@ -16,6 +16,10 @@ class Error : public std::runtime_error {
   std::wstring message_;
 };
 
+// A system message as the user reads it: without the line break, blanks and
+// full stops the system ends it with.
+std::wstring TrimSystemText(std::wstring text);
+
 // Replaces the first "%s" of `pattern` with `value`.
 std::wstring Format(const std::wstring& pattern, const std::wstring& value);
 

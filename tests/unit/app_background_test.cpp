@@ -143,6 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"empty.bmp", {}, L"Bitmap image is not valid"},
                       BadFileCase{"text.png", Bytes("just some text"), L""}));
 
+TEST_F(BackgroundTest, LockedFileNamesThePathAndTheSystemsReason) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  desktop.systemMessages[32] =
+      L"The process cannot access the file because it is being used by another process.\r\n";
+  desktop.InjectFailure("ReadFile", 32);
+  ui.dialogAnswers.push_back(kPicture);
+  form->btnLoadPicture.UserClick();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
+                                L"Cannot open file \"C:\\Pictures\\wide.bmp\". The process cannot "
+                                L"access the file because it is being used by another process."});
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+}
+
 TEST_F(BackgroundTest, BitmapNamedJpgLoadsAsBitmap) {
   Start();
   LoadPicture(L"C:\\Pictures\\PHOTO.JPG", 300, 200);

@@ -58,9 +58,7 @@ std::wstring Hex(std::uint32_t value) {
 // The system's sentence for an error code, without the line break and full
 // stop it ends with, or empty when the system has none.
 std::wstring SystemText(std::uint32_t code) {
-  std::wstring text = SystemMessageText(code);
-  while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
-  return text;
+  return TrimSystemText(SystemMessageText(code));
 }
 
 [[noreturn]] void Fail(const wchar_t* formatName, const std::wstring& reason) {
