@@ -239,8 +239,8 @@ void TForm1::FormCreate() {
   SetMinimumSize({MinimumSize().width, OuterSize().height});
   SetMinimumSize({OuterSize().width, MinimumSize().height});
   // 13.
-  Seleccionador = &background::SetUpSelection(
-      ImgView321, [this] { return ImgView321.GetBitmapRect(); });
+  Seleccionador =
+      &background::SetUpSelection(ImgView321, [this] { return ImgView321.GetBitmapRect(); });
   // 14.
   ImgView321.SetScaleMode(background::ScaleMode::OptimalScaled);
   // 15.

@@ -84,8 +84,8 @@ void TForm1::TrackBar2Change(ui::Control&) {
 
 void TForm1::SaveSettings() {
   background::SettingsFile file(Os());
-  background::SaveSettings(file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(),
-                                  TrackBar2.Position()});
+  background::SaveSettings(
+      file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(), TrackBar2.Position()});
 }
 
 void TForm1::LoadSettings() {

@@ -10,14 +10,12 @@ namespace {
 const std::wstring kRunKey = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const std::wstring kRunValue(kMainWindowClass);
 
-
 void AddRunAtStartup(os::Os& os) {
   RegistryAccessor reg(os, os::win::kHkeyCurrentUser, os::win::kKeyAllAccess);
   reg.CreateKey(kRunKey);
   if (!reg.OpenKey(kRunKey, false)) return;
   // Quoted, so a path with spaces still starts with exactly one argument.
-  const std::wstring data =
-      L"\"" + os.GetModuleFileName() + L"\" " + std::wstring(kHiddenArgument);
+  const std::wstring data = L"\"" + os.GetModuleFileName() + L"\" " + std::wstring(kHiddenArgument);
   reg.CreateKey(kRunKey);
   if (!reg.OpenKey(kRunKey, false)) return;
   reg.WriteString(kRunValue, data);

@@ -11,11 +11,16 @@ std::vector<ui::FilterEntry> PictureFilters() {
     const wchar_t* pattern;
   };
   static constexpr Entry kFormats[] = {
-      {L"JPEG Image File", L"*.jpg"},   {L"JPEG Image File", L"*.jpeg"},
-      {L"GIF Image", L"*.gif"},         {L"Portable Network Graphics", L"*.png"},
-      {L"Bitmaps", L"*.bmp"},           {L"TIFF Images", L"*.tif"},
-      {L"TIFF Images", L"*.tiff"},      {L"Icons", L"*.ico"},
-      {L"Enhanced Metafiles", L"*.emf"}, {L"Metafiles", L"*.wmf"},
+      {L"JPEG Image File", L"*.jpg"},
+      {L"JPEG Image File", L"*.jpeg"},
+      {L"GIF Image", L"*.gif"},
+      {L"Portable Network Graphics", L"*.png"},
+      {L"Bitmaps", L"*.bmp"},
+      {L"TIFF Images", L"*.tif"},
+      {L"TIFF Images", L"*.tiff"},
+      {L"Icons", L"*.ico"},
+      {L"Enhanced Metafiles", L"*.emf"},
+      {L"Metafiles", L"*.wmf"},
   };
   std::wstring all;
   for (const Entry& e : kFormats) all += (all.empty() ? L"" : L";") + std::wstring(e.pattern);
@@ -35,8 +40,7 @@ gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
 }
 
 gfx::FloatRect InitialSelection(const gfx::IntRect& b, int screenW, int screenH) {
-  const double bottom =
-      b.top + static_cast<double>(kInitialSelectionWidth) * screenH / screenW;
+  const double bottom = b.top + static_cast<double>(kInitialSelectionWidth) * screenH / screenW;
   return {static_cast<float>(b.left), static_cast<float>(b.top),
           static_cast<float>(b.left + kInitialSelectionWidth), static_cast<float>(bottom)};
 }

@@ -26,8 +26,7 @@ void SetLayeredStyle(os::Os& os, os::Hwnd hwnd, bool layered) {
   os.SetWindowLong(hwnd, os::win::kGwlExStyle, static_cast<std::int32_t>(next));
 }
 
-void ApplyToStartScreen(os::Os& os, const gfx::Bitmap32& bitmap, bool clear,
-                        std::uint8_t opacity) {
+void ApplyToStartScreen(os::Os& os, const gfx::Bitmap32& bitmap, bool clear, std::uint8_t opacity) {
   const os::Hwnd launcher = FindLauncher(os);
   if (launcher == 0) return;
   const os::Hwnd tiles = FindTileSurface(os, launcher);

@@ -21,8 +21,7 @@ void SetLayeredStyle(os::Os& os, os::Hwnd hwnd, bool layered);
 // Pushes `bitmap` as the launcher's layered content at `opacity`, or with
 // `clear` a screen-sized all-zero picture, taking the layered style off the
 // tile surface too. Nothing happens without a launcher window.
-void ApplyToStartScreen(os::Os& os, const gfx::Bitmap32& bitmap, bool clear,
-                        std::uint8_t opacity);
+void ApplyToStartScreen(os::Os& os, const gfx::Bitmap32& bitmap, bool clear, std::uint8_t opacity);
 
 // The Start Screen opacity bar moved: the label's new text. Makes the
 // launcher layered at that alpha when it exists.

@@ -9,7 +9,8 @@ namespace veltrane {
 
 class Error : public std::runtime_error {
  public:
-  explicit Error(std::wstring message) : std::runtime_error("veltrane::Error"), message_(std::move(message)) {}
+  explicit Error(std::wstring message)
+      : std::runtime_error("veltrane::Error"), message_(std::move(message)) {}
   const std::wstring& Message() const { return message_; }
 
  private:

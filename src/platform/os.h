@@ -31,7 +31,8 @@ inline constexpr std::uint32_t kKeySetValue = 0x0002;
 inline constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
 inline constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
 inline constexpr std::uint32_t kKeyRead = 0x20019;
-inline constexpr std::uint32_t kKeyReadFallback = 0x20009;  // STANDARD_RIGHTS_READ | QUERY | ENUMERATE
+inline constexpr std::uint32_t kKeyReadFallback =
+    0x20009;  // STANDARD_RIGHTS_READ | QUERY | ENUMERATE
 inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
 
 inline constexpr std::uint32_t kRegNone = 0;
@@ -190,7 +191,7 @@ class Os {
   virtual bool FileExists(const std::wstring& path) = 0;
   // The whole file, or nothing with the system's reason in *error.
   virtual std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
-                                                           std::wstring* error) = 0;
+                                                            std::wstring* error) = 0;
 
   // --- picture decoding ----------------------------------------------------
   // Decodes a picture of a format other than Bmp (which the portable reader

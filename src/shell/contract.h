@@ -12,7 +12,8 @@ inline constexpr std::wstring_view kTileSurfaceClass = L"DirectUIHWND";
 inline constexpr std::wstring_view kSearchPaneClass = L"SearchPane";
 
 // Registry, under HKEY_CURRENT_USER.
-inline constexpr std::wstring_view kAccentKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent";
+inline constexpr std::wstring_view kAccentKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent";
 inline constexpr std::wstring_view kAccentValue = L"AccentId_v8.00";
 inline constexpr std::wstring_view kGridKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\ImmersiveShell\\Grid";

@@ -32,7 +32,9 @@ void Press(os::Os& os, std::initializer_list<KeyStep> steps, bool mapScanCode = 
 // Win+letter: the letter goes up before the Windows key, which is held at
 // least 120 ms so the shell takes the combination.
 void PressWinWith(os::Os& os, std::uint8_t letter, std::uint32_t finalPauseMs) {
-  Press(os, {{kVkLWin, false, 10}, {letter, false, 10}, {letter, true, 100},
+  Press(os, {{kVkLWin, false, 10},
+             {letter, false, 10},
+             {letter, true, 100},
              {kVkLWin, true, finalPauseMs}});
 }
 

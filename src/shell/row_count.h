@@ -11,7 +11,6 @@ namespace veltrane::shell {
 // Rows the shell uses when the registry holds no usable value.
 inline constexpr int kDefaultRowCount = 4;
 
-
 struct RowCountRead {
   bool keyOpened = false;
   std::optional<std::uint32_t> rows;  // a 4-byte REG_DWORD only

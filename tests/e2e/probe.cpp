@@ -1,8 +1,8 @@
 // Drives the running program from another process under Wine, the way a
 // person or an automation tool would: through its windows and their texts.
 // Prints what it sees; the exit code tells the end-to-end script the result.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +17,8 @@ HWND MainWindow() { return FindWindowW(L"Veltrane", nullptr); }
 std::wstring TextOf(HWND hwnd) {
   wchar_t buf[1024] = {};
   // WM_GETTEXT works across processes for any window class.
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
-                      2000, nullptr);
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000,
+                      nullptr);
   return buf;
 }
 
@@ -50,7 +50,8 @@ HWND ChildWithText(HWND parent, const std::wstring& text) {
 // the message.
 HWND FindMessageBox(std::wstring* text) {
   HWND found = nullptr;
-  for (HWND h = FindWindowW(L"#32770", nullptr); h; h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
+  for (HWND h = FindWindowW(L"#32770", nullptr); h;
+       h = FindWindowExW(nullptr, h, L"#32770", nullptr)) {
     if (!IsWindowVisible(h)) continue;
     for (HWND c : Children(h))
       if (ClassOf(c) == L"Static" && !TextOf(c).empty()) {
@@ -73,7 +74,8 @@ bool WaitFor(DWORD ms, F ready) {
 
 int Usage() {
   std::fputs(
-      "usage: veltrane_probe wait-window MS | wait-visible MS | wait-gone MS | info | click TEXT | close |\n"
+      "usage: veltrane_probe wait-window MS | wait-visible MS | wait-gone MS | info | click TEXT | "
+      "close |\n"
       "       message MS (prints the text of a message box) | message-ok |\n"
       "       trackbar N POS (N-th track bar from the top, 0-based) | has-text TEXT |\n"
       "       open-file PATH (answers the open dialog) | child-rect CLASS |\n"
@@ -152,9 +154,8 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   if (cmd == L"display-change" && argc == 4)
-    return PostMessageW(main, WM_DISPLAYCHANGE, 32, MAKELPARAM(_wtoi(argv[2]), _wtoi(argv[3])))
-               ? 0
-               : 1;
+    return PostMessageW(main, WM_DISPLAYCHANGE, 32, MAKELPARAM(_wtoi(argv[2]), _wtoi(argv[3]))) ? 0
+                                                                                                : 1;
   if (cmd == L"has-text" && argc == 3) return ChildWithText(main, argv[2]) ? 0 : 1;
   if (cmd == L"click" && argc == 3) {
     HWND button = ChildWithText(main, argv[2]);

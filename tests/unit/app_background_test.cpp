@@ -75,14 +75,18 @@ TEST_P(Placement, SelectionStartsTopLeftInTheScreensProportions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Placement,
-    ::testing::Values(
-        PlacementCase{1920, 1080, 1920, 1080, {0, 54, 160, 144}, 663, 372.9375f},
-        PlacementCase{1366, 768, 1920, 1080, {0, 54, 160, 54 + 160.0f * 768 / 1366}, 663,
-                      static_cast<float>(768.0 / 1366 * 663)},
-        // A portrait picture lets the selection grow wider than the picture.
-        PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 855.1111f, 481},
-        // Taller than the picture itself: it hangs below until the first drag.
-        PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 160, 90}));
+    ::testing::Values(PlacementCase{1920, 1080, 1920, 1080, {0, 54, 160, 144}, 663, 372.9375f},
+                      PlacementCase{1366,
+                                    768,
+                                    1920,
+                                    1080,
+                                    {0, 54, 160, 54 + 160.0f * 768 / 1366},
+                                    663,
+                                    static_cast<float>(768.0 / 1366 * 663)},
+                      // A portrait picture lets the selection grow wider than the picture.
+                      PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 855.1111f, 481},
+                      // Taller than the picture itself: it hangs below until the first drag.
+                      PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 160, 90}));
 
 TEST_F(BackgroundTest, CancelAndMissingFileChangeNothingVisible) {
   Start();
@@ -108,8 +112,8 @@ TEST_P(BadFile, IsReportedAndThePreviousPictureStays) {
   Start();
   LoadPicture(kPicture, 800, 600);
   const gfx::FloatRect before = form->Seleccionador->Location();
-  const std::wstring path = L"C:\\Pictures\\" + std::wstring(GetParam().name,
-                                                              GetParam().name + strlen(GetParam().name));
+  const std::wstring path =
+      L"C:\\Pictures\\" + std::wstring(GetParam().name, GetParam().name + strlen(GetParam().name));
   desktop.WriteFile(path, GetParam().bytes);
   ui.dialogAnswers.push_back(path);
   form->btnLoadPicture.UserClick();
@@ -136,7 +140,8 @@ std::vector<std::uint8_t> HugeBmpHeader() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFile,
-    ::testing::Values(BadFileCase{"notes.xyz", Bytes("hello"), L"Unknown picture file extension (.xyz)"},
+    ::testing::Values(BadFileCase{"notes.xyz", Bytes("hello"),
+                                  L"Unknown picture file extension (.xyz)"},
                       BadFileCase{"fake.bmp", Bytes("\xFF\xD8\xFF\xE0 not a bitmap"),
                                   L"Bitmap image is not valid"},
                       BadFileCase{"huge.bmp", HugeBmpHeader(), L"Bitmap image is not valid"},
@@ -170,7 +175,8 @@ TEST_F(BackgroundTest, DialogOffersTheElevenFilters) {
   ASSERT_EQ(ui.dialogs.size(), 1u);
   const auto& f = ui.dialogs[0].filters;
   ASSERT_EQ(f.size(), 11u);
-  EXPECT_EQ(f[0].description, L"All (*.jpg;*.jpeg;*.gif;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf)");
+  EXPECT_EQ(f[0].description,
+            L"All (*.jpg;*.jpeg;*.gif;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf)");
   EXPECT_EQ(f[1].description, L"JPEG Image File (*.jpg)");
   EXPECT_EQ(f[10].description, L"Metafiles (*.wmf)");
   EXPECT_EQ(f[10].pattern, L"*.wmf");
@@ -210,9 +216,9 @@ TEST_F(BackgroundTest, StartScreenBarMakesTheLauncherLayeredAndThePushCarriesIt)
   form->TrackBar1.UserSetPosition(200);
   EXPECT_EQ(form->lblStartScreenOpacity.Text(), L"200");
   EXPECT_NE(Launcher().exStyle & 0x80000, 0);
-  EXPECT_THAT(desktop.LogTexts("SetLayeredWindowAttributes"),
-              ElementsAre("SetLayeredWindowAttributes(" + std::to_string(shell.launcher) +
-                          ", 0, 200, 2)"));
+  EXPECT_THAT(
+      desktop.LogTexts("SetLayeredWindowAttributes"),
+      ElementsAre("SetLayeredWindowAttributes(" + std::to_string(shell.launcher) + ", 0, 200, 2)"));
   LoadPicture(kPicture, 800, 600);
   desktop.ClearLog();
   form->btnPreview.UserClick();
@@ -350,17 +356,28 @@ TEST_P(Restore, LaterStartRestoresAndRewrites) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Restore,
     ::testing::Values(
-        RestoreCase{1920, 1080, "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=1\r\n", {0, 20, 400, 245},
-                    "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=225\r\nOpacity=255\r\nTilesOpacity=255\r\n",
-                    255},
-        RestoreCase{1366, 768, "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=1\r\nOpacity=50\r\n",
-                    {0, 20, 400, 244.89f},
-                    "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=224\r\nOpacity=100\r\nTilesOpacity=255\r\n",
-                    100},
+        RestoreCase{
+            1920,
+            1080,
+            "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=1\r\n",
+            {0, 20, 400, 245},
+            "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=225\r\nOpacity=255\r\nTilesOpacity=255\r\n",
+            255},
+        RestoreCase{
+            1366,
+            768,
+            "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=1\r\nOpacity=50\r\n",
+            {0, 20, 400, 244.89f},
+            "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=224\r\nOpacity=100\r\nTilesOpacity=255\r\n",
+            100},
         // "Width" missing: 160 wide; a non-number reads as its default.
-        RestoreCase{1920, 1080, "Left=abc\r\nTop=10\r\n", {0, 10, 160, 100},
-                    "Left=0\r\nTop=10\r\nWidth=160\r\nHeight=90\r\nOpacity=255\r\nTilesOpacity=255\r\n",
-                    255}));
+        RestoreCase{
+            1920,
+            1080,
+            "Left=abc\r\nTop=10\r\n",
+            {0, 10, 160, 100},
+            "Left=0\r\nTop=10\r\nWidth=160\r\nHeight=90\r\nOpacity=255\r\nTilesOpacity=255\r\n",
+            255}));
 
 TEST_F(BackgroundTest, RestoreWithTilesAtMaximumTurnsTheTilesOff) {
   desktop.WriteFile(kPicture, BmpFile(800, 600));

@@ -56,7 +56,8 @@ std::vector<std::uint8_t> ShellTest::Png(int width) {
   stbi_write_png_to_func(
       [](void* ctx, void* data, int size) {
         auto* v = static_cast<std::vector<std::uint8_t>*>(ctx);
-        v->insert(v->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        v->insert(v->end(), static_cast<std::uint8_t*>(data),
+                  static_cast<std::uint8_t*>(data) + size);
       },
       &out, width, 1, 4, rgba.data(), width * 4);
   return out;
@@ -262,7 +263,8 @@ TEST_F(ShellTest, RunAtStartupWritesQuotedPathAndIsRefreshedAtStart) {
     auto v = desktop.GetRegValue(run, L"Veltrane");
     std::wstring s;
     for (std::size_t i = 0; v && i + 1 < v->data.size(); i += 2)
-      if (v->data[i] || v->data[i + 1]) s.push_back(static_cast<wchar_t>(v->data[i] | v->data[i + 1] << 8));
+      if (v->data[i] || v->data[i + 1])
+        s.push_back(static_cast<wchar_t>(v->data[i] | v->data[i + 1] << 8));
     return s;
   };
   EXPECT_EQ(text(), L"\"C:\\Program Files\\Veltrane\\veltrane.exe\" -hidden");

@@ -171,7 +171,7 @@ TEST_F(AppTest, ErrorInCreationEndsTheSequenceAndTheProgramRunsOn) {
   Start();
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
-    // A quote sorts below the full stop: none is added.
+  // A quote sorts below the full stop: none is added.
   EXPECT_EQ(ui.messageBoxes[0].text, L"Invalid data type for 'Veltrane'");
   EXPECT_EQ(ui.messageBoxes[0].caption, L"Veltrane");
   EXPECT_FALSE(desktop.ReadFileText(kIni).has_value());
@@ -192,14 +192,12 @@ TEST_P(DefaultErrorDisplay, AddsAFullStopAfterCharactersAboveIt) {
   EXPECT_EQ(ui.messageBoxes.back().kind, ui::MessageKind::Error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DefaultErrorDisplay,
-                         ::testing::Values(FullStopCase{L"Broken", L"Broken."},
-                                           FullStopCase{L"Done.", L"Done."},
-                                           FullStopCase{L"Why?", L"Why?."},
-                                           FullStopCase{L"Stop!", L"Stop!"},
-                                           FullStopCase{L"(x)", L"(x)"},
-                                           FullStopCase{L"path/", L"path/."},
-                                           FullStopCase{L"", L""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultErrorDisplay,
+    ::testing::Values(FullStopCase{L"Broken", L"Broken."}, FullStopCase{L"Done.", L"Done."},
+                      FullStopCase{L"Why?", L"Why?."}, FullStopCase{L"Stop!", L"Stop!"},
+                      FullStopCase{L"(x)", L"(x)"}, FullStopCase{L"path/", L"path/."},
+                      FullStopCase{L"", L""}));
 
 }  // namespace
 }  // namespace veltrane::testing

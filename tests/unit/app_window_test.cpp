@@ -13,14 +13,14 @@ struct Placement {
 TEST_F(AppTest, ControlsSitWhereTheLayoutPutsThem) {
   app::TForm1& f = Start();
   const Placement cases[] = {
-      {"img320x240", {8, 8, 264, 198}},      {"Image502x52", {8, 441, 264, 26}},
-      {"Panel1", {278, 8, 680, 531}},        {"pnlLog", {278, 545, 523, 31}},
-      {"Panel2", {8, 473, 264, 85}},         {"SpinEdit1", {98, 3, 45, 22}},
-      {"TrackBar2", {108, 58, 117, 22}},     {"ImgView321", {8, 6, 663, 481}},
-      {"Shape2", {6, 4, 667, 485}},          {"btnExit", {576, 495, 97, 25}},
-      {"cbDonate", {351, 6, 92, 21}},        {"imgBtnDonate", {449, 6, 64, 18}},
-      {"Image1", {8, 225, 48, 48}},          {"Image10", {224, 279, 48, 48}},
-      {"Image11", {8, 387, 48, 48}},         {"Image16", {8, 333, 48, 48}},
+      {"img320x240", {8, 8, 264, 198}},  {"Image502x52", {8, 441, 264, 26}},
+      {"Panel1", {278, 8, 680, 531}},    {"pnlLog", {278, 545, 523, 31}},
+      {"Panel2", {8, 473, 264, 85}},     {"SpinEdit1", {98, 3, 45, 22}},
+      {"TrackBar2", {108, 58, 117, 22}}, {"ImgView321", {8, 6, 663, 481}},
+      {"Shape2", {6, 4, 667, 485}},      {"btnExit", {576, 495, 97, 25}},
+      {"cbDonate", {351, 6, 92, 21}},    {"imgBtnDonate", {449, 6, 64, 18}},
+      {"Image1", {8, 225, 48, 48}},      {"Image10", {224, 279, 48, 48}},
+      {"Image11", {8, 387, 48, 48}},     {"Image16", {8, 333, 48, 48}},
       {"Image20", {224, 333, 48, 48}},
   };
   std::map<std::string, const ui::Control*> all;
@@ -42,7 +42,7 @@ TEST_F(AppTest, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(f.TrackBar1.Position(), 255);
   EXPECT_EQ(f.TrackBar2.Position(), 128);
   EXPECT_EQ(f.lblTilesOpacity.Text(), L"255");  // not yet tied to its bar
-  EXPECT_EQ(f.SpinEdit1.Value(), 4);  // no row count stored: the shell's default
+  EXPECT_EQ(f.SpinEdit1.Value(), 4);            // no row count stored: the shell's default
   EXPECT_EQ(f.cbDonate.Text(), L"$3.00 USD");
   EXPECT_EQ(f.Image21.Picture().Width(), 10);
   EXPECT_EQ(f.imgBtnDonate.Picture().Width(), 64);
@@ -71,8 +71,8 @@ TEST_F(AppTest, AboutBoxShowsTwelveLinesJoinedByCarriageReturns) {
 TEST_F(AppTest, WebLinkOpensTheProjectPage) {
   Start();
   form->Label4.UserClick();
-  EXPECT_EQ(desktop.shellExecuted, std::vector<std::wstring>{L"OPEN|" +
-                                                             std::wstring(app::kWebPageUrl)});
+  EXPECT_EQ(desktop.shellExecuted,
+            std::vector<std::wstring>{L"OPEN|" + std::wstring(app::kWebPageUrl)});
   EXPECT_EQ(desktop.LogTexts("ShellExecuteW").back(),
             "ShellExecuteW(" + std::to_string(form->Handle()) + ", \"OPEN\", \"" +
                 Narrow(std::wstring(app::kWebPageUrl)) + "\", 1)");
@@ -90,7 +90,7 @@ TEST_F(AppTest, ThumbsUpAndLabelBothOpenTheSupportPanel) {
 }
 
 struct DonationCase {
-  int index;        // -2: the user typed an amount
+  int index;  // -2: the user typed an amount
   std::string id;
 };
 
@@ -107,9 +107,9 @@ TEST_P(Donation, OpensThePageOfTheChosenAmount) {
   const std::string expected = "https://" + std::string(app::kDonationHost) +
                                "/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=" + GetParam().id;
   EXPECT_EQ(desktop.shellExecuted[0], L"open|" + std::wstring(expected.begin(), expected.end()));
-  EXPECT_EQ(desktop.LogTexts("ShellExecuteA").back(),
-            "ShellExecuteA(" + std::to_string(form->Handle()) + ", \"open\", \"" + expected +
-                "\", 5)");
+  EXPECT_EQ(
+      desktop.LogTexts("ShellExecuteA").back(),
+      "ShellExecuteA(" + std::to_string(form->Handle()) + ", \"open\", \"" + expected + "\", 5)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Donation,

@@ -10,14 +10,21 @@ constexpr std::uint32_t kWmQuit = 0x0012;
 
 std::wstring ClassOf(ui::Control& c, const std::wstring& formClass) {
   switch (c.GetKind()) {
-    case ui::Kind::Form: return formClass;
-    case ui::Kind::Label: return L"Static";
+    case ui::Kind::Form:
+      return formClass;
+    case ui::Kind::Label:
+      return L"Static";
     case ui::Kind::Button:
-    case ui::Kind::CheckBox: return L"Button";
-    case ui::Kind::ComboBox: return L"ComboBox";
-    case ui::Kind::SpinEdit: return L"Edit";
-    case ui::Kind::TrackBar: return L"msctls_trackbar32";
-    default: return L"Veltrane" + std::wstring(c.Name().begin(), c.Name().end());
+    case ui::Kind::CheckBox:
+      return L"Button";
+    case ui::Kind::ComboBox:
+      return L"ComboBox";
+    case ui::Kind::SpinEdit:
+      return L"Edit";
+    case ui::Kind::TrackBar:
+      return L"msctls_trackbar32";
+    default:
+      return L"Veltrane" + std::wstring(c.Name().begin(), c.Name().end());
   }
 }
 

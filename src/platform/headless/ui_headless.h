@@ -55,8 +55,8 @@ class HeadlessUi : public ui::Backend {
   std::wstring VisualStyle() const override { return style_; }
   void MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
                   const std::wstring& caption) override;
-  std::optional<std::wstring> OpenPictureDialog(ui::Form* owner,
-                                                const std::vector<ui::FilterEntry>& filters) override;
+  std::optional<std::wstring> OpenPictureDialog(
+      ui::Form* owner, const std::vector<ui::FilterEntry>& filters) override;
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;

@@ -132,9 +132,7 @@ void Form::ReportError(const std::wstring& message) {
   if (errorSink_) errorSink_(message);
 }
 
-bool Form::OnMessage(std::uint32_t, std::uintptr_t, std::intptr_t, std::intptr_t*) {
-  return false;
-}
+bool Form::OnMessage(std::uint32_t, std::uintptr_t, std::intptr_t, std::intptr_t*) { return false; }
 
 std::intptr_t Form::DefaultHandling(std::uint32_t msg, std::uintptr_t wParam,
                                     std::intptr_t lParam) {
@@ -194,9 +192,8 @@ void ComboBox::UserSelect(int index) { SetItemIndex(index); }
 
 static bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-           return std::towlower(x) == std::towlower(y);
-         });
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
 }
 
 void ComboBox::UserEdit(const std::wstring& text) {

@@ -105,8 +105,8 @@ class Backend {
                           const std::wstring& caption) = 0;
   // The open-picture dialog: the chosen file's full path, or nothing when
   // cancelled. `filters` in order; the first is selected.
-  virtual std::optional<std::wstring> OpenPictureDialog(Form* owner,
-                                                        const std::vector<FilterEntry>& filters) = 0;
+  virtual std::optional<std::wstring> OpenPictureDialog(
+      Form* owner, const std::vector<FilterEntry>& filters) = 0;
   virtual Size MeasureText(const std::wstring& text, const Font& font) = 0;
   virtual void StartTimer(Timer& timer) = 0;
   virtual void StopTimer(Timer& timer) = 0;
@@ -431,7 +431,9 @@ class PopupMenu {
  public:
   explicit PopupMenu(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
-  void Popup(Form& owner, os::Point screenPos) { owner.GetBackend().ShowPopupMenu(*this, owner, screenPos); }
+  void Popup(Form& owner, os::Point screenPos) {
+    owner.GetBackend().ShowPopupMenu(*this, owner, screenPos);
+  }
 
  private:
   std::string name_;
