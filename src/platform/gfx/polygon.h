@@ -18,7 +18,7 @@ struct FloatPoint {
 // Clipped to the bitmap.
 void FillPolygonAA(Bitmap32& dest, const std::vector<FloatPoint>& vertices, Color32 color);
 
-// Blends `color` over `dest` with opacity `alpha` (0..255) x the colour's alpha.
+// Blends `color` over `dest` with opacity `coverage255` (0..255) x the colour's alpha.
 Color32 BlendOver(Color32 dest, Color32 color, unsigned coverage255);
 
 }  // namespace veltrane::gfx
