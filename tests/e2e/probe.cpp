@@ -1,8 +1,10 @@
 // Drives the running program from another process under Wine, the way a
 // person or an automation tool would: through its windows and their texts.
 // Prints what it sees; the exit code tells the end-to-end script the result.
+// clang-format off
+#include <windows.h>  // first: the other system headers build on it
 #include <commctrl.h>
-#include <windows.h>
+// clang-format on
 
 #include <algorithm>
 #include <cstdio>
