@@ -40,6 +40,40 @@ HWND OwnerWindow(ui::Form* owner) {
   return hwnd && ::IsWindowVisible(hwnd) ? hwnd : nullptr;
 }
 
+// Message boxes are the system's own dialogs; while one opens, a hook gives it
+// the Light colours so it matches the window that raised it.
+Win32Ui* g_boxStyle = nullptr;
+HHOOK g_boxHook = nullptr;
+
+LRESULT CALLBACK LightBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                              DWORD_PTR ref) {
+  auto& ui = *reinterpret_cast<Win32Ui*>(ref);
+  switch (msg) {
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(ui.BrushFor(ui.Colors().panel));
+    case WM_CTLCOLORSTATIC:
+      ::SetBkColor(reinterpret_cast<HDC>(wp), ui.Colors().panel);
+      ::SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 0, 0));
+      return reinterpret_cast<LRESULT>(ui.BrushFor(ui.Colors().panel));
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(box, LightBoxProc, id);
+      break;
+  }
+  return ::DefSubclassProc(box, msg, wp, lp);
+}
+
+LRESULT CALLBACK BoxHook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_ACTIVATE && g_boxStyle) {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(reinterpret_cast<HWND>(wp), cls, 16);
+    if (std::wstring(cls) == L"#32770")
+      ::SetWindowSubclass(reinterpret_cast<HWND>(wp), LightBoxProc, 1,
+                          reinterpret_cast<DWORD_PTR>(g_boxStyle));
+  }
+  return ::CallNextHookEx(g_boxHook, code, wp, lp);
+}
+
 void ArrangeTree(ui::Control& control) {
   if (control.Children().empty()) return;
   detail::ArrangeZOrder(control);
@@ -90,8 +124,17 @@ void Win32Ui::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstri
       break;
   }
   HWND hwnd = OwnerWindow(owner);
+  if (light_ && !g_boxHook) {
+    g_boxStyle = this;
+    g_boxHook = ::SetWindowsHookExW(WH_CBT, BoxHook, nullptr, ::GetCurrentThreadId());
+  }
   // Without an owner the box still holds back every window of the program.
   ::MessageBoxW(hwnd, text.c_str(), caption.c_str(), MB_OK | icon | (hwnd ? 0 : MB_TASKMODAL));
+  if (g_boxStyle == this && g_boxHook) {
+    ::UnhookWindowsHookEx(g_boxHook);
+    g_boxHook = nullptr;
+    g_boxStyle = nullptr;
+  }
 }
 
 std::wstring Win32Ui::FilterString(const std::vector<ui::FilterEntry>& filters) {
