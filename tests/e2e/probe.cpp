@@ -80,7 +80,7 @@ int Usage() {
       "close |\n"
       "       message MS (prints the text of a message box) | message-ok |\n"
       "       trackbar N POS (N-th track bar from the top, 0-based) | has-text TEXT |\n"
-      "       open-file PATH (answers the open dialog) | child-rect CLASS |\n"
+      "       open-file PATH (answers the open dialog) | child-rect CLASS-OR-TEXT |\n"
       "       display-change W H\n",
       stderr);
   return 64;
@@ -146,8 +146,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (cmd == L"close") return PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
   if (cmd == L"child-rect" && argc == 3) {
+    // By class, or by the text the control carries (images carry their name).
     for (HWND h : Children(main))
-      if (ClassOf(h) == argv[2]) {
+      if (ClassOf(h) == argv[2] || TextOf(h) == argv[2]) {
         RECT r{};
         GetWindowRect(h, &r);
         std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);

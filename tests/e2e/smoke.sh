@@ -121,6 +121,34 @@ check "restart keeps the selection" equals "$(ini Left) $(ini Top) $(ini Width)"
 check "restart restores the Start Screen opacity" probe has-text 200
 check "restart restores the tiles opacity" probe has-text DARK
 
+# The shell settings: a pattern, the tile rows and the log-on entry.
+click_control() {  # a real mouse click in the middle of a control
+  local x y w h
+  read -r x y w h < <(probe child-rect "$1" | tr -d '\r')
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+reg_value() {  # reg_value <key> <name>: the data as reg.exe prints it
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+accent='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Accent'
+grid='HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid'
+click_control Image16
+sleep 1
+check "pattern 16 writes accent 115" equals "$(reg_value "$accent" AccentId_v8.00)" "0x73"
+probe click Apply
+sleep 4
+check "Apply writes the row count" equals "$(reg_value "$grid" Layout_MaximumRowCount)" "0x4"
+shellsim_report "$build" "$app/report.txt" >/dev/null
+check "the shell took up the rows through Win+Q" equals "$(shellsim_value "$app/report.txt" tile_rows)" "4"
+probe click "Run at startup"
+sleep 1
+check "Run at startup registers the quoted path with -hidden" equals \
+  "$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' Veltrane)" \
+  "\"$(_shellsim_winpath "$exe")\" -hidden"
+probe click "Run at startup"
+sleep 1
+check "unticking removes it" equals "$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' Veltrane)" ""
+
 # A second copy shows the running-copy message and ends.
 wine "$exe" >/dev/null 2>&1 &
 second=$!
