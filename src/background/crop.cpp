@@ -1,24 +1,9 @@
 #include "background/crop.h"
 
-#include <cmath>
-#include <limits>
-
+#include "background/geometry.h"
 #include "platform/gfx/stretch.h"
 
 namespace veltrane::background {
-
-namespace {
-// Truncation toward zero into 32 bits; values beyond the range saturate so a
-// hand-edited selection can never overflow.
-int TruncToInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-    return std::numeric_limits<int>::min();
-  return static_cast<int>(std::trunc(v));
-}
-}  // namespace
 
 ScaleFactors ScaleFactorsFor(const gfx::Bitmap32& picture, const gfx::IntRect& b) {
   // A zero-sized bitmap rectangle (no picture) gives infinite factors, as the

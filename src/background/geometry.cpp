@@ -11,14 +11,20 @@ double RoundHalfEven(double v) {
   return 2.0 * std::round(v / 2.0);
 }
 
-int RoundToInt(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = RoundHalfEven(v);
+namespace {
+// An integral value as an int; NaN gives 0, values beyond the range its ends.
+int Saturated(double integral) {
+  if (std::isnan(integral)) return 0;
   constexpr double lo = std::numeric_limits<int>::min();
   constexpr double hi = std::numeric_limits<int>::max();
-  if (r <= lo) return std::numeric_limits<int>::min();
-  if (r >= hi) return std::numeric_limits<int>::max();
-  return static_cast<int>(r);
+  if (integral <= lo) return std::numeric_limits<int>::min();
+  if (integral >= hi) return std::numeric_limits<int>::max();
+  return static_cast<int>(integral);
 }
+}  // namespace
+
+int RoundToInt(double v) { return Saturated(RoundHalfEven(v)); }
+
+int TruncToInt(double v) { return Saturated(std::trunc(v)); }
 
 }  // namespace veltrane::background

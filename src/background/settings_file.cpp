@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "background/geometry.h"
 #include "platform/error.h"
 
 namespace veltrane::background {
@@ -28,15 +29,6 @@ std::optional<int> ParseDecimal(const std::wstring& text) {
   const auto [end, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || end != last || first == last) return std::nullopt;
   return value;
-}
-
-// Truncation toward zero, saturating: a selection from a hand-edited file
-// can lie anywhere a float reaches.
-int TruncSaturated(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(std::trunc(v));
 }
 
 std::wstring AppDir(os::Os& os) {
@@ -71,10 +63,10 @@ void SettingsFile::WriteInteger(const std::wstring& key, int value) {
 void SaveSettings(SettingsFile& file, const SavedState& s) {
   const gfx::FloatRect& r = s.selection;
   file.WriteString(L"Picture", s.picture);
-  file.WriteInteger(L"Left", TruncSaturated(r.left));
-  file.WriteInteger(L"Top", TruncSaturated(r.top));
-  file.WriteInteger(L"Width", TruncSaturated(static_cast<double>(r.right) - r.left));
-  file.WriteInteger(L"Height", TruncSaturated(static_cast<double>(r.bottom) - r.top));
+  file.WriteInteger(L"Left", TruncToInt(r.left));
+  file.WriteInteger(L"Top", TruncToInt(r.top));
+  file.WriteInteger(L"Width", TruncToInt(static_cast<double>(r.right) - r.left));
+  file.WriteInteger(L"Height", TruncToInt(static_cast<double>(r.bottom) - r.top));
   file.WriteInteger(L"Opacity", s.opacity);
   file.WriteInteger(L"TilesOpacity", s.tilesOpacity);
 }
