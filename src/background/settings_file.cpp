@@ -1,10 +1,10 @@
 #include "background/settings_file.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "background/geometry.h"
+#include "platform/decimal.h"
 #include "platform/error.h"
 
 namespace veltrane::background {
@@ -14,22 +14,6 @@ constexpr wchar_t kSection[] = L"Settings";
 constexpr wchar_t kFileName[] = L"config.ini";
 // GetPrivateProfileString's buffer: at most 2047 characters come back.
 constexpr std::uint32_t kReadBufferChars = 2048;
-
-// Decimal with an optional sign, nothing else, within 32 bits.
-std::optional<int> ParseDecimal(const std::wstring& text) {
-  std::string narrow;
-  for (wchar_t c : text) {
-    if (c > 127) return std::nullopt;
-    narrow.push_back(static_cast<char>(c));
-  }
-  const char* first = narrow.data();
-  const char* last = first + narrow.size();
-  if (first != last && *first == '+') ++first;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || first == last) return std::nullopt;
-  return value;
-}
 
 std::wstring AppDir(os::Os& os) {
   std::wstring path = os.GetModuleFileName();

@@ -1,8 +1,8 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "platform/decimal.h"
 #include "platform/error.h"
 #include "platform/gfx/polygon.h"
 #include "platform/gfx/stretch.h"
@@ -214,25 +214,13 @@ void SpinEdit::SetRange(int min, int max) {
   Sync(Aspect::State);
 }
 
-// Decimal integer with an optional sign and surrounding blanks, as the
-// platform's integer conversion accepts; anything else does not parse.
-static std::optional<long long> ParseInteger(const std::wstring& text) {
-  std::string s;
-  for (wchar_t c : text) {
-    if (c > 127) return std::nullopt;
-    s.push_back(static_cast<char>(c));
-  }
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  const auto last = s.find_last_not_of(' ');
-  std::string_view v(s.data() + first, last - first + 1);
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty() || v.front() == '+') return std::nullopt;
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-  if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return value;
+// The text as the platform's integer conversion takes it: a decimal with
+// blanks around it allowed.
+static std::optional<int> ParseInteger(const std::wstring& text) {
+  const auto first = text.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(L' ');
+  return ParseDecimal(std::wstring_view(text).substr(first, last - first + 1));
 }
 
 int SpinEdit::Value() const {
