@@ -7,6 +7,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// The thumbnail resource of each pattern, as the system library numbers them.
+constexpr int kThumbnailIds[] = {10000, 10100, 10220, 10310, 10430, 10500, 10600,
+                                 10710, 10810, 10910, 11010, 11100, 11210, 11300,
+                                 11430, 11510, 11600, 11700, 11800, 11900};
+
 class ShellTest : public AppTest {
  protected:
   headless::Desktop::StartScreen shell = desktop.AddStartScreen();
@@ -18,9 +23,7 @@ class ShellTest : public AppTest {
   // Every resource the catalogue reads, each a tiny picture of its own.
   void InstallPatternLibrary(std::vector<int> missing = {}) {
     std::map<std::pair<std::wstring, int>, std::vector<std::uint8_t>> res;
-    const int ids[] = {10000, 10100, 10220, 10310, 10430, 10500, 10600, 10710, 10810, 10910,
-                       11010, 11100, 11210, 11300, 11430, 11510, 11600, 11700, 11800, 11900};
-    for (int id : ids)
+    for (int id : kThumbnailIds)
       for (int at : {id, id + 4})
         if (std::find(missing.begin(), missing.end(), at) == missing.end())
           res[{L"PNG", at}] = Png(at % 97 + 1);
@@ -142,9 +145,7 @@ TEST_P(PatternClick, WritesTheAccentClearsTheOverlayAndShowsThePreview) {
   EXPECT_EQ(desktop.Find(shell.tiles)->exStyle & 0x80000, 0);
   EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
   const int preview = static_cast<int>(GetParam().accent - 100);
-  const int ids[] = {10000, 10100, 10220, 10310, 10430, 10500, 10600, 10710, 10810, 10910,
-                     11010, 11100, 11210, 11300, 11430, 11510, 11600, 11700, 11800, 11900};
-  EXPECT_EQ(form->img320x240.Picture().Width(), (ids[preview] + 4) % 97 + 1);
+  EXPECT_EQ(form->img320x240.Picture().Width(), (kThumbnailIds[preview] + 4) % 97 + 1);
   desktop.Advance(1000);
   EXPECT_EQ(form->Label1.Text(), L"");
 }
