@@ -149,13 +149,18 @@ probe click "Run at startup"
 sleep 1
 check "unticking removes it" equals "$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' Veltrane)" ""
 
-# A second copy shows the running-copy message and ends.
-wine "$exe" >/dev/null 2>&1 &
-second=$!
-message=$(probe message 20000 | tr -d '\r')
-check "second copy refuses" equals "$message" "Application is already running in systray."
-probe message-ok
-check "second copy ends" timeout 20 tail --pid=$second -f /dev/null
+# A start that shows one message and, once it is answered, ends by itself.
+# (On Windows 7 the quit request is already queued, so the elevation warning
+# that follows the refusal closes at once: nothing more to answer.)
+expect_refusal() {  # expect_refusal <what> <message>
+  wine "$exe" >/dev/null 2>&1 &
+  local pid=$!
+  check "$1 shows its message" equals "$(probe message 30000 | tr -d '\r')" "$2"
+  probe message-ok
+  check "$1 ends by itself" timeout 30 tail --pid=$pid -f /dev/null
+}
+
+expect_refusal "second copy" "Application is already running in systray."
 
 # Closing ends the program.
 probe close
@@ -194,14 +199,7 @@ rmdir "$app/config.ini"
 
 # A system that reports Windows 7 is refused, and the program ends by itself.
 wine_env_set_version win7
-wine "$exe" >/dev/null 2>&1 &
-refused=$!
-message=$(probe message 30000 | tr -d '\r')
-check "Windows 7 refused" equals "$message" "This tool is only for Windows 8"
-# The quit request is already queued, so the elevation warning that follows
-# closes at once: nothing more to answer.
-probe message-ok
-check "refused program ends by itself" timeout 30 tail --pid=$refused -f /dev/null
+expect_refusal "Windows 7" "This tool is only for Windows 8"
 wine_env_set_version win8
 
 echo "e2e: $passed checks passed, $failed failed"
