@@ -28,6 +28,11 @@ gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path);
 // the screen's proportions.
 gfx::FloatRect InitialSelection(const gfx::IntRect& bitmapRect, int screenW, int screenH);
 
+// The largest rectangle in the screen's proportions that fits the displayed
+// picture, centred on it: the one-step "fit" for a double click and for a
+// picture chosen without the user's hand on the crop (the slideshow).
+gfx::FloatRect FitSelection(const gfx::IntRect& bitmapRect, int screenW, int screenH);
+
 struct SizeLimits {
   float maxWidth = 0;
   float maxHeight = 0;
