@@ -1,11 +1,11 @@
 // Any text the spin box or a hand-edited config.ini can hand the decimal
 // parser: it must answer within 32 bits or not at all.
+#include "platform/decimal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "platform/decimal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::wstring text;

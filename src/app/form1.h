@@ -91,6 +91,12 @@ class TForm1 : public ui::Form {
   void imgBtnDonateClick(ui::Control& sender);
   void Timer1Timer(ui::Timer& sender);
   void btnLoadPictureClick(ui::Control& sender);
+  // A new picture in the view, with the crop rectangle at its top-left corner.
+  // Throws veltrane::Error when the file cannot be read or decoded, and the
+  // view keeps what it showed; a picture below the minimum size is taken off
+  // the view again and reported, so each caller tells the user its own way.
+  enum class PictureLoad { Loaded, TooSmall };
+  PictureLoad LoadPictureIntoView(const std::wstring& path);
   void btnPreviewClick(ui::Control& sender);
   void TrackBar1Change(ui::Control& sender);
   void TrackBar2Change(ui::Control& sender);

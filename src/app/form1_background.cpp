@@ -33,19 +33,24 @@ void TForm1::btnLoadPictureClick(ui::Control&) {
   if (!chosen) return;
   PicturePath = *chosen;
   if (!Os().FileExists(PicturePath)) return;
-  ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
+  if (LoadPictureIntoView(PicturePath) == PictureLoad::TooSmall)
+    ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+}
+
+TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {
+  ImgView321.SetBitmap(background::ReadPictureFile(Os(), path));
   const gfx::Bitmap32& picture = ImgView321.Bitmap();
   if (picture.Width() < background::kMinPictureWidth ||
       picture.Height() < background::kMinPictureHeight) {
-    ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
     ImgView321.ClearBitmap();
-    return;
+    return PictureLoad::TooSmall;
   }
   const ScreenSize screen = Screen(Os());
   Seleccionador->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
   Seleccionador->SetVisible(true);
   SetSelectionLimits();
+  return PictureLoad::Loaded;
 }
 
 void TForm1::SetSelectionLimits() {
