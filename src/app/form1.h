@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "background/image_view.h"
 #include "background/selection.h"
@@ -97,6 +98,10 @@ class TForm1 : public ui::Form {
   // the view again and reported, so each caller tells the user its own way.
   enum class PictureLoad { Loaded, TooSmall };
   PictureLoad LoadPictureIntoView(const std::wstring& path);
+  // Files dropped on the window: the first loads as if chosen in the dialog.
+  void WMDropFiles(const std::vector<std::wstring>& files);
+  // A double click on the picture fits the crop rectangle to it.
+  void ImgView321DblClick(int x, int y);
   void btnPreviewClick(ui::Control& sender);
   void TrackBar1Change(ui::Control& sender);
   void TrackBar2Change(ui::Control& sender);
@@ -144,6 +149,8 @@ class TForm1 : public ui::Form {
   void StartUpTray();
   void StartUpRunAtLogOn();
   void LoadSettings();
+  // The steps after the user chose a picture file, in the dialog or by a drop.
+  void LoadChosenPicture(const std::wstring& path);
 
   os::Os& os_;
   bool showOnRun_ = true;

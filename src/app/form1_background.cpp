@@ -26,15 +26,42 @@ void TForm1::ConnectBackgroundHandlers() {
   TrackBar1.onChange = [this](ui::Control& s) { TrackBar1Change(s); };
   TrackBar2.onChange = [this](ui::Control& s) { TrackBar2Change(s); };
   CheckBox1.onClick = [this](ui::Control& s) { CheckBox1Click(s); };
+  onDropFiles = [this](const std::vector<std::wstring>& files) { WMDropFiles(files); };
+  SetAcceptsFiles(true);
+  ImgView321.onDblClick = [this](int x, int y) { ImgView321DblClick(x, y); };
 }
 
 void TForm1::btnLoadPictureClick(ui::Control&) {
   const auto chosen = GetBackend().OpenPictureDialog(this, background::PictureFilters());
   if (!chosen) return;
-  PicturePath = *chosen;
+  LoadChosenPicture(*chosen);
+}
+
+void TForm1::LoadChosenPicture(const std::wstring& path) {
+  PicturePath = path;
   if (!Os().FileExists(PicturePath)) return;
   if (LoadPictureIntoView(PicturePath) == PictureLoad::TooSmall)
     ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+}
+
+void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
+  if (files.empty()) return;
+  const std::wstring& path = files.front();
+  if (!Os().FileExists(path)) {
+    // The dialog only hands over files; a drop can bring a folder. Reading
+    // it tells the user why nothing loads (the system's reason), and the
+    // path of the picture shown stays as it was.
+    background::ReadPictureFile(Os(), path);
+    return;
+  }
+  LoadChosenPicture(path);
+}
+
+void TForm1::ImgView321DblClick(int x, int y) {
+  const gfx::IntRect b = ImgView321.GetBitmapRect();
+  if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) return;
+  const ScreenSize screen = Screen(Os());
+  Seleccionador->StepTo(background::FitSelection(b, screen.width, screen.height));
 }
 
 TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {

@@ -4,6 +4,7 @@
 // picture's own pixels.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ enum class ScaleMode {
 class ImageView : public ui::PaintBox {
  public:
   static constexpr gfx::Color32 kBackground = gfx::Argb(255, 255, 255, 255);
+  // The two colours of the focus cue's dots: the focus blue of the window's
+  // buttons, and white.
+  static constexpr gfx::Color32 kFocusDark = gfx::Argb(255, 0, 120, 215);
+  static constexpr gfx::Color32 kFocusLight = gfx::Argb(255, 255, 255, 255);
 
   explicit ImageView(std::string name);
   ~ImageView() override;
@@ -46,6 +51,13 @@ class ImageView : public ui::PaintBox {
   void MouseMove(int x, int y) override;
   void MouseUp(ui::MouseButton button, int x, int y) override;
   ui::Cursor CursorAt(int x, int y) override;
+  // A press also takes the keyboard focus, as a click on a control does.
+  // Keys go to the topmost visible layer that uses them.
+  bool KeyDown(std::uint32_t vk, ui::KeyShift shift) override;
+  void DoubleClick(ui::MouseButton button, int x, int y) override;
+
+  // A double click with the left button, at (x, y) in client coordinates.
+  std::function<void(int x, int y)> onDblClick;
 
   // The layer receiving every mouse event until all buttons are up, if any.
   Layer* CaptureLayer() const { return capture_; }
@@ -53,6 +65,8 @@ class ImageView : public ui::PaintBox {
  private:
   // The topmost visible layer that a press at (x, y) hits.
   Layer* LayerAt(int x, int y) const;
+  // The keyboard's place, over the picture and under the layers.
+  void DrawFocusCue(gfx::Bitmap32& buffer) const;
   void PictureChanged();
   // Brings the picture-plus-background cache up to date for a buffer size.
   void RefreshScaled(int width, int height);

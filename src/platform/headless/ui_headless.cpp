@@ -7,6 +7,8 @@ namespace veltrane::headless {
 namespace {
 
 constexpr std::uint32_t kWmQuit = 0x0012;
+// What DragAcceptFiles sets on a window.
+constexpr std::int32_t kWsExAcceptFiles = 0x00000010;
 
 std::wstring ClassOf(ui::Control& c, const std::wstring& formClass) {
   switch (c.GetKind()) {
@@ -28,19 +30,33 @@ std::wstring ClassOf(ui::Control& c, const std::wstring& formClass) {
   }
 }
 
-// A window in the simulated desktop that mirrors the control's visibility.
+}  // namespace
+
+// A window in the simulated desktop that mirrors the control's visibility and
+// whether it takes dropped files.
 class HeadlessPeer : public ui::Peer {
  public:
-  HeadlessPeer(Desktop& desktop, ui::Control& control, os::Hwnd hwnd)
-      : desktop_(desktop), control_(control), hwnd_(hwnd) {
+  HeadlessPeer(HeadlessUi& ui, Desktop& desktop, ui::Control& control, os::Hwnd hwnd)
+      : ui_(ui), desktop_(desktop), control_(control), hwnd_(hwnd) {
     Sync(ui::Aspect::Visible);
+    if (control.GetKind() == ui::Kind::Form && static_cast<ui::Form&>(control).AcceptsFiles())
+      Sync(ui::Aspect::Drop);
   }
-  ~HeadlessPeer() override { desktop_.RemoveWindow(hwnd_); }
+  ~HeadlessPeer() override {
+    if (ui_.focus_ == &control_) ui_.focus_ = nullptr;
+    desktop_.RemoveWindow(hwnd_);
+  }
 
   void Sync(ui::Aspect aspect) override {
-    if (aspect == ui::Aspect::Visible)
-      if (Window* w = desktop_.Find(hwnd_)) w->visible = control_.Visible();
+    Window* w = desktop_.Find(hwnd_);
+    if (!w) return;
+    if (aspect == ui::Aspect::Visible) w->visible = control_.Visible();
+    if (aspect == ui::Aspect::Drop) {
+      const bool accepts = static_cast<ui::Form&>(control_).AcceptsFiles();
+      w->exStyle = accepts ? (w->exStyle | kWsExAcceptFiles) : (w->exStyle & ~kWsExAcceptFiles);
+    }
   }
+  void TakeFocus() override { ui_.SetFocus(&control_); }
   void Invalidate() override { ++invalidations; }
   void SetCapture(bool on) override { captured = on; }
   os::Hwnd Handle() const override { return hwnd_; }
@@ -53,12 +69,11 @@ class HeadlessPeer : public ui::Peer {
   bool captured = false;
 
  private:
+  HeadlessUi& ui_;
   Desktop& desktop_;
   ui::Control& control_;
   os::Hwnd hwnd_;
 };
-
-}  // namespace
 
 HeadlessUi::HeadlessUi(Desktop& desktop) : desktop_(desktop) {}
 
@@ -77,7 +92,32 @@ std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
       return desktop_.DefaultWindowProc(hwnd, msg, wp, lp);
     };
   }
-  return std::make_unique<HeadlessPeer>(desktop_, control, hwnd);
+  return std::make_unique<HeadlessPeer>(*this, desktop_, control, hwnd);
+}
+
+void HeadlessUi::SetFocus(ui::Control* control) {
+  if (control == focus_) return;
+  ui::Control* previous = focus_;
+  focus_ = control;
+  if (previous && previous->GetKind() == ui::Kind::PaintBox)
+    static_cast<ui::PaintBox*>(previous)->UserFocus(false);
+  if (control && control->GetKind() == ui::Kind::PaintBox)
+    static_cast<ui::PaintBox*>(control)->UserFocus(true);
+}
+
+bool HeadlessUi::PressKey(std::uint32_t vk, ui::KeyShift shift) {
+  if (!focus_ || focus_->GetKind() != ui::Kind::PaintBox) return false;
+  auto& box = *static_cast<ui::PaintBox*>(focus_);
+  bool used = false;
+  box.FireEvent([&] { used = box.KeyDown(vk, shift); });
+  return used;
+}
+
+bool HeadlessUi::DropFiles(ui::Form& form, const std::vector<std::wstring>& files) {
+  const Window* w = desktop_.Find(form.Handle());
+  if (!w || !(w->exStyle & kWsExAcceptFiles)) return false;
+  form.UserDropFiles(files);
+  return true;
 }
 
 void HeadlessUi::SetVisualStyle(const std::wstring& name) {

@@ -50,6 +50,17 @@ class HeadlessUi : public ui::Backend {
   // Delivers every message posted so far to the program's windows.
   void Pump();
 
+  // The control with the keyboard focus; only paint boxes take it here.
+  ui::Control* Focus() const { return focus_; }
+  // Moves the keyboard focus; the box that loses it hears first.
+  void SetFocus(ui::Control* control);
+  // A key goes down, as the system delivers it: to the focused paint box.
+  // True when the box used it.
+  bool PressKey(std::uint32_t vk, ui::KeyShift shift = {});
+  // The shell drops files on a form's window. A window that does not take
+  // drops (DragAcceptFiles) refuses them: false, and nothing is delivered.
+  bool DropFiles(ui::Form& form, const std::vector<std::wstring>& files);
+
   std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override;
   void SetVisualStyle(const std::wstring& name) override;
   std::wstring VisualStyle() const override { return style_; }
@@ -72,10 +83,12 @@ class HeadlessUi : public ui::Backend {
  private:
   // Delivers one message; false for the quit message.
   bool Dispatch(const PostedMessage& m);
+  friend class HeadlessPeer;
 
   Desktop& desktop_;
   std::wstring style_;
   std::vector<ui::Form*> forms_;
+  ui::Control* focus_ = nullptr;
 };
 
 }  // namespace veltrane::headless

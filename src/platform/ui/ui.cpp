@@ -128,6 +128,17 @@ void Form::Close() { backend_.PostQuit(); }
 
 void Form::BringToFront() { Sync(Aspect::Front); }
 
+void Form::SetAcceptsFiles(bool accepts) {
+  if (accepts == acceptsFiles_) return;
+  acceptsFiles_ = accepts;
+  Sync(Aspect::Drop);
+}
+
+void Form::UserDropFiles(const std::vector<std::wstring>& files) {
+  if (!acceptsFiles_ || !Enabled() || !onDropFiles) return;
+  Fire([&] { onDropFiles(files); });
+}
+
 void Form::ReportError(const std::wstring& message) {
   if (errorSink_) errorSink_(message);
 }
@@ -314,6 +325,14 @@ gfx::Bitmap32 Image::Render(Rgb background) const {
       out.Set(x, y, gfx::BlendOver(out.At(x, y), c, 255));
     }
   return out;
+}
+
+// --- PaintBox ----------------------------------------------------------------
+
+void PaintBox::UserFocus(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  Invalidate();
 }
 
 // --- Timer -------------------------------------------------------------------

@@ -37,8 +37,21 @@ enum class Cursor { Default, Hand, SizeNWSE, SizeNESW };
 enum class MouseButton { Left, Right, Middle };
 
 // What changed on a control, so a peer mirrors only that.
-// Front: a form comes to the foreground.
-enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font, Front };
+// Front: a form comes to the foreground. Drop: a form starts or stops taking
+// files dropped on it.
+enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font, Front, Drop };
+
+// Modifier keys held while a key goes down.
+struct KeyShift {
+  bool shift = false;
+  bool ctrl = false;
+};
+
+// Keys a paint box may take, numbered as Windows numbers its virtual keys.
+inline constexpr std::uint32_t kVkLeft = 0x25;
+inline constexpr std::uint32_t kVkUp = 0x26;
+inline constexpr std::uint32_t kVkRight = 0x27;
+inline constexpr std::uint32_t kVkDown = 0x28;
 
 struct Rect {
   int left = 0;
@@ -80,6 +93,8 @@ class Peer {
   // PaintBox only.
   virtual void Invalidate() {}
   virtual void SetCapture(bool) {}
+  // PaintBox only: moves the keyboard focus to the control.
+  virtual void TakeFocus() {}
   virtual os::Hwnd Handle() const { return 0; }
   // Form only: client size plus frame and caption bar.
   virtual Size OuterSize() const { return {}; }
@@ -236,9 +251,19 @@ class Form : public Control {
 
   std::function<void()> onDestroy;
 
+  // Files dropped on the window, in the order the system lists them. The
+  // window takes drops only while AcceptsFiles is set.
+  bool AcceptsFiles() const { return acceptsFiles_; }
+  void SetAcceptsFiles(bool accepts);
+  std::function<void(const std::vector<std::wstring>& files)> onDropFiles;
+  // The user dropped files on the window: runs `onDropFiles` through the
+  // error sink.
+  void UserDropFiles(const std::vector<std::wstring>& files);
+
  private:
   Backend& backend_;
   std::wstring windowClassName_;
+  bool acceptsFiles_ = false;
   Size minimumSize_;
   bool centered_ = false;
   bool minimized_ = false;
@@ -395,6 +420,19 @@ class PaintBox : public Control {
   virtual void MouseUp(MouseButton button, int x, int y) = 0;
   // The cursor the pointer should show at (x, y), no button pressed.
   virtual Cursor CursorAt(int x, int y) = 0;
+  // The second press of a double click, in place of its MouseDown.
+  virtual void DoubleClick(MouseButton, int, int) {}
+  // A key pressed while the box has the keyboard focus; true when it was used.
+  // Arrow keys reach a focused box instead of moving the focus.
+  virtual bool KeyDown(std::uint32_t, KeyShift) { return false; }
+
+  bool Focused() const { return focused_; }
+  // The backend reports that the box gained or lost the keyboard focus; the
+  // box repaints, as its look may show the focus.
+  void UserFocus(bool focused);
+  void TakeFocus() {
+    if (GetPeer()) GetPeer()->TakeFocus();
+  }
   void Invalidate() {
     if (GetPeer()) GetPeer()->Invalidate();
   }
@@ -403,6 +441,9 @@ class PaintBox : public Control {
   }
   // Runs `work` as an event handler (errors go to the error sink).
   void FireEvent(const std::function<void()>& work) { Fire(work); }
+
+ private:
+  bool focused_ = false;
 };
 
 class Timer {
