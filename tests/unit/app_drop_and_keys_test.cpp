@@ -53,6 +53,8 @@ struct FileCase {
   bool locked;  // another program holds it open
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 class DroppedFile : public DropAndKeysTest, public ::testing::WithParamInterface<FileCase> {};
@@ -116,7 +118,7 @@ TEST_F(DropAndKeysTest, AFolderIsRefusedWithTheSystemsReasonAndChangesNothing) {
   Reset();
   const Outcome before = Now();
   ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\Holiday", kBase}));
-  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
+  ASSERT_EQ(MessageTexts(), std::vector<std::wstring>{
                                 L"Cannot open file \"C:\\Pictures\\Holiday\". Access is denied."});
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
   ui.messageBoxes.clear();
@@ -173,6 +175,8 @@ struct FitCase {
   int picW, picH;
   gfx::FloatRect fitted;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.picW << "x" << c.picH; }
 
 class DoubleClickFit : public DropAndKeysTest, public ::testing::WithParamInterface<FitCase> {};
 

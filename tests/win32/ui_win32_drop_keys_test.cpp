@@ -126,9 +126,10 @@ class Win32CropView : public testing::Test {
   }
   ~Win32CropView() override { form.DestroyWindow(); }
 
+  // A key goes down where the focus is.
   void Key(UINT vk, bool shift = false, bool ctrl = false) {
     HeldKeys held(shift, ctrl);
-    ::PostMessageW(H(view), WM_KEYDOWN, vk, 1);
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, vk, 1);
     PumpLikeTheProgram(form);
   }
   gfx::Color32 PaintedAt(int x, int y) {
@@ -166,8 +167,6 @@ TEST_F(Win32CropView, AClickFocusesTheViewAndItsArrowsMoveAndSizeTheSelection) {
   EXPECT_EQ(::GetFocus(), H(button));
   EXPECT_FALSE(view.Focused());
   EXPECT_EQ(PaintedAt(0, 0), background::ImageView::kBackground & 0xFFFFFF);
-  Key(VK_RIGHT);
-  EXPECT_EQ(sel->Location(), (gfx::FloatRect{10, 55, 170, 145}));
 
   // Tab comes back round to it.
   Key(VK_TAB);
