@@ -17,8 +17,7 @@ mkdir -p "$app"
 cp "$build/veltrane.exe" "$app/"
 trap 'shellsim_stop "$build" >/dev/null 2>&1 || true; wine_env_stop' EXIT
 wine_env_start run
-shellsim_install_patterns "$WINEPREFIX" "$build"
-shellsim_seed_registry
+shellsim_setup "$WINEPREFIX" "$build"
 
 # Every program of this prefix opens on one virtual desktop; Wine gives the
 # desktop named "shell" a taskbar with its notification area.

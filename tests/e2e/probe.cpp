@@ -81,7 +81,9 @@ int Usage() {
       "       message MS (prints the text of a message box) | message-ok |\n"
       "       trackbar N POS (N-th track bar from the top, 0-based) | has-text TEXT |\n"
       "       open-file PATH (answers the open dialog) | child-rect CLASS-OR-TEXT |\n"
-      "       display-change W H\n",
+      "       display-change W H | enabled TEXT (prints 1 or 0) |\n"
+      "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
+      "       tray-rect (the notification area's window while it shows an icon)\n",
       stderr);
   return 64;
 }
@@ -130,6 +132,16 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     return 0;
   }
+  if (cmd == L"tray-rect") {
+    // Wine shows its notification area as a window of this class; without
+    // icons it hides it. Icons are square and start at its left edge.
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (!tray || !IsWindowVisible(tray)) return 1;
+    RECT r{};
+    GetWindowRect(tray, &r);
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return 0;
+  }
   HWND main = MainWindow();
   if (!main) {
     std::fputs("no window of class Veltrane\n", stderr);
@@ -160,6 +172,21 @@ int wmain(int argc, wchar_t** argv) {
     return PostMessageW(main, WM_DISPLAYCHANGE, 32, MAKELPARAM(_wtoi(argv[2]), _wtoi(argv[3]))) ? 0
                                                                                                 : 1;
   if (cmd == L"has-text" && argc == 3) return ChildWithText(main, argv[2]) ? 0 : 1;
+  if (cmd == L"enabled" && argc == 3) {
+    HWND h = ChildWithText(main, argv[2]);
+    if (!h) return 1;
+    std::printf("%d\n", IsWindowEnabled(h) ? 1 : 0);
+    return 0;
+  }
+  if (cmd == L"set-text" && argc == 4) {
+    for (HWND h : Children(main))
+      if (ClassOf(h) == L"Edit" && TextOf(h) == argv[2]) {
+        // The edit box tells its parent of the change, as it does for typing.
+        SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+        return 0;
+      }
+    return 1;
+  }
   if (cmd == L"click" && argc == 3) {
     HWND button = ChildWithText(main, argv[2]);
     if (!button) return 1;
