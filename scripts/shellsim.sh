@@ -18,8 +18,10 @@
 #       Creates the current user's Accent and Grid keys, empty, as a Windows 8
 #       user profile has them. Values are left to the caller.
 #   shellsim_setup <prefix> <build_dir>
-#       All three above: what the end-to-end run and scripts/run.sh both do
-#       before starting the shell.
+#       All three above, and every program of the prefix on one Wine virtual
+#       desktop of the display's size with a taskbar, whose notification area
+#       holds tray icons (a bare X display has none): what the end-to-end run
+#       and scripts/run.sh both do before starting the shell.
 #   shellsim_start <build_dir> [shell options...]
 #       Starts the shell in the background and waits (up to 15 s) until its
 #       launcher window exists. Options: --searchpane-ms N (default 5000),
@@ -103,7 +105,14 @@ shellsim_seed_registry() {
 }
 
 shellsim_setup() {
-  shellsim_install_patterns "$@" && shellsim_install_taskman "$@" && shellsim_seed_registry
+  shellsim_install_patterns "$@" && shellsim_install_taskman "$@" && shellsim_seed_registry ||
+    return 1
+  local size
+  size=$(xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2; exit }')
+  "${WINE:-wine}" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 &&
+    "${WINE:-wine}" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell \
+      /d "${size:-1280x800}" /f >/dev/null 2>&1 &&
+    wineserver -w
 }
 
 shellsim_start() {

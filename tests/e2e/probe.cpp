@@ -83,7 +83,7 @@ int Usage() {
       "       open-file PATH (answers the open dialog) | child-rect CLASS-OR-TEXT |\n"
       "       display-change W H | enabled TEXT (prints 1 or 0) |\n"
       "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
-      "       tray-rect (the notification area's window while it shows an icon)\n",
+      "       tray-icon (whether the taskbar's notification area shows an icon, and where)\n",
       stderr);
   return 64;
 }
@@ -132,14 +132,26 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     return 0;
   }
-  if (cmd == L"tray-rect") {
-    // Wine shows its notification area as a window of this class; without
-    // icons it hides it. Icons are square and start at its left edge.
+  if (cmd == L"tray-icon") {
+    // Wine's taskbar draws the notification area's icons from its right end,
+    // each in a square as high as the bar. Prints "1 X Y" (the square's
+    // centre) when the rightmost square shows an icon, "0" when it is plain.
     HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
     if (!tray || !IsWindowVisible(tray)) return 1;
     RECT r{};
     GetWindowRect(tray, &r);
-    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const LONG side = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    const COLORREF first = GetPixel(screen, r.right - side, r.top);
+    bool drawn = false;
+    for (LONG y = r.top; y < r.bottom && !drawn; ++y)
+      for (LONG x = r.right - side; x < r.right && !drawn; ++x)
+        drawn = GetPixel(screen, x, y) != first;
+    ReleaseDC(nullptr, screen);
+    if (drawn)
+      std::printf("1 %ld %ld\n", r.right - side / 2, r.top + side / 2);
+    else
+      std::printf("0\n");
     return 0;
   }
   HWND main = MainWindow();

@@ -152,7 +152,7 @@ probe click Default
 sleep 4
 check "Default deletes the row count" equals "$(reg_value "$grid" Layout_MaximumRowCount)" ""
 check "Default shows the shell's own 4" probe has-text 4
-check "Default disables itself" equals "$(probe enabled Default)" "0"
+check "Default disables itself" equals "$(probe enabled Default | tr -d '\r')" "0"
 check "the shell is back to its 4 rows" equals "$(shell_says tile_rows)" "4"
 check "Default: Win+Q with the Windows key held, then the Start Screen" \
   equals "$(events_since "$mark")" "winq:held,tasklist"
@@ -198,18 +198,16 @@ expect_refusal "second copy" "Application is already running in systray."
 probe click Hide
 sleep 1
 check "Hide hides the window" equals "$(probe info | tr -d '\r' | sed -n 's/^visible=//p')" "0"
-if read -r tx ty tw th < <(probe tray-rect | tr -d '\r'); then
-  xdotool mousemove $((tx + th / 2)) $((ty + th / 2)) click 1
-  check "a click on the tray icon brings the window back" probe wait-visible 10000
-else
-  check "the tray shows the program's icon" false
-fi
+read -r shown_icon tx ty < <(probe tray-icon | tr -d '\r')
+check "the tray shows the program's icon" equals "$shown_icon" "1"
+xdotool mousemove "${tx:-0}" "${ty:-0}" click 1
+check "a click on the tray icon brings the window back" probe wait-visible 10000
 
 # "Exit" ends the program and takes its icon out of the tray.
 probe click Exit
 check "Exit ends the program" probe wait-gone 20000
 sleep 1
-check "the tray icon is gone" eval '! probe tray-rect >/dev/null'
+check "the tray icon is gone" equals "$(probe tray-icon | tr -d '\r')" "0"
 
 # "-hidden" leaves the window hidden.
 wine "$exe" -hidden >/dev/null 2>&1 &

@@ -2,9 +2,10 @@
 // separate process: layered styles and alpha on its windows, Win+Q through
 // injected key events, and the pattern pictures read from imageres.dll.
 // Prints one line per check and exits non-zero when any fails.
-#include <windows.h>
-// after windows.h
+// clang-format off
+#include <windows.h>  // first: the other system headers build on it
 #include <shlobj.h>
+// clang-format on
 
 #include <cstdint>
 #include <cstdio>
