@@ -168,7 +168,11 @@ TEST(Win32Os, VersionIsTheOneTheSystemChoosesForThisProgram) {
   struct Case {
     const wchar_t* setting;
     const wchar_t* reported;
-  } cases[] = {{L"win7", L"6.1\n"}, {L"win8", L"6.2\n"}, {L"win81", L"6.3\n"}};
+  } cases[] = {{L"vista", L"6.0\n"},
+               {L"win7", L"6.1\n"},
+               {L"win8", L"6.2\n"},
+               // A program whose manifest does not name Windows 8.1 is told 6.2.
+               {L"win81", L"6.2\n"}};
   for (const Case& c : cases) {
     ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Version", REG_SZ, c.setting,
                                 static_cast<DWORD>((std::wcslen(c.setting) + 1) * sizeof(wchar_t))),
