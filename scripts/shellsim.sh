@@ -57,7 +57,8 @@
 #   tasklist                 WM_SYSCOMMAND SC_TASKLIST (Wine's default window
 #                            procedure runs taskman.exe, which is the shell)
 #   show-start               --show-start
-#   assoc-changed            SHChangeNotify(SHCNE_ASSOCCHANGED) arrived
+#   assoc-changed            SHChangeNotify(SHCNE_ASSOCCHANGED) arrived (Wine 8
+#                            delivers it to no window, so there it never shows)
 
 _shellsim_tool() {
   local dir=$1 name=$2

@@ -114,9 +114,9 @@ take_report
 check "Win+I, End, Enter: the settings pane had the keys" \
   eval 'is settingspane_opens 1 && is settingspane 0 && [[ $(shellsim_value "$report" events) == *,wini:held,end:settings,enter:settings ]]'
 
-# SHChangeNotify from another process. Wine keeps change-notification
-# registrations within each process, so the shell cannot see it there; the
-# check says which it was.
+# SHChangeNotify(SHCNE_ASSOCCHANGED) as the program sends it. Wine 8 accepts
+# the registrations but delivers this notification to no window, not even
+# one of the sending process; the notes say what this Wine did.
 check "the shell registered for association changes" is assoc_registered 1
 wine "$probe" assoc 2>&1 | grep '^note'
 sleep 1
@@ -124,7 +124,7 @@ take_report
 if [[ $(shellsim_value "$report" events) == *assoc-changed* ]]; then
   echo "note SHChangeNotify from another process reached the shell"
 else
-  echo "note SHChangeNotify from another process did not reach the shell (Wine delivers it within the sending process only)"
+  echo "note SHChangeNotify from another process did not reach the shell"
 fi
 
 for _ in $(seq 20); do

@@ -433,11 +433,11 @@ int RunShell(HINSTANCE instance, const ShellOptions& options) {
   if (options.useHotKey) {
     g.hotKeyRegistered = RegisterHotKey(g.launcher, kHotKeyWinQ, MOD_WIN | MOD_NOREPEAT, 'Q');
   }
-  // The shell listens for association changes as Windows 8's does. Wine keeps
-  // these registrations per process: a notification sent by another process
-  // (the program under test) never arrives here, one sent by this process
-  // does. The report says whether registering worked; the events show what
-  // arrived.
+  // The shell listens for association changes as Windows 8's does. Wine 8
+  // accepts the registration but delivers SHChangeNotify(SHCNE_ASSOCCHANGED)
+  // without items to no registered window, neither here nor in the sending
+  // process (tools/test_shellsim.sh measures both), so under Wine the events
+  // never show it. The report says whether registering worked.
   PIDLIST_ABSOLUTE desktop = nullptr;
   if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop))) {
     SHChangeNotifyEntry entry{desktop, TRUE};
