@@ -68,8 +68,8 @@ std::vector<std::uint8_t> ShellTest::Png(int width) {
 
 // --- keys ---------------------------------------------------------------------
 
-// What the system saw of a key sequence: each scan-code lookup and each
-// keybd_event, with its time on the virtual clock counted from the start.
+// The logged calls that start with one of the prefixes, each with its time on
+// the virtual clock counted from `start`.
 using CallsAt = std::vector<std::pair<std::uint64_t, std::string>>;
 
 CallsAt CallsSince(const headless::Desktop& d, std::uint64_t start,
@@ -120,6 +120,7 @@ class KeySequence : public ShellTest, public ::testing::WithParamInterface<KeySe
 TEST_P(KeySequence, EveryEventAtItsTime) {
   const KeySequenceCase& c = GetParam();
   if (!c.press) Start();
+  desktop.ClearLog();
   const std::uint64_t start = desktop.Now();
   if (c.press)
     c.press(os);
@@ -302,6 +303,7 @@ TEST_P(Refresh, NotifiesWaitsPressesWinQAndOpensTheStartScreenOnlyOverTheSearchP
   if (!GetParam().startScreen) desktop.RemoveWindow(shell.launcher);
   desktop.SetRegValue(kGrid, L"Layout_MaximumRowCount", os::win::kRegDword, {6, 0, 0, 0});
   Start();
+  desktop.ClearLog();
   const std::uint64_t start = desktop.Now();
   (GetParam().viaDefault ? form->Button3 : form->Button2).UserClick();
   CallsAt expected = {{0, "SHChangeNotify(134217728, 0)"}, {0, "Sleep(1000)"}};
