@@ -109,7 +109,7 @@ shellsim_setup() {
   shellsim_install_patterns "$@" && shellsim_install_taskman "$@" && shellsim_seed_registry ||
     return 1
   local size
-  size=$(xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2; exit }')
+  size=$(xdpyinfo 2>/dev/null | awk '/dimensions:/ && !size { size = $2 } END { print size }') || true
   "${WINE:-wine}" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 &&
     "${WINE:-wine}" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell \
       /d "${size:-1280x800}" /f >/dev/null 2>&1 &&
