@@ -57,7 +57,8 @@ void SaveSettings(SettingsFile& file, const SavedState& s) {
 }
 
 void SaveSmooth(SettingsFile& file, bool smooth) {
-  if (smooth || !file.ReadString(L"Smooth", L"").empty()) file.WriteInteger(L"Smooth", smooth ? 1 : 0);
+  if (smooth || !file.ReadString(L"Smooth", L"").empty())
+    file.WriteInteger(L"Smooth", smooth ? 1 : 0);
 }
 
 bool ReadSmooth(const SettingsFile& file) { return file.ReadInteger(L"Smooth", 0) != 0; }

@@ -121,12 +121,12 @@ TEST_P(StoredSmooth, ComesBackAtTheNextStart) {
   EXPECT_EQ(SmoothLine(), c.rewritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoredSmooth,
-    ::testing::Values(StoredCase{"", false, ""},  // files from before stay as they were
-                      StoredCase{"Smooth=1\r\n", true, "Smooth=1\r\n"},
-                      StoredCase{"Smooth=0\r\n", false, "Smooth=0\r\n"},
-                      StoredCase{"Smooth=yes\r\n", false, "Smooth=0\r\n"}));
+INSTANTIATE_TEST_SUITE_P(Cases, StoredSmooth,
+                         ::testing::Values(StoredCase{"", false,
+                                                      ""},  // files from before stay as they were
+                                           StoredCase{"Smooth=1\r\n", true, "Smooth=1\r\n"},
+                                           StoredCase{"Smooth=0\r\n", false, "Smooth=0\r\n"},
+                                           StoredCase{"Smooth=yes\r\n", false, "Smooth=0\r\n"}));
 
 TEST_F(SmoothTest, ChoiceComesBackWithoutAPicture) {
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\gone.bmp\r\nSmooth=1\r\n");

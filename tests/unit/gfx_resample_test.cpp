@@ -53,7 +53,9 @@ double Weight(double t, double i, double n, double m) {
 struct Exact {
   int width, height;
   std::vector<double> v;  // 4 per pixel, in memory byte order
-  double At(int x, int y, int c) const { return v[(static_cast<std::size_t>(y) * width + x) * 4 + c]; }
+  double At(int x, int y, int c) const {
+    return v[(static_cast<std::size_t>(y) * width + x) * 4 + c];
+  }
 };
 
 Exact Reference(int destW, int destH, IntRect dst, const Bitmap32& source, IntRect src) {
@@ -151,12 +153,11 @@ TEST_P(SmoothStretch, MatchesTheExactFilterOnTheNearestStretchsPixels) {
   for (const Bitmap32& r : results) EXPECT_EQ(r, results.front());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SmoothStretch, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), ' ', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SmoothStretch, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+});
 
 TEST(GfxResample, OnePixelCheckerboardComesOutGrey) {
   const Bitmap32 board = Checkerboard(64, 50);
@@ -174,8 +175,7 @@ TEST(GfxResample, OnePixelCheckerboardComesOutGrey) {
     // anywhere near black or white, where nearest sampling puts them all.
     const Bitmap32 odd = Smooth(kernel, 41, 27, {0, 0, 41, 27}, board, {0, 0, 64, 50});
     for (int y = 0; y < 27; ++y)
-      for (int x = 0; x < 41; ++x)
-        ASSERT_NEAR(RedOf(odd.At(x, y)), 127.5, 40) << x << "," << y;
+      for (int x = 0; x < 41; ++x) ASSERT_NEAR(RedOf(odd.At(x, y)), 127.5, 40) << x << "," << y;
   }
 }
 

@@ -16,26 +16,35 @@ namespace veltrane::gfx {
 namespace {
 
 // Separable, vertical pass first: each destination row is one weighted sum of
-// a few source rows (kept as 16-bit values with kMidBits of fraction), which
-// the horizontal pass then reduces to the destination width. Only one such
-// row exists at a time, however large the picture.
+// a few source rows, kept at 1/256 of a level, which the horizontal pass then
+// reduces to the destination width. Only one such row exists at a time,
+// however large the picture.
 //
-// Weights are 14-bit fixed point summing to exactly kOne, so a flat colour
-// stays exactly itself. The sums stay exact in 32 bits: a byte times kOne is
-// under 2^22, a 15-bit middle value times kOne under 2^29.
-constexpr int kWeightBits = 14;
-constexpr int kOne = 1 << kWeightBits;
-constexpr int kMidBits = 7;
-constexpr int kVerticalShift = kWeightBits - kMidBits;
-constexpr int kHorizontalShift = kWeightBits + kMidBits;
+// All arithmetic is unsigned 16-bit, each product keeping its high half
+// (x * w) >> 16, so a vector does eight channels per multiply. Weights are
+// fixed point summing to exactly kOne. The vertical pass takes bytes as
+// x * 256 and sums to x * 128; doubled, that is the middle row at x * 256.
+// The horizontal pass sums those to x * 128, plus the rounding half and
+// kTruncation's worth of the losses the truncated products are expected to
+// have, and keeps the top bits. Nothing wraps: every sum stays below 2^16.
+constexpr int kOne = 1 << 15;
+constexpr int kOutShift = 7;
+constexpr int kRoundingHalf = 1 << (kOutShift - 1);
+
+// Each truncated product loses half a unit on average; the horizontal sum
+// starts with that expected loss added back, never more than a level short
+// of the rounding half, so the sum cannot wrap.
+int TruncationAllowance(int verticalTaps, int horizontalTaps) {
+  return std::min((verticalTaps + horizontalTaps) / 2, (1 << kOutShift) - 1);
+}
 
 // Which source pixels one axis's destination pixels read, and how much of each.
 struct Taps {
-  int stride = 0;                     // weights per destination pixel, zero-padded
-  std::vector<std::int32_t> first;    // per destination pixel, from the cut span's start
-  std::vector<std::int32_t> count;    // non-zero weights from `first` on
-  std::vector<std::int16_t> weights;  // `stride` per destination pixel
-  std::int32_t lo = 0, hi = 0;        // source pixels any of them reads
+  int stride = 0;                      // weights per destination pixel, zero-padded
+  std::vector<std::int32_t> first;     // per destination pixel, from the cut span's start
+  std::vector<std::int32_t> count;     // non-zero weights from `first` on
+  std::vector<std::uint16_t> weights;  // `stride` per destination pixel
+  std::int32_t lo = 0, hi = 0;         // source pixels any of them reads
 };
 
 // The exact weights of destination pixel t for a source span of n pixels drawn
@@ -88,7 +97,7 @@ void Quantize(const std::vector<double>& exact, std::int64_t& first, std::vector
   out.erase(out.begin(), lead);
 }
 
-Taps MakeTaps(const StretchAxis& axis, int multiple) {
+Taps MakeTaps(const StretchAxis& axis) {
   const std::int64_t n = axis.srcHi - axis.srcLo, m = axis.dstHi - axis.dstLo;
   const int pixels = axis.clipHi - axis.clipLo;
   std::vector<std::int64_t> firsts(static_cast<std::size_t>(pixels));
@@ -102,7 +111,7 @@ Taps MakeTaps(const StretchAxis& axis, int multiple) {
     widest = std::max(widest, static_cast<int>(all[i].size()));
   }
   Taps taps;
-  taps.stride = (widest + multiple - 1) / multiple * multiple;
+  taps.stride = widest;
   taps.first.resize(static_cast<std::size_t>(pixels));
   taps.count.resize(static_cast<std::size_t>(pixels));
   taps.weights.assign(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(taps.stride), 0);
@@ -112,7 +121,8 @@ Taps MakeTaps(const StretchAxis& axis, int multiple) {
     taps.first[i] = static_cast<std::int32_t>(firsts[i]);
     taps.count[i] = static_cast<std::int32_t>(all[i].size());
     std::copy(all[i].begin(), all[i].end(),
-              taps.weights.begin() + static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(taps.stride)));
+              taps.weights.begin() +
+                  static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(taps.stride)));
     taps.lo = std::min(taps.lo, taps.first[i]);
     taps.hi = std::max(taps.hi, taps.first[i] + taps.count[i]);
   }
@@ -121,96 +131,144 @@ Taps MakeTaps(const StretchAxis& axis, int multiple) {
 
 // --- the portable kernel: the arithmetic the vector kernel must reproduce ---
 
-void VerticalPortable(const std::uint8_t* const* rows, const std::int16_t* weights, int count,
-                      int bytes, std::int16_t* mid) {
+std::uint16_t MulHigh(unsigned x, unsigned w) { return static_cast<std::uint16_t>((x * w) >> 16); }
+
+void VerticalPortable(const std::uint8_t* const* rows, const std::uint16_t* weights, int count,
+                      int bytes, std::uint16_t* mid) {
   for (int i = 0; i < bytes; ++i) {
-    std::int32_t acc = 0;
-    for (int j = 0; j < count; ++j) acc += weights[j] * rows[j][i];
-    mid[i] = static_cast<std::int16_t>((acc + (1 << (kVerticalShift - 1))) >> kVerticalShift);
+    unsigned acc = 0;
+    for (int j = 0; j < count; ++j) acc += MulHigh(rows[j][i] << 8, weights[j]);
+    mid[i] = static_cast<std::uint16_t>(acc << 1);
   }
 }
 
-void HorizontalPortable(const std::int16_t* mid, const Taps& taps, std::uint8_t* out, int pixels) {
+void HorizontalPortable(const std::uint16_t* mid, const Taps& taps, int start, std::uint8_t* out,
+                        int pixels) {
   for (int p = 0; p < pixels; ++p) {
     const auto i = static_cast<std::size_t>(p);
-    const std::int16_t* in = mid + static_cast<std::ptrdiff_t>(taps.first[i] - taps.lo) * 4;
-    const std::int16_t* w = taps.weights.data() + i * static_cast<std::size_t>(taps.stride);
+    const std::uint16_t* in = mid + static_cast<std::ptrdiff_t>(taps.first[i] - taps.lo) * 4;
+    const std::uint16_t* w = taps.weights.data() + i * static_cast<std::size_t>(taps.stride);
     for (int c = 0; c < 4; ++c) {
-      std::int32_t acc = 0;
-      for (int k = 0; k < taps.stride; ++k) acc += w[k] * in[k * 4 + c];
-      out[p * 4 + c] =
-          static_cast<std::uint8_t>((acc + (1 << (kHorizontalShift - 1))) >> kHorizontalShift);
+      unsigned acc = static_cast<unsigned>(start);
+      for (int k = 0; k < taps.stride; ++k) acc += MulHigh(in[k * 4 + c], w[k]);
+      out[p * 4 + c] = static_cast<std::uint8_t>(std::min(acc >> kOutShift, 255u));
     }
   }
 }
 
 #if defined(__SSE2__)
-// --- the vector kernel: two taps per multiply-add (pmaddwd) ---
+// --- the vector kernel: eight 16-bit channels per multiply (pmulhuw) ---
 
-std::int32_t WeightPair(std::int16_t w0, std::int16_t w1) {
-  return static_cast<std::int32_t>(static_cast<std::uint16_t>(w0) |
-                                   (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16));
-}
-
-void VerticalVector(const std::uint8_t* const* rows, const std::int16_t* weights, int count,
-                    int bytes, std::int16_t* mid) {
-  // Rows go in pairs; an odd last row pairs with itself at weight zero.
-  const int pairs = (count + 1) / 2;
-  const std::uint8_t* pairRows[2 * 64];
-  __m128i pairWeights[64];
-  if (pairs > 64) return VerticalPortable(rows, weights, count, bytes, mid);
-  for (int q = 0; q < pairs; ++q) {
-    const bool odd = 2 * q + 1 >= count;
-    pairRows[2 * q] = rows[2 * q];
-    pairRows[2 * q + 1] = odd ? rows[2 * q] : rows[2 * q + 1];
-    pairWeights[q] = _mm_set1_epi32(WeightPair(weights[2 * q], odd ? 0 : weights[2 * q + 1]));
-  }
+// kRows > 0: that many rows, a loop the compiler unrolls; 0: `count` rows.
+template <int kRows>
+void VerticalVectorN(const std::uint8_t* const* rows, const std::uint16_t* weights, int count,
+                     int bytes, std::uint16_t* mid) {
+  const int n = kRows > 0 ? kRows : count;
   const __m128i zero = _mm_setzero_si128();
-  const __m128i round = _mm_set1_epi32(1 << (kVerticalShift - 1));
   int i = 0;
   for (; i + 16 <= bytes; i += 16) {
-    __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
-    for (int q = 0; q < pairs; ++q) {
-      const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRows[2 * q] + i));
-      const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRows[2 * q + 1] + i));
-      const __m128i lo = _mm_unpacklo_epi8(x0, x1), hi = _mm_unpackhi_epi8(x0, x1);
-      const __m128i w = pairWeights[q];
-      a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
-      a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
-      a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
-      a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+    __m128i lo = zero, hi = zero;
+    for (int j = 0; j < n; ++j) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
+      const __m128i w = _mm_set1_epi16(static_cast<short>(weights[j]));
+      // Unpacked under a zero byte: x * 256 in each 16-bit lane.
+      lo = _mm_add_epi16(lo, _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, x), w));
+      hi = _mm_add_epi16(hi, _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, x), w));
     }
-    a0 = _mm_srai_epi32(_mm_add_epi32(a0, round), kVerticalShift);
-    a1 = _mm_srai_epi32(_mm_add_epi32(a1, round), kVerticalShift);
-    a2 = _mm_srai_epi32(_mm_add_epi32(a2, round), kVerticalShift);
-    a3 = _mm_srai_epi32(_mm_add_epi32(a3, round), kVerticalShift);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + i), _mm_packs_epi32(a0, a1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + i + 8), _mm_packs_epi32(a2, a3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + i), _mm_slli_epi16(lo, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + i + 8), _mm_slli_epi16(hi, 1));
   }
   if (i < bytes) {
-    const std::uint8_t* tail[2 * 64];
-    for (int j = 0; j < count; ++j) tail[j] = rows[j] + i;
-    VerticalPortable(tail, weights, count, bytes - i, mid + i);
+    std::vector<const std::uint8_t*> tail(rows, rows + count);
+    for (const std::uint8_t*& row : tail) row += i;
+    VerticalPortable(tail.data(), weights, count, bytes - i, mid + i);
   }
 }
 
-void HorizontalVector(const std::int16_t* mid, const Taps& taps, std::uint8_t* out, int pixels) {
-  const __m128i round = _mm_set1_epi32(1 << (kHorizontalShift - 1));
-  for (int p = 0; p < pixels; ++p) {
-    const auto i = static_cast<std::size_t>(p);
-    const std::int16_t* in = mid + static_cast<std::ptrdiff_t>(taps.first[i] - taps.lo) * 4;
-    const std::int16_t* w = taps.weights.data() + i * static_cast<std::size_t>(taps.stride);
-    __m128i acc = _mm_setzero_si128();
-    for (int k = 0; k < taps.stride; k += 2) {
-      // Two neighbouring pixels, channel by channel: c0 c0' c1 c1' c2 c2' c3 c3'.
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k * 4));
-      const __m128i pairs = _mm_unpacklo_epi16(v, _mm_unpackhi_epi64(v, v));
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, _mm_set1_epi32(WeightPair(w[k], w[k + 1]))));
+void VerticalVector(const std::uint8_t* const* rows, const std::uint16_t* weights, int count,
+                    int bytes, std::uint16_t* mid) {
+  switch (count) {
+    case 1:
+      return VerticalVectorN<1>(rows, weights, count, bytes, mid);
+    case 2:
+      return VerticalVectorN<2>(rows, weights, count, bytes, mid);
+    case 3:
+      return VerticalVectorN<3>(rows, weights, count, bytes, mid);
+    case 4:
+      return VerticalVectorN<4>(rows, weights, count, bytes, mid);
+    default:
+      return VerticalVectorN<0>(rows, weights, count, bytes, mid);
+  }
+}
+
+// Per pair of destination pixels and tap: the left pixel's weight in the low
+// four lanes, the right one's in the high four.
+struct alignas(16) Lanes {
+  std::uint16_t v[8];
+};
+
+std::vector<Lanes> PairWeights(const Taps& taps, int pixels) {
+  const int pairs = (pixels + 1) / 2;
+  std::vector<Lanes> out(static_cast<std::size_t>(pairs) * static_cast<std::size_t>(taps.stride));
+  for (int q = 0; q < pairs; ++q) {
+    const auto a = static_cast<std::size_t>(2 * q);
+    const auto b = static_cast<std::size_t>(std::min(2 * q + 1, pixels - 1));
+    const auto stride = static_cast<std::size_t>(taps.stride);
+    for (std::size_t k = 0; k < stride; ++k) {
+      Lanes& lanes = out[static_cast<std::size_t>(q) * stride + k];
+      std::fill(lanes.v, lanes.v + 4, taps.weights[a * stride + k]);
+      std::fill(lanes.v + 4, lanes.v + 8, taps.weights[b * stride + k]);
     }
-    acc = _mm_srai_epi32(_mm_add_epi32(acc, round), kHorizontalShift);
-    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(acc, acc), acc);
-    const std::int32_t pixel = _mm_cvtsi128_si32(packed);
-    std::memcpy(out + p * 4, &pixel, 4);
+  }
+  return out;
+}
+
+// kTaps > 0: the taps' stride, a loop the compiler unrolls; 0: any stride.
+template <int kTaps>
+void HorizontalVectorN(const std::uint16_t* mid, const Taps& taps,
+                       const std::vector<Lanes>& pairWeights, int start, std::uint8_t* out,
+                       int pixels) {
+  const int n = kTaps > 0 ? kTaps : taps.stride;
+  const __m128i init = _mm_set1_epi16(static_cast<short>(start));
+  for (int p = 0; p < pixels; p += 2) {
+    const auto a = static_cast<std::size_t>(p);
+    const auto b = static_cast<std::size_t>(std::min(p + 1, pixels - 1));
+    const std::uint16_t* inA = mid + static_cast<std::ptrdiff_t>(taps.first[a] - taps.lo) * 4;
+    const std::uint16_t* inB = mid + static_cast<std::ptrdiff_t>(taps.first[b] - taps.lo) * 4;
+    const Lanes* w = pairWeights.data() + static_cast<std::ptrdiff_t>(p / 2) * taps.stride;
+    __m128i acc = init;
+    for (int k = 0; k < n; ++k) {
+      // The left pixel's four channels low, the right one's high.
+      const __m128i v = _mm_castps_si128(_mm_loadh_pi(
+          _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(inA + k * 4))),
+          reinterpret_cast<const __m64*>(inB + k * 4)));
+      acc = _mm_add_epi16(
+          acc, _mm_mulhi_epu16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(w[k].v))));
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(acc, kOutShift), acc);
+    if (p + 1 < pixels) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + p * 4), bytes);
+    } else {
+      const std::int32_t pixel = _mm_cvtsi128_si32(bytes);
+      std::memcpy(out + p * 4, &pixel, 4);
+    }
+  }
+}
+
+void HorizontalVector(const std::uint16_t* mid, const Taps& taps,
+                      const std::vector<Lanes>& pairWeights, int start, std::uint8_t* out,
+                      int pixels) {
+  switch (taps.stride) {
+    case 1:
+      return HorizontalVectorN<1>(mid, taps, pairWeights, start, out, pixels);
+    case 2:
+      return HorizontalVectorN<2>(mid, taps, pairWeights, start, out, pixels);
+    case 3:
+      return HorizontalVectorN<3>(mid, taps, pairWeights, start, out, pixels);
+    case 4:
+      return HorizontalVectorN<4>(mid, taps, pairWeights, start, out, pixels);
+    default:
+      return HorizontalVectorN<0>(mid, taps, pairWeights, start, out, pixels);
   }
 }
 #endif
@@ -231,18 +289,21 @@ void StretchSmoothWith(Kernel kernel, Bitmap32& dest, IntRect dst, const Bitmap3
                        IntRect src) {
   const std::optional<StretchPlan> plan = PlanStretch(dest, dst, source, src);
   if (!plan) return;
-  const Taps tx = MakeTaps(plan->x, 2);
-  const Taps ty = MakeTaps(plan->y, 1);
+  const Taps tx = MakeTaps(plan->x);
+  const Taps ty = MakeTaps(plan->y);
   [[maybe_unused]] const bool vector = kernel == Kernel::Vector && HasVectorKernel();
 
-  // The source columns any destination pixel reads, plus room for the last
-  // tap pair to read zeros instead of past the end.
+  // The source columns any destination pixel reads, plus room for its last
+  // zero-weighted taps to read zeros instead of past the end.
   const int columns = tx.hi - tx.lo;
   const int bytes = columns * 4;
-  std::vector<std::int16_t> mid(static_cast<std::size_t>(columns + tx.stride) * 4, 0);
+  std::vector<std::uint16_t> mid(static_cast<std::size_t>(columns + tx.stride) * 4, 0);
   const std::int64_t x0 = plan->x.srcLo + tx.lo;
   const int pixels = plan->x.clipHi - plan->x.clipLo;
   std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(ty.stride));
+#if defined(__SSE2__)
+  const std::vector<Lanes> pairWeights = vector ? PairWeights(tx, pixels) : std::vector<Lanes>();
+#endif
 
   for (int y = plan->y.clipLo; y < plan->y.clipHi; ++y) {
     const auto r = static_cast<std::size_t>(y - plan->y.clipLo);
@@ -250,17 +311,18 @@ void StretchSmoothWith(Kernel kernel, Bitmap32& dest, IntRect dst, const Bitmap3
     for (int j = 0; j < count; ++j)
       rows[static_cast<std::size_t>(j)] = reinterpret_cast<const std::uint8_t*>(
           source.Row(static_cast<int>(plan->y.srcLo + ty.first[r] + j)) + x0);
-    const std::int16_t* w = ty.weights.data() + r * static_cast<std::size_t>(ty.stride);
+    const std::uint16_t* w = ty.weights.data() + r * static_cast<std::size_t>(ty.stride);
+    const int start = kRoundingHalf + TruncationAllowance(count, tx.stride);
     auto* out = reinterpret_cast<std::uint8_t*>(dest.Row(y) + plan->x.clipLo);
 #if defined(__SSE2__)
     if (vector) {
       VerticalVector(rows.data(), w, count, bytes, mid.data());
-      HorizontalVector(mid.data(), tx, out, pixels);
+      HorizontalVector(mid.data(), tx, pairWeights, start, out, pixels);
       continue;
     }
 #endif
     VerticalPortable(rows.data(), w, count, bytes, mid.data());
-    HorizontalPortable(mid.data(), tx, out, pixels);
+    HorizontalPortable(mid.data(), tx, start, out, pixels);
   }
 }
 
