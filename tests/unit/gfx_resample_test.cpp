@@ -114,6 +114,7 @@ const Case kCases[] = {
     {"shrink", 37, 23, {0, 0, 37, 23}, 13, 9, {0, 0, 13, 9}},
     {"shrink like a photo to a screen", 50, 40, {0, 0, 50, 40}, 32, 21, {0, 0, 32, 21}},
     {"shrink a lot", 97, 61, {0, 0, 97, 61}, 7, 5, {0, 0, 7, 5}},
+    {"shrink very much", 331, 129, {0, 0, 331, 129}, 3, 2, {0, 0, 3, 2}},
     {"enlarge", 7, 5, {0, 0, 7, 5}, 19, 17, {0, 0, 19, 17}},
     {"shrink across and enlarge down", 31, 4, {0, 0, 31, 4}, 10, 11, {0, 0, 10, 11}},
     {"same size", 9, 7, {0, 0, 9, 7}, 9, 7, {0, 0, 9, 7}},
@@ -177,6 +178,19 @@ TEST(GfxResample, OnePixelCheckerboardComesOutGrey) {
     for (int y = 0; y < 27; ++y)
       for (int x = 0; x < 41; ++x) ASSERT_NEAR(RedOf(odd.At(x, y)), 127.5, 40) << x << "," << y;
   }
+}
+
+TEST(GfxResample, FlatColourStaysItselfAtAnyRatio) {
+  // Truncation losses that pile up over many taps would show here first.
+  for (int ratio : {1, 2, 9, 30, 100, 400})
+    for (std::uint8_t v : {0, 1, 127, 254, 255})
+      for (Kernel kernel : Kernels()) {
+        const Bitmap32 pic(3 * ratio + 1, 2 * ratio + 1, Argb(v, v, v, v));
+        const Bitmap32 out =
+            Smooth(kernel, 3, 2, {0, 0, 3, 2}, pic, {0, 0, pic.Width(), pic.Height()});
+        EXPECT_EQ(out, Bitmap32(3, 2, Argb(v, v, v, v)))
+            << "ratio " << ratio << ", value " << int(v);
+      }
 }
 
 TEST(GfxResample, AlphaIsAveragedOnItsOwn) {

@@ -31,6 +31,16 @@ constexpr int kOne = 1 << 15;
 constexpr int kOutShift = 7;
 constexpr int kRoundingHalf = 1 << (kOutShift - 1);
 
+// The truncated products lose up to a unit each, so the fast kernels hold to
+// a level only while the taps are few; past this many on both axes together
+// (reductions beyond about 16 to 1 on each), 32-bit sums of exact products
+// take over. They cost more, but such a reduction reads far more source
+// pixels than it writes anyway.
+constexpr int kMaxFastTaps = 36;
+constexpr int kPreciseMidShift = 7;   // x * kOne -> x * 256
+constexpr int kPreciseOutShift = 23;  // x * 256 * kOne -> x
+constexpr unsigned kPreciseOutHalf = 1u << (kPreciseOutShift - 1);
+
 // Each truncated product loses half a unit on average; the horizontal sum
 // starts with that expected loss added back, never more than a level short
 // of the rounding half, so the sum cannot wrap.
@@ -152,6 +162,31 @@ void HorizontalPortable(const std::uint16_t* mid, const Taps& taps, int start, s
       unsigned acc = static_cast<unsigned>(start);
       for (int k = 0; k < taps.stride; ++k) acc += MulHigh(in[k * 4 + c], w[k]);
       out[p * 4 + c] = static_cast<std::uint8_t>(std::min(acc >> kOutShift, 255u));
+    }
+  }
+}
+
+// --- exact products in 32 bits, for reductions with many taps ---
+
+void VerticalPrecise(const std::uint8_t* const* rows, const std::uint16_t* weights, int count,
+                     int bytes, std::uint16_t* mid) {
+  for (int i = 0; i < bytes; ++i) {
+    std::uint32_t acc = 1u << (kPreciseMidShift - 1);
+    for (int j = 0; j < count; ++j) acc += std::uint32_t{weights[j]} * rows[j][i];
+    mid[i] = static_cast<std::uint16_t>(acc >> kPreciseMidShift);
+  }
+}
+
+// A middle value (at most 255 * 256) times kOne stays below 2^31.
+void HorizontalPrecise(const std::uint16_t* mid, const Taps& taps, std::uint8_t* out, int pixels) {
+  for (int p = 0; p < pixels; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    const std::uint16_t* in = mid + static_cast<std::ptrdiff_t>(taps.first[i] - taps.lo) * 4;
+    const std::uint16_t* w = taps.weights.data() + i * static_cast<std::size_t>(taps.stride);
+    for (int c = 0; c < 4; ++c) {
+      std::uint32_t acc = kPreciseOutHalf;
+      for (int k = 0; k < taps.stride; ++k) acc += std::uint32_t{in[k * 4 + c]} * w[k];
+      out[p * 4 + c] = static_cast<std::uint8_t>(std::min(acc >> kPreciseOutShift, 255u));
     }
   }
 }
@@ -291,7 +326,8 @@ void StretchSmoothWith(Kernel kernel, Bitmap32& dest, IntRect dst, const Bitmap3
   if (!plan) return;
   const Taps tx = MakeTaps(plan->x);
   const Taps ty = MakeTaps(plan->y);
-  [[maybe_unused]] const bool vector = kernel == Kernel::Vector && HasVectorKernel();
+  const bool precise = tx.stride + ty.stride > kMaxFastTaps;
+  [[maybe_unused]] const bool vector = kernel == Kernel::Vector && HasVectorKernel() && !precise;
 
   // The source columns any destination pixel reads, plus room for its last
   // zero-weighted taps to read zeros instead of past the end.
@@ -321,6 +357,11 @@ void StretchSmoothWith(Kernel kernel, Bitmap32& dest, IntRect dst, const Bitmap3
       continue;
     }
 #endif
+    if (precise) {
+      VerticalPrecise(rows.data(), w, count, bytes, mid.data());
+      HorizontalPrecise(mid.data(), tx, out, pixels);
+      continue;
+    }
     VerticalPortable(rows.data(), w, count, bytes, mid.data());
     HorizontalPortable(mid.data(), tx, start, out, pixels);
   }
