@@ -56,6 +56,7 @@ class TForm1 : public ui::Form {
   ui::Button btnLoadPicture{"btnLoadPicture"};
   ui::Button btnPreview{"btnPreview"};
   ui::CheckBox CheckBox1{"CheckBox1"};
+  ui::CheckBox chkSmooth{"chkSmooth"};
   ui::Button Button1{"Button1"};
   ui::Button btnExit{"btnExit"};
   ui::Label Label6{"Label6"};
@@ -109,6 +110,9 @@ class TForm1 : public ui::Form {
   void SaveSettings();
   void WMDisplayChange();
   void CheckBox1Click(ui::Control& sender);
+  // Smooth or nearest scaling in the view at once, and on the Start Screen
+  // from the next apply.
+  void chkSmoothClick(ui::Control& sender);
   void ReadRunAtStartup();
   void LoadSystemPicture(int resourceId, ui::Image& image, const std::wstring& type);
   void SetAccentBackground(int accentId);

@@ -29,6 +29,7 @@ void TForm1::ConnectBackgroundHandlers() {
   onDropFiles = [this](const std::vector<std::wstring>& files) { WMDropFiles(files); };
   SetAcceptsFiles(true);
   ImgView321.onDblClick = [this](int x, int y) { ImgView321DblClick(x, y); };
+  chkSmooth.onClick = [this](ui::Control& s) { chkSmoothClick(s); };
 }
 
 void TForm1::btnLoadPictureClick(ui::Control&) {
@@ -94,9 +95,9 @@ void TForm1::btnPreviewClick(ui::Control& sender) {
     return;
   }
   const ScreenSize screen = Screen(Os());
-  const gfx::Bitmap32 onScreen =
-      background::CropToScreen(ImgView321.Bitmap(), Seleccionador->Location(),
-                               ImgView321.GetBitmapRect(), screen.width, screen.height);
+  const gfx::Bitmap32 onScreen = background::CropToScreen(
+      ImgView321.Bitmap(), Seleccionador->Location(), ImgView321.GetBitmapRect(), screen.width,
+      screen.height, ImgView321.GetSampling());
   background::ApplyToStartScreen(Os(), onScreen, false,
                                  static_cast<std::uint8_t>(TrackBar1.Position()));
   // Only the button itself brings the Start Screen up; restores and display
@@ -116,8 +117,8 @@ void TForm1::TrackBar2Change(ui::Control&) {
 
 void TForm1::SaveSettings() {
   background::SettingsFile file(Os());
-  background::SaveSettings(
-      file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(), TrackBar2.Position()});
+  background::SaveSettings(file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(),
+                                  TrackBar2.Position(), chkSmooth.Checked()});
 }
 
 void TForm1::LoadSettings() {
@@ -126,6 +127,9 @@ void TForm1::LoadSettings() {
     background::WriteDefaultSettings(file, TrackBar2.Max());
     return;
   }
+  // Before the picture, so the view draws it the chosen way from the start
+  // and the choice comes back even when the picture is gone.
+  chkSmooth.SetChecked(background::ReadSmooth(file));
   PicturePath = file.ReadString(L"Picture", L"");
   if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
@@ -138,6 +142,10 @@ void TForm1::LoadSettings() {
   Seleccionador->SetVisible(true);
   SetSelectionLimits();
   btnPreviewClick(*this);
+}
+
+void TForm1::chkSmoothClick(ui::Control&) {
+  ImgView321.SetSampling(chkSmooth.Checked() ? gfx::Sampling::Smooth : gfx::Sampling::Nearest);
 }
 
 void TForm1::WMDisplayChange() {

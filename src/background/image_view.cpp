@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "background/geometry.h"
-#include "platform/gfx/stretch.h"
 
 namespace veltrane::background {
 
@@ -21,6 +20,12 @@ ImageView::~ImageView() = default;
 void ImageView::SetScaleMode(ScaleMode m) {
   if (m == scaleMode_) return;
   scaleMode_ = m;
+  PictureChanged();
+}
+
+void ImageView::SetSampling(gfx::Sampling s) {
+  if (s == sampling_) return;
+  sampling_ = s;
   PictureChanged();
 }
 
@@ -82,7 +87,7 @@ void ImageView::RefreshScaled(int width, int height) {
     return;
   scaled_.SetSize(width, height, kBackground);
   if (!picture_.Empty())
-    gfx::StretchNearest(scaled_, rect, picture_, {0, 0, picture_.Width(), picture_.Height()});
+    gfx::Stretch(sampling_, scaled_, rect, picture_, {0, 0, picture_.Width(), picture_.Height()});
   scaledRect_ = rect;
   scaledStale_ = false;
 }

@@ -11,6 +11,7 @@
 
 #include "background/layer.h"
 #include "platform/gfx/bitmap32.h"
+#include "platform/gfx/resample.h"
 #include "platform/ui/ui.h"
 
 namespace veltrane::background {
@@ -33,6 +34,10 @@ class ImageView : public ui::PaintBox {
 
   ScaleMode GetScaleMode() const { return scaleMode_; }
   void SetScaleMode(ScaleMode m);
+
+  // How the picture is scaled on screen; a change redraws at once.
+  gfx::Sampling GetSampling() const { return sampling_; }
+  void SetSampling(gfx::Sampling s);
 
   const gfx::Bitmap32& Bitmap() const { return picture_; }
   void SetBitmap(gfx::Bitmap32 picture);
@@ -73,6 +78,7 @@ class ImageView : public ui::PaintBox {
 
   gfx::Bitmap32 picture_;
   ScaleMode scaleMode_ = ScaleMode::Scale;
+  gfx::Sampling sampling_ = gfx::Sampling::Nearest;
   std::vector<std::unique_ptr<Layer>> layers_;
   Layer* capture_ = nullptr;
   unsigned buttonsDown_ = 0;

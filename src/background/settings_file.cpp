@@ -53,7 +53,15 @@ void SaveSettings(SettingsFile& file, const SavedState& s) {
   file.WriteInteger(L"Height", TruncToInt(static_cast<double>(r.bottom) - r.top));
   file.WriteInteger(L"Opacity", s.opacity);
   file.WriteInteger(L"TilesOpacity", s.tilesOpacity);
+  SaveSmooth(file, s.smooth);
 }
+
+void SaveSmooth(SettingsFile& file, bool smooth) {
+  if (smooth || !file.ReadString(L"Smooth", L"").empty())
+    file.WriteInteger(L"Smooth", smooth ? 1 : 0);
+}
+
+bool ReadSmooth(const SettingsFile& file) { return file.ReadInteger(L"Smooth", 0) != 0; }
 
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum) {
   file.WriteString(L"Picture", L"");

@@ -38,8 +38,15 @@ struct SavedState {
   gfx::FloatRect selection;
   int opacity = 255;
   int tilesOpacity = 255;
+  bool smooth = false;
 };
 void SaveSettings(SettingsFile& file, const SavedState& state);
+
+// "Smooth": 1 when ticked. Unticked, it is written only over a value already
+// there, so files of users who never tick it stay exactly as they were.
+void SaveSmooth(SettingsFile& file, bool smooth);
+// Missing or not a number reads as unticked.
+bool ReadSmooth(const SettingsFile& file);
 
 // The defaults a first start writes.
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);
