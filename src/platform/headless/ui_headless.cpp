@@ -118,10 +118,36 @@ void HeadlessUi::StopTimer(ui::Timer& timer) {
   desktop_.RemoveTimer(reinterpret_cast<std::uintptr_t>(&timer));
 }
 
-void HeadlessUi::ShowPopupMenu(ui::PopupMenu&, ui::Form&, os::Point screenPos) {
+int HeadlessUi::ShowPopupMenu(ui::PopupMenu& menu, ui::Form&, os::Point screenPos) {
   ++popupMenus;
   desktop_.LogCall("TrackPopupMenu(" + std::to_string(screenPos.x) + ", " +
                    std::to_string(screenPos.y) + ")");
+  shownMenus.push_back({screenPos, menu.Items()});
+  if (menuChoices.empty()) return 0;
+  const std::vector<std::wstring> path = menuChoices.front();
+  menuChoices.pop_front();
+  const std::vector<ui::MenuItem>* level = &menu.Items();
+  const ui::MenuItem* item = nullptr;
+  for (const std::wstring& text : path) {
+    if (!level) return 0;
+    auto it = std::find_if(level->begin(), level->end(),
+                           [&](const ui::MenuItem& m) { return !m.separator && m.text == text; });
+    // A disabled entry cannot be opened or chosen.
+    if (it == level->end() || !it->enabled) return 0;
+    item = &*it;
+    level = it->submenu.empty() ? nullptr : &it->submenu;
+  }
+  return item && item->submenu.empty() ? item->command : 0;
+}
+
+std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::wstring& title,
+                                                        const std::wstring& initialFolder) {
+  folderDialogs.push_back({title, initialFolder});
+  desktop_.LogCall("IFileOpenDialog::Show(FOS_PICKFOLDERS)");
+  if (folderAnswers.empty()) return std::nullopt;
+  auto answer = folderAnswers.front();
+  folderAnswers.pop_front();
+  return answer;
 }
 
 void HeadlessUi::PostQuit() {
