@@ -107,7 +107,7 @@ std::vector<std::wstring> SlideshowCandidates(const std::wstring& folder,
 }
 
 std::wstring SkippedNote(const std::wstring& fileName, const std::wstring& reason) {
-  return L"Slideshow skipped " + fileName + L": " + reason;
+  return L"Skipped " + fileName + L": " + reason;
 }
 
 std::wstring TooSmallReason() {

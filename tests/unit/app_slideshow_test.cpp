@@ -118,6 +118,11 @@ TEST_F(SlideshowTest, KeysAreWrittenOnlyOnceTheUserChoosesAndRestoredAtStart) {
   Start();
   // A first start writes the seven keys it always wrote, and no more.
   EXPECT_THAT(Ini(), ::testing::Not(HasSubstr("Slideshow")));
+  // Nor does an apply.
+  LoadPicture(L"C:\\Mine\\own.bmp", 800, 600);
+  form->btnPreview.UserClick();
+  EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Mine\\own.bmp"));
+  EXPECT_THAT(Ini(), ::testing::Not(HasSubstr("Slideshow")));
   ChooseFolder(kFolder);
   EXPECT_THAT(Ini(), HasSubstr("SlideshowFolder=C:\\Wallpapers"));
   EXPECT_THAT(Ini(), HasSubstr("SlideshowMinutes=0"));
@@ -297,48 +302,48 @@ const FileSpec kUsable{L"z.bmp", 800, 450, ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkipRules,
-    ::testing::Values(
-        SkipCase{"usable first file: no news",
-                 {{L"a.bmp", 800, 450, ""}, kUsable},
-                 false,
-                 L"a.bmp",
-                 L""},
-        SkipCase{"text named .jpg",
-                 {{L"a.jpg", 0, 0, "not a picture"}, kUsable},
-                 false,
-                 L"z.bmp",
-                 L"Slideshow skipped a.jpg: "},
-        SkipCase{"too small",
-                 {{L"a.bmp", 100, 50, ""}, kUsable},
-                 false,
-                 L"z.bmp",
-                 L"Slideshow skipped a.bmp: smaller than 160 x 64 pixels"},
-        SkipCase{"unreadable",
-                 {{L"a.bmp", 800, 450, ""}, kUsable},
-                 true,
-                 L"z.bmp",
-                 L"Slideshow skipped a.bmp: Cannot open file \"C:\\Wallpapers\\a.bmp\". Access "
-                 L"is denied"},
-        SkipCase{"extension the open dialog does not offer: not even tried",
-                 {{L"a.txt", 0, 0, "BM"}, kUsable},
-                 false,
-                 L"z.bmp",
-                 L""},
-        SkipCase{"pictures in subfolders do not count",
-                 {{L"a\\a.bmp", 800, 450, ""}, kUsable},
-                 false,
-                 L"z.bmp",
-                 L""},
-        SkipCase{"two skipped in one change, both named",
-                 {{L"a.bmp", 100, 50, ""}, {L"b.png", 0, 0, "not a picture"}, kUsable},
-                 false,
-                 L"z.bmp",
-                 L"a.bmp: smaller than 160 x 64 pixels; Slideshow skipped b.png"},
-        SkipCase{"nothing usable stops",
-                 {{L"z.bmp", 0, 0, "broken"}},
-                 false,
-                 L"",
-                 L"Slideshow stopped: no usable picture in C:\\Wallpapers"}));
+    ::testing::Values(SkipCase{"usable first file: no news",
+                               {{L"a.bmp", 800, 450, ""}, kUsable},
+                               false,
+                               L"a.bmp",
+                               L""},
+                      SkipCase{"text named .jpg",
+                               {{L"a.jpg", 0, 0, "not a picture"}, kUsable},
+                               false,
+                               L"z.bmp",
+                               L"Skipped a.jpg: "},
+                      SkipCase{"too small",
+                               {{L"a.bmp", 100, 50, ""}, kUsable},
+                               false,
+                               L"z.bmp",
+                               L"Skipped a.bmp: smaller than 160 x 64 pixels"},
+                      SkipCase{"unreadable",
+                               {{L"a.bmp", 800, 450, ""}, kUsable},
+                               true,
+                               L"z.bmp",
+                               L"Skipped a.bmp: Cannot open file \"C:\\Wallpapers\\a.bmp\". Access "
+                               L"is denied"},
+                      SkipCase{"extension the open dialog does not offer: not even tried",
+                               {{L"a.txt", 0, 0, "BM"}, kUsable},
+                               false,
+                               L"z.bmp",
+                               L""},
+                      SkipCase{"pictures in subfolders do not count",
+                               {{L"a\\a.bmp", 800, 450, ""}, kUsable},
+                               false,
+                               L"z.bmp",
+                               L""},
+                      SkipCase{
+                          "two skipped in one change, both named",
+                          {{L"a.bmp", 100, 50, ""}, {L"b.png", 0, 0, "not a picture"}, kUsable},
+                          false,
+                          L"z.bmp",
+                          L"a.bmp: smaller than 160 x 64 pixels; Skipped b.png"},
+                      SkipCase{"nothing usable stops",
+                               {{L"z.bmp", 0, 0, "broken"}},
+                               false,
+                               L"",
+                               L"Slideshow stopped: no usable picture in C:\\Wallpapers"}));
 
 TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) {
   Start();
