@@ -31,11 +31,15 @@ std::wstring ClassOf(ui::Control& c, const std::wstring& formClass) {
 // A window in the simulated desktop that mirrors the control's visibility.
 class HeadlessPeer : public ui::Peer {
  public:
-  HeadlessPeer(Desktop& desktop, ui::Control& control, os::Hwnd hwnd)
-      : desktop_(desktop), control_(control), hwnd_(hwnd) {
+  HeadlessPeer(Desktop& desktop, ui::Control& control, os::Hwnd hwnd,
+               std::function<void()> onGone = {})
+      : desktop_(desktop), control_(control), hwnd_(hwnd), onGone_(std::move(onGone)) {
     Sync(ui::Aspect::Visible);
   }
-  ~HeadlessPeer() override { desktop_.RemoveWindow(hwnd_); }
+  ~HeadlessPeer() override {
+    desktop_.RemoveWindow(hwnd_);
+    if (onGone_) onGone_();
+  }
 
   void Sync(ui::Aspect aspect) override {
     if (aspect == ui::Aspect::Visible)
@@ -56,6 +60,7 @@ class HeadlessPeer : public ui::Peer {
   Desktop& desktop_;
   ui::Control& control_;
   os::Hwnd hwnd_;
+  std::function<void()> onGone_;
 };
 
 }  // namespace
@@ -76,6 +81,10 @@ std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
     form.defaultHandler = [this, hwnd](std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) {
       return desktop_.DefaultWindowProc(hwnd, msg, wp, lp);
     };
+    // A program started again on the same desktop must not reach the
+    // window of the one before it.
+    return std::make_unique<HeadlessPeer>(desktop_, control, hwnd,
+                                          [this, &form] { std::erase(forms_, &form); });
   }
   return std::make_unique<HeadlessPeer>(desktop_, control, hwnd);
 }
