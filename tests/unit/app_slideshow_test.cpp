@@ -257,7 +257,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
 // --- skipping -------------------------------------------------------------------------
 
 // A file of the folder: a bitmap of w x h, or `text` when w is 0.
-struct FileSpec {
+struct FolderFile {
   std::wstring name;
   int w = 0, h = 0;
   std::string text;
@@ -265,7 +265,7 @@ struct FileSpec {
 
 struct SkipCase {
   const char* what;
-  std::vector<FileSpec> files;  // besides a usable z.bmp, which sorts last
+  std::vector<FolderFile> files;  // besides a usable z.bmp, which sorts last
   bool firstReadFails;
   std::wstring shown;   // the file applied, empty for none
   std::wstring status;  // what the status label says, in part
@@ -277,7 +277,7 @@ class SkipRules : public SlideshowTest, public ::testing::WithParamInterface<Ski
 
 TEST_P(SkipRules, UnusableFilesAreSkippedWithoutABox) {
   const SkipCase& c = GetParam();
-  for (const FileSpec& f : c.files) {
+  for (const FolderFile& f : c.files) {
     if (f.w > 0)
       Picture(f.name, f.w, f.h);
     else
@@ -298,7 +298,7 @@ TEST_P(SkipRules, UnusableFilesAreSkippedWithoutABox) {
   EXPECT_TRUE(ui.messageBoxes.empty()) << c.what;
 }
 
-const FileSpec kUsable{L"z.bmp", 800, 450, ""};
+const FolderFile kUsable{L"z.bmp", 800, 450, ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkipRules,
