@@ -67,6 +67,8 @@ class TForm1 : public ui::Form {
   // without a place on the screen
   ui::Timer Timer1{"Timer1", *this};
   ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};
+  // Brings the next picture of the slideshow folder.
+  ui::Timer SlideshowTimer{"SlideshowTimer", *this};
 
   ui::Image& Image(int n) { return Images.at(static_cast<std::size_t>(n - 1)); }
 
@@ -79,6 +81,11 @@ class TForm1 : public ui::Form {
   std::int32_t Elevated = 0;
   std::wstring PicturePath;
   os::TrayIcon IconData;
+  // The slideshow: its folder (empty: none), minutes between pictures (0:
+  // off), and whether it found nothing usable and waits for a new choice.
+  std::wstring SlideshowFolder;
+  int SlideshowMinutes = 0;
+  bool SlideshowStopped = false;
 
   // --- handlers ----------------------------------------------------------------
   void FormCreate();
@@ -125,6 +132,18 @@ class TForm1 : public ui::Form {
   void ResetRowCount();
   void Button2Click(ui::Control& sender);
   void Button3Click(ui::Control& sender);
+  // The tray menu's entries, built from the current state before it opens.
+  void BuildSystrayMenu();
+  void ShowVeltraneClick();
+  void NextPictureClick();
+  void SlideshowFolderClick();
+  void SlideshowIntervalClick(int minutes);
+  void SlideshowTimerTimer(ui::Timer& sender);
+  // One change of the slideshow: the next usable picture of the folder goes
+  // into the view and onto the Start Screen and is saved. Files that cannot
+  // be used are skipped and named in the status label; with none left the
+  // slideshow stops. True when a picture was applied.
+  bool ShowNextSlideshowPicture();
 
   // The text of the about box.
   static std::wstring AboutText();
@@ -155,8 +174,15 @@ class TForm1 : public ui::Form {
   void LoadSettings();
   // The steps after the user chose a picture file, in the dialog or by a drop.
   void LoadChosenPicture(const std::wstring& path);
+  void StartUpSlideshow();
+  // Runs the slideshow timer when there is something to show, counting anew.
+  void RestartSlideshowTimer();
+  void SaveSlideshowSettings();
+  // The status label's transient news.
+  void ShowStatus(const std::wstring& text);
 
   os::Os& os_;
+  bool slideshowChanging_ = false;
   bool showOnRun_ = true;
 };
 

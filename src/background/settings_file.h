@@ -55,4 +55,17 @@ void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);
 // and the screen's proportions ("Height" is not read).
 gfx::FloatRect RestoredSelection(const SettingsFile& file, int screenW, int screenH);
 
+// The slideshow behind the Start Screen: a folder of pictures and how often
+// the next one comes. Missing keys read as no folder and off, so a file from
+// before the slideshow, or a first start, runs without one.
+struct SlideshowSettings {
+  std::wstring folder;  // empty: none
+  int minutes = 0;      // 0: off
+  bool operator==(const SlideshowSettings&) const = default;
+};
+SlideshowSettings ReadSlideshowSettings(const SettingsFile& file);
+// Writes both keys; only the user's choices from the tray menu call it, so a
+// file of someone who never used the slideshow keeps its seven keys.
+void WriteSlideshowSettings(SettingsFile& file, const SlideshowSettings& settings);
+
 }  // namespace veltrane::background

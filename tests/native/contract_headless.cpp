@@ -31,6 +31,12 @@ class HeadlessContractBackend final : public ContractBackend {
 
   void DestroyWindow(os::Hwnd hwnd) override { desktop_.RemoveWindow(hwnd); }
 
+  void WriteFile(const std::wstring& path, const std::string& bytes) override {
+    desktop_.WriteFile(path, bytes);
+  }
+
+  void MakeFolder(const std::wstring& path) override { desktop_.MakeFolder(path); }
+
  private:
   headless::Desktop desktop_;
   headless::HeadlessOs os_;

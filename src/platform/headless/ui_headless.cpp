@@ -1,6 +1,7 @@
 #include "platform/headless/ui_headless.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace veltrane::headless {
 
@@ -36,8 +37,9 @@ std::wstring ClassOf(ui::Control& c, const std::wstring& formClass) {
 // whether it takes dropped files.
 class HeadlessPeer : public ui::Peer {
  public:
-  HeadlessPeer(HeadlessUi& ui, Desktop& desktop, ui::Control& control, os::Hwnd hwnd)
-      : ui_(ui), desktop_(desktop), control_(control), hwnd_(hwnd) {
+  HeadlessPeer(HeadlessUi& ui, Desktop& desktop, ui::Control& control, os::Hwnd hwnd,
+               std::function<void()> onGone = {})
+      : ui_(ui), desktop_(desktop), control_(control), hwnd_(hwnd), onGone_(std::move(onGone)) {
     Sync(ui::Aspect::Visible);
     if (control.GetKind() == ui::Kind::Form && static_cast<ui::Form&>(control).AcceptsFiles())
       Sync(ui::Aspect::Drop);
@@ -45,6 +47,7 @@ class HeadlessPeer : public ui::Peer {
   ~HeadlessPeer() override {
     if (ui_.focus_ == &control_) ui_.focus_ = nullptr;
     desktop_.RemoveWindow(hwnd_);
+    if (onGone_) onGone_();
   }
 
   void Sync(ui::Aspect aspect) override {
@@ -73,6 +76,7 @@ class HeadlessPeer : public ui::Peer {
   Desktop& desktop_;
   ui::Control& control_;
   os::Hwnd hwnd_;
+  std::function<void()> onGone_;
 };
 
 HeadlessUi::HeadlessUi(Desktop& desktop) : desktop_(desktop) {}
@@ -91,6 +95,10 @@ std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
     form.defaultHandler = [this, hwnd](std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) {
       return desktop_.DefaultWindowProc(hwnd, msg, wp, lp);
     };
+    // A program started again on the same desktop must not reach the
+    // window of the one before it.
+    return std::make_unique<HeadlessPeer>(*this, desktop_, control, hwnd,
+                                          [this, &form] { std::erase(forms_, &form); });
   }
   return std::make_unique<HeadlessPeer>(*this, desktop_, control, hwnd);
 }
@@ -158,10 +166,36 @@ void HeadlessUi::StopTimer(ui::Timer& timer) {
   desktop_.RemoveTimer(reinterpret_cast<std::uintptr_t>(&timer));
 }
 
-void HeadlessUi::ShowPopupMenu(ui::PopupMenu&, ui::Form&, os::Point screenPos) {
+int HeadlessUi::ShowPopupMenu(ui::PopupMenu& menu, ui::Form&, os::Point screenPos) {
   ++popupMenus;
   desktop_.LogCall("TrackPopupMenu(" + std::to_string(screenPos.x) + ", " +
                    std::to_string(screenPos.y) + ")");
+  shownMenus.push_back({screenPos, menu.Items()});
+  if (menuChoices.empty()) return 0;
+  const std::vector<std::wstring> path = menuChoices.front();
+  menuChoices.pop_front();
+  const std::vector<ui::MenuItem>* level = &menu.Items();
+  const ui::MenuItem* item = nullptr;
+  for (const std::wstring& text : path) {
+    if (!level) return 0;
+    auto it = std::find_if(level->begin(), level->end(),
+                           [&](const ui::MenuItem& m) { return !m.separator && m.text == text; });
+    // A disabled entry cannot be opened or chosen.
+    if (it == level->end() || !it->enabled) return 0;
+    item = &*it;
+    level = it->submenu.empty() ? nullptr : &it->submenu;
+  }
+  return item && item->submenu.empty() ? item->command : 0;
+}
+
+std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::wstring& title,
+                                                        const std::wstring& initialFolder) {
+  folderDialogs.push_back({title, initialFolder});
+  desktop_.LogCall("IFileOpenDialog::Show(FOS_PICKFOLDERS)");
+  if (folderAnswers.empty()) return std::nullopt;
+  auto answer = folderAnswers.front();
+  folderAnswers.pop_front();
+  return answer;
 }
 
 void HeadlessUi::PostQuit() {

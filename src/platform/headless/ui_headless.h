@@ -40,6 +40,24 @@ class HeadlessUi : public ui::Backend {
   std::vector<DialogRecord> dialogs;
   int beeps = 0;
   int popupMenus = 0;
+  // Every popup menu as it was shown: where, and its entries with their flags.
+  struct PopupMenuRecord {
+    os::Point at;
+    std::vector<ui::MenuItem> items;
+  };
+  std::vector<PopupMenuRecord> shownMenus;
+  // The user's choices in the next popup menus, each as the texts leading to
+  // the entry ({"Change picture every", "1 minute"}); an empty path, or none
+  // queued, closes the menu without a choice. As on Windows, a disabled
+  // entry, a separator or a submenu's own entry chooses nothing.
+  std::deque<std::vector<std::wstring>> menuChoices;
+  // The answers to the next folder pickers: a folder, or nothing for Cancel.
+  std::deque<std::optional<std::wstring>> folderAnswers;
+  struct FolderDialogRecord {
+    std::wstring title;
+    std::wstring initialFolder;
+  };
+  std::vector<FolderDialogRecord> folderDialogs;
 
   // The message loop, when it has nothing to deliver, asks this what the user
   // does next; returning false ends the loop as the user walking away would
@@ -71,7 +89,9 @@ class HeadlessUi : public ui::Backend {
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
-  void ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
+  int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
+  std::optional<std::wstring> BrowseForFolder(ui::Form* owner, const std::wstring& title,
+                                              const std::wstring& initialFolder) override;
   void RunMessageLoop(ui::Form& main, bool show) override;
   void PostQuit() override;
   void Beep() override { ++beeps; }

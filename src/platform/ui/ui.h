@@ -125,7 +125,13 @@ class Backend {
   virtual Size MeasureText(const std::wstring& text, const Font& font) = 0;
   virtual void StartTimer(Timer& timer) = 0;
   virtual void StopTimer(Timer& timer) = 0;
-  virtual void ShowPopupMenu(PopupMenu& menu, Form& owner, os::Point screenPos) = 0;
+  // Tracks the menu until it closes: the chosen command (MenuItem::command),
+  // 0 when none was chosen.
+  virtual int ShowPopupMenu(PopupMenu& menu, Form& owner, os::Point screenPos) = 0;
+  // The system's folder picker: the chosen folder's full path, or nothing
+  // when cancelled. `initialFolder` may be empty.
+  virtual std::optional<std::wstring> BrowseForFolder(Form* owner, const std::wstring& title,
+                                                      const std::wstring& initialFolder) = 0;
   // Runs until a quit request; shows `main` first when `show` is true.
   virtual void RunMessageLoop(Form& main, bool show) = 0;
   virtual void PostQuit() = 0;
@@ -468,16 +474,52 @@ class Timer {
   bool enabled_ = false;
 };
 
+// One entry of a popup menu: a command, a separator or a submenu.
+struct MenuItem {
+  std::wstring text;
+  bool separator = false;
+  bool checked = false;
+  bool enabled = true;
+  // Shown in bold: what a plain click on the menu's owner does.
+  bool isDefault = false;
+  std::vector<MenuItem> submenu;  // not empty: the item opens this submenu
+  std::function<void()> onClick;
+  // Set by PopupMenu::SetItems: the number the backend reports when the user
+  // chooses this command (0 for separators and submenus).
+  int command = 0;
+
+  static MenuItem Separator() {
+    MenuItem m;
+    m.separator = true;
+    return m;
+  }
+};
+
 class PopupMenu {
  public:
   explicit PopupMenu(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
-  void Popup(Form& owner, os::Point screenPos) {
-    owner.GetBackend().ShowPopupMenu(*this, owner, screenPos);
+
+  // Replaces the entries; commands are numbered from 1 in menu order, so a
+  // choice names one entry whatever submenu it sits in.
+  void SetItems(std::vector<MenuItem> items);
+  const std::vector<MenuItem>& Items() const { return items_; }
+  // The command entry numbered `command`, or nullptr.
+  const MenuItem* FindCommand(int command) const;
+
+  // Shows the menu at `screenPos` and returns once it has closed: the
+  // command chosen, or 0 when the user chose nothing. Runs nothing itself,
+  // so the caller can finish the menu's bookkeeping first.
+  int Popup(Form& owner, os::Point screenPos) {
+    return owner.GetBackend().ShowPopupMenu(*this, owner, screenPos);
   }
+  // Runs the chosen command's handler as an event handler of `owner`
+  // (errors go to its error sink). Unknown or disabled commands do nothing.
+  void Execute(Form& owner, int command) const;
 
  private:
   std::string name_;
+  std::vector<MenuItem> items_;
 };
 
 }  // namespace veltrane::ui
