@@ -71,7 +71,8 @@ TEST_F(AppTest, ControlsCarryTheirCaptionsAndTabOrder) {
       {"ImgView321", L"", 2},
       {"btnLoadPicture", L"Load Picture", 3},
       {"CheckBox1", L"Run at startup", 4},
-      {"Button1", L"Hide", 5},
+      {"chkSmooth", L"Smooth", 5},
+      {"Button1", L"Hide", 6},
       {"cbDonate", L"$3.00 USD", 0},
       {"Label5", L"Number of rows:", -1},
       {"Label7", L"Start Screen Opacity", -1},
@@ -203,7 +204,7 @@ TEST_F(AppTest, TrayClicksShowTheHiddenWindowOnly) {
   EXPECT_TRUE(form->Minimized());
   EXPECT_EQ(desktop.LogTexts("SwitchToThisWindow").size(), 1u);
   form->SetMinimized(false);
-  tray(os::win::kWmRButtonDown);  // an empty menu, then WM_NULL to ourselves
+  tray(os::win::kWmRButtonDown);  // the menu, then WM_NULL to ourselves
   EXPECT_EQ(ui.popupMenus, 1);
   EXPECT_EQ(desktop.LogTexts("PostMessageW").back(),
             "PostMessageW(" + std::to_string(form->Handle()) + ", 0, 0, 0)");
