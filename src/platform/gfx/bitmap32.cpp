@@ -1,20 +1,29 @@
 #include "platform/gfx/bitmap32.h"
 
 #include <algorithm>
+#include <new>
 
-#include "platform/error.h"
+#include "platform/gfx/picture.h"
 
 namespace veltrane::gfx {
 
 Bitmap32::Bitmap32(int width, int height, Color32 fill) { SetSize(width, height, fill); }
 
 void Bitmap32::SetSize(int width, int height, Color32 fill) {
-  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels)
-    throw Error(L"The picture is too large to handle (" + std::to_wstring(width) + L" x " +
-                std::to_wstring(height) + L" pixels)");
+  CheckPixelCount(width, height);
   if (width == 0 || height == 0) width = height = 0;
-  pixels_.assign(static_cast<std::size_t>(width) * height, fill);
-  pixels_.shrink_to_fit();
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  if (count == pixels_.size()) {
+    std::fill(pixels_.begin(), pixels_.end(), fill);
+  } else {
+    // Exactly the size asked for; on failure this bitmap stays as it was.
+    try {
+      std::vector<Color32> fresh(count, fill);
+      pixels_.swap(fresh);
+    } catch (const std::bad_alloc&) {
+      ThrowTooLarge(width, height);
+    }
+  }
   width_ = width;
   height_ = height;
 }

@@ -39,12 +39,18 @@ struct FloatRect {
 class Bitmap32 {
  public:
   Bitmap32() = default;
-  // A new bitmap whose pixels are all `fill`. Throws veltrane::Error when the
-  // size cannot be held (negative, or more pixels than kMaxPixels).
+  // A new bitmap whose pixels are all `fill`. Throws gfx::PictureError "The
+  // picture is too large to handle (W x H pixels)." when the size cannot be
+  // held: negative, more pixels than kMaxPixels, or memory ran out.
   Bitmap32(int width, int height, Color32 fill = 0);
 
-  // Pictures larger than this are refused instead of exhausting memory.
-  static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;  // 1 GiB of pixels
+  // Pictures larger than this are refused instead of exhausting memory. A
+  // 32-bit process has 2 GiB of address space, shared with the program, the
+  // system's DLLs and the decoder's own buffers, and a picture needs one
+  // unbroken block of it: 256 MiB (8192 x 8192) still finds one there. A
+  // 64-bit process may take 1 GiB (16384 x 16384).
+  static constexpr std::int64_t kMaxPixels =
+      sizeof(void*) >= 8 ? std::int64_t{1} << 28 : std::int64_t{1} << 26;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
