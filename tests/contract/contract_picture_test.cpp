@@ -103,7 +103,7 @@ const Bytes kGifClaiming20000 =
 // A TIFF directory promising 65536 x 8192 pixels in one strip that is not there.
 const Bytes kTiffClaimingHalfAGigapixel = Literal(
     "II*\0\x08\0\0\0\x09\0"
-    "\0\x01\x04\0\x01\0\0\0\0\0\x01\0"  // width 65536
+    "\0\x01\x04\0\x01\0\0\0\0\0\x01\0"    // width 65536
     "\x01\x01\x04\0\x01\0\0\0\0\x20\0\0"  // height 8192
     "\x02\x01\x03\0\x01\0\0\0\x08\0\0\0"
     "\x03\x01\x03\0\x01\0\0\0\x01\0\0\0"
@@ -181,8 +181,8 @@ TEST_F(ContractTest, LosslessFilesGiveTheSamePixelsAndJpegCloseToThem) {
     Bytes bytes;
     int tolerance;
   };
-  const Case cases[] = {{L"a.png", kPng, 0}, {L"a.gif", kGif, 0}, {L"a.tif", kTiff, 0},
-                        {L"a.jpg", kJpeg, 64}};
+  const Case cases[] = {
+      {L"a.png", kPng, 0}, {L"a.gif", kGif, 0}, {L"a.tif", kTiff, 0}, {L"a.jpg", kJpeg, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
     const gfx::Bitmap32 picture = background::DecodePicture(Os(), kFolder + c.name, c.bytes);

@@ -396,8 +396,8 @@ std::optional<PixelSize> JpegSize(const std::vector<std::uint8_t>& b) {
 // The first image of the file, as the decoders show it: its own size, not the
 // logical screen's.
 std::optional<PixelSize> GifSize(const std::vector<std::uint8_t>& b) {
-  if (b.size() < 13 || (std::memcmp(b.data(), "GIF87a", 6) != 0 &&
-                        std::memcmp(b.data(), "GIF89a", 6) != 0))
+  if (b.size() < 13 ||
+      (std::memcmp(b.data(), "GIF87a", 6) != 0 && std::memcmp(b.data(), "GIF89a", 6) != 0))
     return std::nullopt;
   std::size_t at = 13;
   if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);  // global colour table

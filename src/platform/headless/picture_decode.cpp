@@ -325,11 +325,10 @@ Bitmap32 DecodeTiff(const Bytes& bytes) {
   if (picture.Empty()) return picture;
   char reason[1024] = "";
   if (!TIFFRGBAImageOK(tiff.get(), reason)) fail();
-  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, picture.Data(), ORIENTATION_TOPLEFT,
-                                 1))
+  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, picture.Data(), ORIENTATION_TOPLEFT, 1))
     fail();
   // libtiff packs red in the low byte; ours has blue there.
-  for (gfx::Color32* p = picture.Data(), *end = p + std::size_t{width} * height; p != end; ++p)
+  for (gfx::Color32 *p = picture.Data(), *end = p + std::size_t{width} * height; p != end; ++p)
     *p = (*p & 0xFF00FF00u) | ((*p & 0xFFu) << 16) | ((*p >> 16) & 0xFFu);
   return picture;
 }
@@ -440,8 +439,7 @@ Bitmap32 DecodeIcon(const Bytes& bytes) {
   }
   const std::uint64_t size = Le32(bytes, best + 8);
   const std::uint64_t offset = Le32(bytes, best + 12);
-  if (size == 0 || offset + size > bytes.size())
-    gfx::ThrowNotValid(PictureFormat::Icon);
+  if (size == 0 || offset + size > bytes.size()) gfx::ThrowNotValid(PictureFormat::Icon);
   const std::uint8_t* image = bytes.data() + offset;
   if (size >= 8 && std::memcmp(image, kPngSignature, 8) == 0)
     return DecodePng(image, static_cast<std::size_t>(size), PictureFormat::Icon);

@@ -3,9 +3,9 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
