@@ -211,7 +211,7 @@ Bitmap32 DecodeJpeg(const Bytes& bytes) {
 int GifReadData(GifFileType* gif, GifByteType* out, int count) {
   auto* in = static_cast<MemoryInput*>(gif->UserData);
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->size - in->at);
-  std::memcpy(out, in->data + in->at, n);
+  if (n != 0) std::memcpy(out, in->data + in->at, n);  // an empty file has no data pointer
   in->at += n;
   return static_cast<int>(n);
 }
@@ -281,7 +281,7 @@ tmsize_t TiffRead(thandle_t handle, void* out, tmsize_t count) {
   auto* in = static_cast<MemoryInput*>(handle);
   if (count < 0) return -1;
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->size - in->at);
-  std::memcpy(out, in->data + in->at, n);
+  if (n != 0) std::memcpy(out, in->data + in->at, n);
   in->at += n;
   return static_cast<tmsize_t>(n);
 }
