@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace veltrane::gfx {
@@ -61,19 +62,32 @@ class Bitmap32 {
   void Clear() { SetSize(0, 0); }
   void Fill(Color32 color);
 
-  Color32* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  const Color32* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Color32* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
+  const Color32* Row(int y) const { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
   Color32 At(int x, int y) const { return Row(y)[x]; }
   void Set(int x, int y, Color32 c) { Row(y)[x] = c; }
-  Color32* Data() { return pixels_.data(); }
-  const Color32* Data() const { return pixels_.data(); }
+  Color32* Data() { return pixels_.get(); }
+  const Color32* Data() const { return pixels_.get(); }
 
-  bool operator==(const Bitmap32&) const = default;
+  Bitmap32(const Bitmap32& other);
+  Bitmap32& operator=(const Bitmap32& other);
+  Bitmap32(Bitmap32&& other) noexcept;
+  Bitmap32& operator=(Bitmap32&& other) noexcept;
+  ~Bitmap32() = default;
+
+  bool operator==(const Bitmap32& other) const;
 
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Color32> pixels_;
+  // Zero-filled pixels come from calloc: the system hands out fresh pages
+  // already zero, so a picture a decoder is about to overwrite costs no
+  // clearing pass, and pages nobody writes are never touched.
+  struct Free {
+    void operator()(Color32* p) const;
+  };
+  std::size_t Count() const { return static_cast<std::size_t>(width_) * height_; }
+  std::unique_ptr<Color32[], Free> pixels_;
 };
 
 }  // namespace veltrane::gfx
