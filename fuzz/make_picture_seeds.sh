@@ -44,3 +44,5 @@ head -c "$(($(stat -c %s "$pic/baseline.jpg") - 40))" "$pic/baseline.jpg" >"$pic
 # A GIF of 0 x 0 pixels.
 printf 'GIF89a\0\0\0\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\0\0\0\0\0\x02\x01\x2c\0;' >"$pic/empty-0x0.gif"
 cp "$bmp/rle8-16384-in-60-bytes.bmp" "$pic/"
+# An empty file: the GIF and TIFF readers once copied from its null data.
+: >"$pic/empty"
