@@ -16,6 +16,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/error.h"
