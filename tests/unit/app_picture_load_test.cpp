@@ -24,6 +24,9 @@ class PictureLoadTest : public AppTest {
   ScarceMemoryOs scarce{desktop};
   const std::wstring kShown = L"C:\\Pictures\\shown.bmp";
 
+  // The window goes first: it still talks to the desktop while it closes.
+  ~PictureLoadTest() override { form.reset(); }
+
   void StartOnScarceMemory() {
     form = std::make_unique<app::TForm1>(scarce, ui);
     ui.Pump();
