@@ -4,15 +4,23 @@ enable_testing()
 
 file(GLOB VELTRANE_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
 add_library(veltrane_headless STATIC ${VELTRANE_HEADLESS_SOURCES})
-target_include_directories(veltrane_headless PUBLIC src /usr/include/stb)
+target_include_directories(veltrane_headless PUBLIC src)
 target_compile_options(veltrane_headless PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_headless PUBLIC veltrane_portable)
+# The simulation decodes pictures with Debian's maintained libraries.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
+find_package(TIFF REQUIRED)
+target_link_libraries(veltrane_headless PUBLIC veltrane_portable
+  PRIVATE PNG::PNG JPEG::JPEG GIF::GIF TIFF::TIFF)
 
 # tests/contract runs on both backends; tests/unit and tests/native only here.
 file(GLOB VELTRANE_TEST_SOURCES CONFIGURE_DEPENDS
   tests/unit/*.cpp tests/contract/*.cpp tests/native/*.cpp)
 add_executable(veltrane_tests ${VELTRANE_TEST_SOURCES})
 target_include_directories(veltrane_tests PRIVATE tests)
+# The decoder tests read the fuzz targets' seed files.
+target_compile_definitions(veltrane_tests PRIVATE VELTRANE_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus")
 target_compile_options(veltrane_tests PRIVATE ${VELTRANE_WARNINGS})
 target_link_libraries(veltrane_tests PRIVATE veltrane_headless GTest::gtest_main GTest::gmock)
 include(GoogleTest)

@@ -41,3 +41,9 @@ target_compile_options(veltrane_probe PRIVATE ${VELTRANE_WARNINGS})
 target_compile_definitions(veltrane_probe PRIVATE UNICODE _UNICODE)
 target_link_libraries(veltrane_probe PRIVATE user32 comctl32)
 target_link_options(veltrane_probe PRIVATE ${VELTRANE_STATIC_LINK} -municode)
+
+# Loading a large picture: our path against a bare system decode, under Wine.
+add_executable(veltrane_loadbench bench/win32/load_bench.cpp)
+target_compile_options(veltrane_loadbench PRIVATE ${VELTRANE_WARNINGS})
+target_link_libraries(veltrane_loadbench PRIVATE veltrane_win32 psapi)
+target_link_options(veltrane_loadbench PRIVATE ${VELTRANE_STATIC_LINK})

@@ -1,5 +1,8 @@
 #include "background/picture_file.h"
 
+#include <new>
+#include <optional>
+
 #include "platform/error.h"
 #include "platform/gfx/picture.h"
 
@@ -32,11 +35,29 @@ std::vector<ui::FilterEntry> PictureFilters() {
 
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
   std::wstring reason;
-  const auto bytes = os.ReadFile(path, &reason);
+  std::optional<std::vector<std::uint8_t>> bytes;
+  try {
+    bytes = os.ReadFile(path, &reason);
+  } catch (const std::bad_alloc&) {
+    throw Error(path + L"\n" + gfx::kNotEnoughMemoryText);
+  }
   if (!bytes) throw Error(L"Cannot open file \"" + path + L"\". " + TrimSystemText(reason));
-  const gfx::PictureFormat format = gfx::FormatForFile(path, *bytes);
-  if (format == gfx::PictureFormat::Bmp) return gfx::ReadBmp(*bytes);
-  return os.DecodePicture(format, *bytes);
+  return DecodePicture(os, path, *bytes);
+}
+
+gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path,
+                            const std::vector<std::uint8_t>& bytes) {
+  const gfx::PictureFormat format = gfx::FormatForFile(path, bytes);
+  try {
+    if (format == gfx::PictureFormat::Bmp) return gfx::ReadBmp(bytes);
+    if (const auto size = gfx::StatedSize(format, bytes))
+      gfx::CheckPixelCount(size->width, size->height);
+    return os.DecodePicture(format, bytes);
+  } catch (const gfx::PictureError& e) {
+    throw Error(path + L"\n" + e.Message());
+  } catch (const std::bad_alloc&) {
+    throw Error(path + L"\n" + gfx::kNotEnoughMemoryText);
+  }
 }
 
 gfx::FloatRect InitialSelection(const gfx::IntRect& b, int screenW, int screenH) {

@@ -2,6 +2,7 @@
 // a new picture.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ std::vector<ui::FilterEntry> PictureFilters();
 // Reads and decodes the file. Throws veltrane::Error naming the file and the
 // system's reason when it cannot be read, or the decoder's message.
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path);
+
+// Decodes the bytes of the file at `path` by the reader its name and first
+// bytes choose. A size the header states is checked before any decoder runs.
+// A decoder's refusal (gfx::PictureError) and running out of memory come
+// back as veltrane::Error with the file's path on the line above the reason;
+// the bitmap reader's "Bitmap image is not valid" and an unknown extension
+// keep their own words. Nothing of the caller's state is touched.
+gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path,
+                            const std::vector<std::uint8_t>& bytes);
 
 // The crop rectangle on a new picture: at its top-left corner, 160 wide, in
 // the screen's proportions.

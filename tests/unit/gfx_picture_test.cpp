@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,9 @@ TEST(GfxReadBmp, RejectsHostileFiles) {
       {"RLE absolute run past the row", rle8(2, 1, {0, 3, 1, 1, 1, 0, 0, 1})},
       {"RLE delta then run past the picture", rle8(4, 2, {0, 2, 0, 5, 1, 1, 0, 1})},
       {"RLE stream cut short", rle8(4, 2, {2, 1, 0, 0})},
+      // 60 bytes, 16384 x 16384: the stream is only the end marker.
+      {"RLE claiming more than its data can describe", rle8(16384, 16384, {0, 1})},
+      {"RLE one pixel beyond what its pairs can describe", rle8(255 * 2 + 1, 1, {255, 1, 0, 1})},
       {"RLE absolute run cut short", rle8(4, 1, {0, 4, 1, 2})},
       {"RLE top-down", Encode({.width = 2,
                                .height = -1,
@@ -417,6 +421,72 @@ TEST(GfxReadBmp, CorruptHeaderBytesOnlyThrow) {
         }
       }
   }
+}
+
+TEST(GfxReadBmp, RleDescribingEveryPixelWithFullRunsIsAccepted) {
+  // Two full runs of 255 pixels and the end marker: the most a stream of
+  // three pairs can describe.
+  const Bytes file = Encode({.width = 255 * 3,
+                             .height = 1,
+                             .bits = 8,
+                             .compression = 1,
+                             .palette = Quads(4),
+                             .pixels = {255, 1, 255, 2, 0, 1}});
+  Bitmap32 got;
+  ASSERT_NO_THROW(got = ReadBmp(file));
+  EXPECT_EQ(got.At(254, 0), kRed);
+  EXPECT_EQ(got.At(255, 0), kGreen);
+  EXPECT_EQ(got.At(510, 0), kNone);
+}
+
+// ---- Sizes stated in headers and the pixel limit ----------------------------
+
+TEST(GfxPictureSize, HeadersStateTheirSizeWithoutDecoding) {
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                     'I',  'H', 'D', 'R', 0,    0,    0xEA, 0x60, 0, 1, 0, 2};
+  // An application segment before the frame header; a table-only stream.
+  const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4,    0,    0,    0xFF,
+                      0xFF, 0xC2, 0,    11,   8, 0x01, 0x02, 0x03, 0x04};
+  const Bytes jpegTablesOnly = {0xFF, 0xD8, 0xFF, 0xDB, 0, 2, 0xFF, 0xD9};
+  // Global colour table of 2 entries, a control extension, then the image.
+  const Bytes gif = {'G', 'I', 'F', '8',  '9',  'a',  1,    0,    1,    0,    0x80, 0,
+                     0,   0,   0,   0,    0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4,    1,    0,
+                     0,   0,   0,   0x2C, 0,    0,    0,    0,    0x34, 0x12, 0x78, 0x56};
+  struct Case {
+    const char* name;
+    PictureFormat format;
+    Bytes bytes;
+    std::optional<PixelSize> expected;
+  };
+  const Case cases[] = {
+      {"PNG", PictureFormat::Png, png, PixelSize{60000, 65538}},
+      {"PNG cut in its header", PictureFormat::Png, Bytes(png.begin(), png.end() - 1), {}},
+      {"JPEG after other segments", PictureFormat::Jpeg, jpeg, PixelSize{0x0304, 0x0102}},
+      {"JPEG without a frame", PictureFormat::Jpeg, jpegTablesOnly, {}},
+      {"GIF image after an extension", PictureFormat::Gif, gif, PixelSize{0x1234, 0x5678}},
+      {"PNG bytes asked as a GIF", PictureFormat::Gif, png, {}},
+      {"bitmaps state theirs elsewhere", PictureFormat::Bmp, Bytes{'B', 'M'}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = StatedSize(c.format, c.bytes);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (got) {
+      EXPECT_EQ(got->width, c.expected->width);
+      EXPECT_EQ(got->height, c.expected->height);
+    }
+  }
+}
+
+TEST(GfxPictureSize, MoreThanTheLimitIsTooLargeInOurWords) {
+  const std::int64_t side = std::int64_t{1} << 15;  // 2^30 pixels: over the limit of any build
+  EXPECT_EQ(ErrorOf([&] { CheckPixelCount(side, side); }),
+            L"The picture is too large to handle (32768 x 32768 pixels).");
+  EXPECT_EQ(ErrorOf([&] { Bitmap32(static_cast<int>(side), static_cast<int>(side)); }),
+            L"The picture is too large to handle (32768 x 32768 pixels).");
+  EXPECT_EQ(ErrorOf([] { CheckPixelCount(Bitmap32::kMaxPixels, 1); }), L"(no error)");
+  EXPECT_EQ(ErrorOf([] { CheckPixelCount(Bitmap32::kMaxPixels + 1, 1); }),
+            TooLargeText(Bitmap32::kMaxPixels + 1, 1));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -24,6 +27,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using gfx::Argb;
 using gfx::PictureFormat;
+
+constexpr gfx::Color32 kRed = Argb(255, 255, 0, 0), kGreen = Argb(255, 0, 255, 0),
+                       kBlue = Argb(255, 0, 0, 255);
 
 // 2 x 2: red, red / red, blue, as RGBA rows.
 const std::uint8_t kRgba[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255};
@@ -123,25 +129,77 @@ TEST(HeadlessPictureTest, PngJpegAndGifDecodeToArgb) {
   }
 }
 
-TEST(HeadlessPictureTest, UnreadableDataThrowsAMessageNamingTheFormat) {
+// The seed files of the picture fuzz target (fuzz/make_picture_seeds.sh):
+// 4 x 3, red with blue at (1, 1) and green at (3, 2), in layouts the
+// decoders must each convert.
+Bytes Seed(const char* name) {
+  std::ifstream in(std::string(VELTRANE_FUZZ_CORPUS) + "/picture/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(HeadlessPictureTest, EachLayoutOfEachFormatComesOutAsArgb) {
+  struct Case {
+    const char* file;
+    PictureFormat format;
+    gfx::Color32 at00, at11, at32;
+    int tolerance;
+  } cases[] = {
+      {"rgba.png", PictureFormat::Png, kRed, kBlue, kGreen, 0},
+      {"palette-interlaced.png", PictureFormat::Png, kRed, kBlue, kGreen, 0},
+      {"grey16.png", PictureFormat::Png, Argb(255, 54, 54, 54), Argb(255, 18, 18, 18),
+       Argb(255, 182, 182, 182), 1},
+      {"baseline.jpg", PictureFormat::Jpeg, kRed, kBlue, kGreen, 40},
+      {"progressive.jpg", PictureFormat::Jpeg, kRed, kBlue, kGreen, 40},
+      {"cmyk.jpg", PictureFormat::Jpeg, kRed, kBlue, kGreen, 40},
+      {"plain.gif", PictureFormat::Gif, kRed, kBlue, kGreen, 0},
+      {"transparent.gif", PictureFormat::Gif, Argb(0, 255, 0, 0), kBlue, kGreen, 0},
+      {"plain.tif", PictureFormat::Tiff, kRed, kBlue, kGreen, 0},
+      {"lzw.tif", PictureFormat::Tiff, kRed, kBlue, kGreen, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const gfx::Bitmap32 b = DecodePictureBytes(c.format, Seed(c.file));
+    ASSERT_EQ(b.Width(), 4);
+    ASSERT_EQ(b.Height(), 3);
+    const std::pair<gfx::Color32, gfx::Color32> probes[] = {
+        {b.At(0, 0), c.at00}, {b.At(1, 1), c.at11}, {b.At(3, 2), c.at32}};
+    for (const auto& [got, want] : probes) {
+      EXPECT_EQ(gfx::AlphaOf(got), gfx::AlphaOf(want));
+      if (gfx::AlphaOf(want) == 0) continue;  // a transparent pixel's colour is of no account
+      EXPECT_NEAR(gfx::RedOf(got), gfx::RedOf(want), c.tolerance);
+      EXPECT_NEAR(gfx::GreenOf(got), gfx::GreenOf(want), c.tolerance);
+      EXPECT_NEAR(gfx::BlueOf(got), gfx::BlueOf(want), c.tolerance);
+    }
+  }
+}
+
+TEST(HeadlessPictureTest, UnreadableDataIsRefusedInTheFormatsWords) {
   Bytes truncated = Png();
   truncated.resize(40);
-  // SOI and a frame header claiming 30000 x 30000 pixels, and nothing else.
-  const Bytes hugeJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x75, 0x30, 0x75, 0x30,
-                          0x03, 0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00};
+  // A whole JPEG whose frame header claims 30000 x 30000: the decoder itself
+  // refuses it by size, before the pixels are allocated.
+  Bytes hugeJpeg = Seed("baseline.jpg");
+  for (std::size_t at = 0; at + 9 < hugeJpeg.size(); ++at)
+    if (hugeJpeg[at] == 0xFF && hugeJpeg[at + 1] == 0xC0) {
+      for (std::size_t i : {at + 5, at + 7}) hugeJpeg[i] = 0x75, hugeJpeg[i + 1] = 0x30;
+      break;
+    }
   struct Case {
     PictureFormat format;
     Bytes bytes;
     std::wstring message;
   } cases[] = {
-      {PictureFormat::Png, truncated, L"PNG picture is not valid"},
-      {PictureFormat::Jpeg, Png(), L"JPEG picture is not valid (wrong signature)"},
-      {PictureFormat::Gif, {}, L"GIF picture is not valid (wrong signature)"},
-      {PictureFormat::Icon, {0, 0, 1, 0, 0, 0}, L"Icon picture is not valid (bad directory)"},
-      {PictureFormat::Icon, Icon({{2, 32, Bytes(10, 0)}}),
-       L"Icon picture is not valid (bad image data)"},
-      {PictureFormat::Jpeg, hugeJpeg, L"The picture is too large to handle (30000 x 30000 pixels)"},
-      {PictureFormat::Tiff, {0x49, 0x49, 0x2A, 0}, L"TIFF pictures cannot be read here"},
+      {PictureFormat::Png, truncated, L"The file is not a valid PNG picture."},
+      {PictureFormat::Jpeg, Png(), L"The file is not a valid JPEG picture."},
+      {PictureFormat::Jpeg, Seed("huffman-9-bytes.jpg"), L"The file is not a valid JPEG picture."},
+      {PictureFormat::Jpeg, Seed("truncated.jpg"), L"The file is not a valid JPEG picture."},
+      {PictureFormat::Jpeg, hugeJpeg,
+       L"The picture is too large to handle (30000 x 30000 pixels)."},
+      {PictureFormat::Gif, {}, L"The file is not a valid GIF picture."},
+      {PictureFormat::Tiff, {0x49, 0x49, 0x2A, 0}, L"The file is not a valid TIFF picture."},
+      {PictureFormat::Icon, {0, 0, 1, 0, 0, 0}, L"The file is not a valid icon."},
+      {PictureFormat::Icon, Icon({{2, 32, Bytes(10, 0)}}), L"The file is not a valid icon."},
+      {PictureFormat::Icon, Icon({{2, 32, truncated}}), L"The file is not a valid icon."},
       {PictureFormat::Emf, {}, L"EMF pictures cannot be read here"},
       {PictureFormat::Wmf, {}, L"WMF pictures cannot be read here"},
   };
@@ -150,7 +208,7 @@ TEST(HeadlessPictureTest, UnreadableDataThrowsAMessageNamingTheFormat) {
       DecodePictureBytes(c.format, c.bytes);
       ADD_FAILURE() << "no error for " << testing::PrintToString(c.message);
     } catch (const Error& e) {
-      EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message);
+      EXPECT_EQ(e.Message(), c.message);
     }
   }
 }

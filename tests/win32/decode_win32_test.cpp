@@ -293,40 +293,43 @@ TEST(Win32Decode, PlaceableMetafileIsSizedByItsUnitsPerInch) {
   ExpectQuadrants(decoded, 0);
 }
 
-TEST(Win32Decode, UnreadableDataRaisesAnErrorNamingTheFormat) {
+TEST(Win32Decode, UnreadableDataIsRefusedInTheFormatsWords) {
   Bytes png;
   ASSERT_NO_FATAL_FAILURE(Encode(GUID_ContainerFormatPng, Quadrants(64, 48), &png));
   const Bytes truncatedPng(png.begin(), png.begin() + png.size() / 2);
   const std::string text = "This is a text file, named as if it were a picture.";
   const Bytes textBytes(text.begin(), text.end());
   const Bytes wmfWithoutHeader = RecordWmfBody(100, 100);
+  const std::wstring kWmfBad = L"The file is not a valid Windows metafile.";
   struct Case {
     const char* name;
     PictureFormat format;
     Bytes bytes;
-    const wchar_t* expected;
+    std::wstring expected;
   } cases[] = {
-      {"truncated PNG", PictureFormat::Png, truncatedPng, L"PNG"},
-      {"text as PNG", PictureFormat::Png, textBytes, L"PNG"},
-      {"PNG named as JPEG", PictureFormat::Jpeg, png, L"JPEG"},
-      {"empty GIF", PictureFormat::Gif, {}, L"GIF"},
-      {"text as icon", PictureFormat::Icon, textBytes, L"icon"},
-      {"TIFF larger than we hold", PictureFormat::Tiff, HugeTiff(), L"too large"},
-      {"text as EMF", PictureFormat::Emf, textBytes, L"enhanced metafile"},
-      {"WMF without placeable header", PictureFormat::Wmf, wmfWithoutHeader, L"placeable"},
+      {"truncated PNG", PictureFormat::Png, truncatedPng, L"The file is not a valid PNG picture."},
+      {"text as PNG", PictureFormat::Png, textBytes, L"The file is not a valid PNG picture."},
+      {"PNG named as JPEG", PictureFormat::Jpeg, png, L"The file is not a valid JPEG picture."},
+      {"empty GIF", PictureFormat::Gif, {}, L"The file is not a valid GIF picture."},
+      {"text as icon", PictureFormat::Icon, textBytes, L"The file is not a valid icon."},
+      {"TIFF larger than we hold", PictureFormat::Tiff, HugeTiff(),
+       L"The picture is too large to handle (65536 x 8192 pixels)."},
+      {"text as EMF", PictureFormat::Emf, textBytes, L"The file is not a valid enhanced metafile."},
+      {"WMF without placeable header", PictureFormat::Wmf, wmfWithoutHeader, kWmfBad},
       {"WMF with zero units per inch", PictureFormat::Wmf, Placeable(wmfWithoutHeader, 100, 100, 0),
-       L"units per inch"},
+       kWmfBad},
       {"WMF with an empty box", PictureFormat::Wmf, Placeable(wmfWithoutHeader, 0, 100, 1440),
-       L"no size"},
+       kWmfBad},
+      {"WMF larger than we hold", PictureFormat::Wmf, Placeable(wmfWithoutHeader, 32000, 32000, 30),
+       L"The picture is too large to handle (102400 x 102400 pixels)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
       DecodePicture(c.format, c.bytes);
       ADD_FAILURE() << "decoded without an error";
-    } catch (const Error& e) {
-      EXPECT_NE(e.Message().find(c.expected), std::wstring::npos)
-          << std::string(e.Message().begin(), e.Message().end());
+    } catch (const gfx::PictureError& e) {
+      EXPECT_EQ(e.Message(), c.expected) << std::string(e.Message().begin(), e.Message().end());
     }
   }
 }

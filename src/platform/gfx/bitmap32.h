@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace veltrane::gfx {
@@ -39,12 +40,18 @@ struct FloatRect {
 class Bitmap32 {
  public:
   Bitmap32() = default;
-  // A new bitmap whose pixels are all `fill`. Throws veltrane::Error when the
-  // size cannot be held (negative, or more pixels than kMaxPixels).
+  // A new bitmap whose pixels are all `fill`. Throws gfx::PictureError "The
+  // picture is too large to handle (W x H pixels)." when the size cannot be
+  // held: negative, more pixels than kMaxPixels, or memory ran out.
   Bitmap32(int width, int height, Color32 fill = 0);
 
-  // Pictures larger than this are refused instead of exhausting memory.
-  static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;  // 1 GiB of pixels
+  // Pictures larger than this are refused instead of exhausting memory. A
+  // 32-bit process has 2 GiB of address space, shared with the program, the
+  // system's DLLs and the decoder's own buffers, and a picture needs one
+  // unbroken block of it: 256 MiB (8192 x 8192) still finds one there. A
+  // 64-bit process may take 1 GiB (16384 x 16384).
+  static constexpr std::int64_t kMaxPixels =
+      sizeof(void*) >= 8 ? std::int64_t{1} << 28 : std::int64_t{1} << 26;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -55,19 +62,32 @@ class Bitmap32 {
   void Clear() { SetSize(0, 0); }
   void Fill(Color32 color);
 
-  Color32* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  const Color32* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Color32* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
+  const Color32* Row(int y) const { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
   Color32 At(int x, int y) const { return Row(y)[x]; }
   void Set(int x, int y, Color32 c) { Row(y)[x] = c; }
-  Color32* Data() { return pixels_.data(); }
-  const Color32* Data() const { return pixels_.data(); }
+  Color32* Data() { return pixels_.get(); }
+  const Color32* Data() const { return pixels_.get(); }
 
-  bool operator==(const Bitmap32&) const = default;
+  Bitmap32(const Bitmap32& other);
+  Bitmap32& operator=(const Bitmap32& other);
+  Bitmap32(Bitmap32&& other) noexcept;
+  Bitmap32& operator=(Bitmap32&& other) noexcept;
+  ~Bitmap32() = default;
+
+  bool operator==(const Bitmap32& other) const;
 
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Color32> pixels_;
+  // Zero-filled pixels come from calloc: the system hands out fresh pages
+  // already zero, so a picture a decoder is about to overwrite costs no
+  // clearing pass, and pages nobody writes are never touched.
+  struct Free {
+    void operator()(Color32* p) const;
+  };
+  std::size_t Count() const { return static_cast<std::size_t>(width_) * height_; }
+  std::unique_ptr<Color32[], Free> pixels_;
 };
 
 }  // namespace veltrane::gfx

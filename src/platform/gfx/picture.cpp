@@ -5,6 +5,8 @@
 #include <bit>
 #include <climits>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "platform/error.h"
@@ -221,6 +223,11 @@ Layout ParseLayout(const ByteReader& in) {
       if (h.sizeImage > in.Size() - offBits) NotValid();
       l.pixelsEnd = offBits + h.sizeImage;
     }
+    // A run of up to 255 pixels takes two bytes, so no stream describes more
+    // than that per pair; a header that claims more hides its cost behind an
+    // end marker and would cost far more memory than the file is worth.
+    const std::int64_t pairs = static_cast<std::int64_t>(l.pixelsEnd - offBits) / 2;
+    if (h.width * height > pairs * 255) NotValid();
   } else {
     const std::int64_t stride = (h.width * h.bitCount + 31) / 32 * 4;
     if (stride * l.height > static_cast<std::int64_t>(in.Size() - offBits)) NotValid();
@@ -337,7 +344,133 @@ Bitmap32 ReadRle(const ByteReader& in, const Layout& l) {
   return out;
 }
 
+// ---- Sizes stated in headers ----------------------------------------------
+
+std::uint32_t Be16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 8) | b[at + 1];
+}
+std::uint32_t Be32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (Be16(b, at) << 16) | Be16(b, at + 2);
+}
+std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (std::uint32_t{b[at + 1]} << 8);
+}
+
+std::optional<PixelSize> PngSize(const std::vector<std::uint8_t>& b) {
+  static constexpr std::uint8_t kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (b.size() < 24 || !std::equal(std::begin(kStart), std::end(kStart), b.begin()))
+    return std::nullopt;
+  return PixelSize{Be32(b, 16), Be32(b, 20)};
+}
+
+// The first start-of-frame segment gives the size; the markers before it are
+// skipped by their lengths.
+std::optional<PixelSize> JpegSize(const std::vector<std::uint8_t>& b) {
+  if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+  std::size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (b[at] != 0xFF) return std::nullopt;
+    const std::uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length of its own
+      at += 2;
+      continue;
+    }
+    const std::size_t length = Be16(b, at + 2);
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 9 > b.size() || length < 7) return std::nullopt;
+      return PixelSize{Be16(b, at + 7), Be16(b, at + 5)};
+    }
+    if (marker == 0xDA || marker == 0xD9 || length < 2) return std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// The first image of the file, as the decoders show it: its own size, not the
+// logical screen's.
+std::optional<PixelSize> GifSize(const std::vector<std::uint8_t>& b) {
+  if (b.size() < 13 ||
+      (std::memcmp(b.data(), "GIF87a", 6) != 0 && std::memcmp(b.data(), "GIF89a", 6) != 0))
+    return std::nullopt;
+  std::size_t at = 13;
+  if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);  // global colour table
+  while (at < b.size()) {
+    if (b[at] == 0x2C) {
+      if (at + 9 > b.size()) return std::nullopt;
+      return PixelSize{Le16(b, at + 5), Le16(b, at + 7)};
+    }
+    if (b[at] != 0x21 || at + 2 >= b.size()) return std::nullopt;
+    at += 2;  // extension introducer and label, then sub-blocks up to an empty one
+    while (at < b.size() && b[at] != 0) at += 1 + std::size_t{b[at]};
+    ++at;
+  }
+  return std::nullopt;
+}
+
+const wchar_t* WhatItIs(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Bmp:
+      return L"bitmap";
+    case PictureFormat::Jpeg:
+      return L"JPEG picture";
+    case PictureFormat::Gif:
+      return L"GIF picture";
+    case PictureFormat::Png:
+      return L"PNG picture";
+    case PictureFormat::Tiff:
+      return L"TIFF picture";
+    case PictureFormat::Icon:
+      return L"icon";
+    case PictureFormat::Emf:
+      return L"enhanced metafile";
+    case PictureFormat::Wmf:
+      return L"Windows metafile";
+  }
+  return L"picture";
+}
+
 }  // namespace
+
+std::wstring NotValidText(PictureFormat format) {
+  return std::wstring(L"The file is not a valid ") + WhatItIs(format) + L".";
+}
+
+std::wstring TooLargeText(std::int64_t width, std::int64_t height) {
+  return L"The picture is too large to handle (" + std::to_wstring(width) + L" x " +
+         std::to_wstring(height) + L" pixels).";
+}
+
+void ThrowNotValid(PictureFormat format) { throw PictureError(NotValidText(format)); }
+
+void ThrowTooLarge(std::int64_t width, std::int64_t height) {
+  throw PictureError(TooLargeText(width, height));
+}
+
+void CheckPixelCount(std::int64_t width, std::int64_t height) {
+  if (width < 0 || height < 0 || width > INT_MAX || height > INT_MAX ||
+      width * height > Bitmap32::kMaxPixels)
+    ThrowTooLarge(width, height);
+}
+
+std::optional<PixelSize> StatedSize(PictureFormat format, const std::vector<std::uint8_t>& bytes) {
+  switch (format) {
+    case PictureFormat::Png:
+      return PngSize(bytes);
+    case PictureFormat::Jpeg:
+      return JpegSize(bytes);
+    case PictureFormat::Gif:
+      return GifSize(bytes);
+    default:
+      return std::nullopt;
+  }
+}
 
 PictureFormat FormatForFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return PictureFormat::Bmp;

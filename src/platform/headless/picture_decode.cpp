@@ -1,28 +1,25 @@
 #include "platform/headless/picture_decode.h"
 
-#include <algorithm>
+// libjpeg's header wants FILE and size_t declared before it.
+#include <cstddef>
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+#include <gif_lib.h>
+#include <png.h>
+#include <tiffio.h>
 
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
 #include <cstring>
-#include <limits>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/error.h"
-
-#define STBI_NO_STDIO
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace veltrane::headless {
 
@@ -32,70 +29,312 @@ using gfx::Bitmap32;
 using gfx::PictureFormat;
 using Bytes = std::vector<std::uint8_t>;
 
-const wchar_t* NameOf(PictureFormat format) {
-  switch (format) {
-    case PictureFormat::Bmp:
-      return L"Bitmap";
-    case PictureFormat::Jpeg:
-      return L"JPEG";
-    case PictureFormat::Gif:
-      return L"GIF";
-    case PictureFormat::Png:
-      return L"PNG";
-    case PictureFormat::Tiff:
-      return L"TIFF";
-    case PictureFormat::Icon:
-      return L"Icon";
-    case PictureFormat::Emf:
-      return L"EMF";
-    case PictureFormat::Wmf:
-      return L"WMF";
+// The decoders write B, G, R, A bytes, which is our Color32 in memory only on
+// a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::uint8_t* PixelBytes(Bitmap32& picture) {
+  return reinterpret_cast<std::uint8_t*>(picture.Data());
+}
+std::size_t Stride(const Bitmap32& picture) { return std::size_t{4} * picture.Width(); }
+
+// libpng and libjpeg report errors by longjmp. Everything the jump may cross
+// is plain C data: the jobs below, the readers' callbacks and the functions
+// that call setjmp. C++ objects with destructors live only in their callers.
+
+// ---- PNG ------------------------------------------------------------------
+
+struct MemoryInput {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at;
+};
+
+void PngReadData(png_structp png, png_bytep out, png_size_t count) {
+  auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (count > in->size - in->at) png_error(png, "truncated");
+  std::memcpy(out, in->data + in->at, count);
+  in->at += count;
+}
+void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngIgnore(png_structp, png_const_charp) {}
+
+struct PngJob {
+  png_structp png;
+  png_infop info;
+  MemoryInput input;
+  png_uint_32 width;
+  png_uint_32 height;
+};
+
+// Reads the header and asks for 8-bit BGRA rows whatever the file holds.
+bool PngStart(PngJob* job) {
+  if (setjmp(png_jmpbuf(job->png))) return false;
+  png_set_read_fn(job->png, &job->input, PngReadData);
+  png_read_info(job->png, job->info);
+  job->width = png_get_image_width(job->png, job->info);
+  job->height = png_get_image_height(job->png, job->info);
+  png_set_expand(job->png);  // palette and low-bit grey to 8 bits, transparency to alpha
+  png_set_strip_16(job->png);
+  png_set_gray_to_rgb(job->png);
+  png_set_bgr(job->png);
+  png_set_filler(job->png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(job->png);
+  png_read_update_info(job->png, job->info);
+  return true;
+}
+
+bool PngRows(PngJob* job, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(job->png))) return false;
+  png_read_image(job->png, rows);
+  return true;
+}
+
+// `as` names the format a refusal speaks of: an icon may hold a PNG.
+Bitmap32 DecodePng(const std::uint8_t* data, std::size_t size, PictureFormat as) {
+  PngJob job{};
+  job.input = {data, size, 0};
+  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngIgnore);
+  if (!job.png) throw std::bad_alloc();
+  job.info = png_create_info_struct(job.png);
+  struct Release {
+    PngJob& job;
+    ~Release() { png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr); }
+  } release{job};
+  if (!job.info) throw std::bad_alloc();
+  if (!PngStart(&job)) gfx::ThrowNotValid(as);
+  gfx::CheckPixelCount(job.width, job.height);
+  Bitmap32 picture(static_cast<int>(job.width), static_cast<int>(job.height));
+  std::vector<png_bytep> rows(job.height);
+  for (png_uint_32 y = 0; y < job.height; ++y) rows[y] = PixelBytes(picture) + y * Stride(picture);
+  if (!PngRows(&job, rows.data())) gfx::ThrowNotValid(as);
+  return picture;
+}
+
+// ---- JPEG -----------------------------------------------------------------
+
+struct JpegErrors {
+  jpeg_error_mgr manager;  // first, so the library's pointer is ours too
+  std::jmp_buf jump;
+  int code;
+};
+
+[[noreturn]] void JpegFail(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  errors->code = errors->manager.msg_code;
+  std::longjmp(errors->jump, 1);
+}
+
+// A stream that ends before its picture does is refused, as the system's
+// decoder refuses it, instead of being padded with grey.
+void JpegMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegFail(info);
+}
+void JpegQuiet(j_common_ptr) {}
+
+struct JpegJob {
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  bool cmyk;
+  bool created;
+};
+
+bool JpegStart(JpegJob* job, const std::uint8_t* data, std::size_t size, long memoryLimit) {
+  if (setjmp(job->errors.jump)) return false;
+  jpeg_create_decompress(&job->info);
+  job->created = true;
+  jpeg_mem_src(&job->info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&job->info, TRUE);
+  job->cmyk = job->info.jpeg_color_space == JCS_CMYK || job->info.jpeg_color_space == JCS_YCCK;
+  job->info.out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  job->info.mem->max_memory_to_use = memoryLimit;
+  return true;
+}
+
+bool JpegRows(JpegJob* job, std::uint8_t* pixels, std::size_t stride, JSAMPROW cmykRow) {
+  if (setjmp(job->errors.jump)) return false;
+  jpeg_start_decompress(&job->info);
+  while (job->info.output_scanline < job->info.output_height) {
+    std::uint8_t* out = pixels + job->info.output_scanline * stride;
+    JSAMPROW row = job->cmyk ? cmykRow : out;
+    if (jpeg_read_scanlines(&job->info, &row, 1) != 1) return false;
+    if (!job->cmyk) continue;
+    // Adobe's files store the inks inverted.
+    const bool inverted = job->info.saw_Adobe_marker;
+    for (JDIMENSION x = 0; x < job->info.output_width; ++x, row += 4, out += 4) {
+      const unsigned k = inverted ? row[3] : 255u - row[3];
+      for (int c = 0; c < 3; ++c) {
+        const unsigned ink = inverted ? row[c] : 255u - row[c];
+        out[2 - c] = static_cast<std::uint8_t>((ink * k + 127) / 255);
+      }
+      out[3] = 0xFF;
+    }
   }
-  return L"Unknown";
+  return true;
 }
 
-[[noreturn]] void Refuse(PictureFormat format, const std::string& reason) {
-  throw Error(std::wstring(NameOf(format)) + L" picture is not valid (" +
-              std::wstring(reason.begin(), reason.end()) + L")");
-}
-
-bool StartsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t n) {
-  return size >= n && std::memcmp(data, magic, n) == 0;
-}
-
-// Each decoder accepts only its own kind of data, as the system's do: a PNG
-// named .jpg is not a JPEG picture.
-bool HasSignature(PictureFormat format, const std::uint8_t* data, std::size_t size) {
-  switch (format) {
-    case PictureFormat::Png:
-      return StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8);
-    case PictureFormat::Jpeg:
-      return StartsWith(data, size, "\xFF\xD8", 2);
-    case PictureFormat::Gif:
-      return StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6);
-    default:
-      return false;
+Bitmap32 DecodeJpeg(const Bytes& bytes) {
+  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    gfx::ThrowNotValid(PictureFormat::Jpeg);
+  JpegJob job{};
+  job.info.err = jpeg_std_error(&job.errors.manager);
+  job.errors.manager.error_exit = JpegFail;
+  job.errors.manager.emit_message = JpegMessage;
+  job.errors.manager.output_message = JpegQuiet;
+  struct Release {
+    JpegJob& job;
+    ~Release() {
+      if (job.created) jpeg_destroy_decompress(&job.info);
+    }
+  } release{job};
+  // The decoder's own working memory (progressive files keep every
+  // coefficient) is held to the size of the picture we would accept.
+  const long memoryLimit = static_cast<long>(Bitmap32::kMaxPixels * 2);
+  if (!JpegStart(&job, bytes.data(), bytes.size(), memoryLimit))
+    gfx::ThrowNotValid(PictureFormat::Jpeg);
+  const JDIMENSION width = job.info.image_width, height = job.info.image_height;
+  gfx::CheckPixelCount(width, height);
+  Bitmap32 picture(static_cast<int>(width), static_cast<int>(height));
+  std::vector<JSAMPLE> cmykRow(job.cmyk ? std::size_t{4} * width : 0);
+  if (!JpegRows(&job, PixelBytes(picture), Stride(picture), cmykRow.data())) {
+    const int code = job.errors.code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+      gfx::ThrowTooLarge(width, height);
+    gfx::ThrowNotValid(PictureFormat::Jpeg);
   }
+  return picture;
 }
 
-Bitmap32 DecodeWithStb(PictureFormat format, const std::uint8_t* data, std::size_t size) {
-  if (!HasSignature(format, data, size)) Refuse(format, "wrong signature");
-  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) Refuse(format, "too large");
-  const int len = static_cast<int>(size);
-  int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) Refuse(format, stbi_failure_reason());
-  if (w <= 0 || h <= 0 || std::int64_t{w} * h > Bitmap32::kMaxPixels)
-    throw Error(L"The picture is too large to handle (" + std::to_wstring(w) + L" x " +
-                std::to_wstring(h) + L" pixels)");
-  std::unique_ptr<stbi_uc, void (*)(void*)> rgba(stbi_load_from_memory(data, len, &w, &h, &comp, 4),
-                                                 stbi_image_free);
-  if (!rgba) Refuse(format, stbi_failure_reason());
-  Bitmap32 out(w, h);
-  const stbi_uc* p = rgba.get();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x, p += 4) out.Set(x, y, gfx::Argb(p[3], p[0], p[1], p[2]));
-  return out;
+// ---- GIF ------------------------------------------------------------------
+
+int GifReadData(GifFileType* gif, GifByteType* out, int count) {
+  auto* in = static_cast<MemoryInput*>(gif->UserData);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->size - in->at);
+  if (n != 0) std::memcpy(out, in->data + in->at, n);  // an empty file has no data pointer
+  in->at += n;
+  return static_cast<int>(n);
 }
+
+// The first picture of the file at its own size, as the system shows it;
+// the transparent colour of its control block becomes alpha 0.
+Bitmap32 DecodeGif(const Bytes& bytes) {
+  auto fail = [] { gfx::ThrowNotValid(PictureFormat::Gif); };
+  MemoryInput input{bytes.data(), bytes.size(), 0};
+  int error = 0;
+  std::unique_ptr<GifFileType, void (*)(GifFileType*)> gif(
+      DGifOpen(&input, GifReadData, &error), [](GifFileType* g) { DGifCloseFile(g, nullptr); });
+  if (!gif) fail();
+  int transparent = NO_TRANSPARENT_COLOR;
+  while (true) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) fail();
+    if (record == TERMINATE_RECORD_TYPE) fail();  // no picture in the file
+    if (record == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) fail();
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+        GraphicsControlBlock control;
+        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+          transparent = control.TransparentColor;
+      }
+      while (block)
+        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) fail();
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) fail();
+    break;
+  }
+  const GifImageDesc& desc = gif->Image;
+  const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+  if (!colours || desc.Width < 0 || desc.Height < 0) fail();
+  gfx::CheckPixelCount(desc.Width, desc.Height);
+  Bitmap32 picture(desc.Width, desc.Height);
+  if (picture.Empty()) return picture;  // the caller finds it too small
+
+  gfx::Color32 palette[256] = {};
+  for (int i = 0; i < colours->ColorCount && i < 256; ++i) {
+    const GifColorType& c = colours->Colors[i];
+    palette[i] = gfx::Argb(i == transparent ? 0 : 255, c.Red, c.Green, c.Blue);
+  }
+  std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+  auto readRow = [&](int y) {
+    if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) fail();
+    gfx::Color32* out = picture.Row(y);
+    for (int x = 0; x < desc.Width; ++x) out[x] = palette[line[static_cast<std::size_t>(x)]];
+  };
+  if (desc.Interlace) {
+    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = kStart[pass]; y < desc.Height; y += kStep[pass]) readRow(y);
+  } else {
+    for (int y = 0; y < desc.Height; ++y) readRow(y);
+  }
+  return picture;
+}
+
+// ---- TIFF -----------------------------------------------------------------
+
+tmsize_t TiffRead(thandle_t handle, void* out, tmsize_t count) {
+  auto* in = static_cast<MemoryInput*>(handle);
+  if (count < 0) return -1;
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->size - in->at);
+  if (n != 0) std::memcpy(out, in->data + in->at, n);
+  in->at += n;
+  return static_cast<tmsize_t>(n);
+}
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return -1; }
+toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
+  auto* in = static_cast<MemoryInput*>(handle);
+  std::uint64_t base = 0;
+  if (whence == SEEK_CUR) base = in->at;
+  if (whence == SEEK_END) base = in->size;
+  const std::uint64_t to = base + offset;
+  if (to < base || to > in->size) return static_cast<toff_t>(-1);
+  in->at = static_cast<std::size_t>(to);
+  return to;
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t handle) { return static_cast<MemoryInput*>(handle)->size; }
+int TiffMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
+// The first page, through libtiff's general RGBA reader.
+Bitmap32 DecodeTiff(const Bytes& bytes) {
+  static const bool quiet = [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    return true;
+  }();
+  (void)quiet;
+  auto fail = [] { gfx::ThrowNotValid(PictureFormat::Tiff); };
+  MemoryInput input{bytes.data(), bytes.size(), 0};
+  std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(
+      TIFFClientOpen("picture", "rm", &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                     TiffMap, TiffUnmap),
+      TIFFClose);
+  if (!tiff) fail();
+  std::uint32_t width = 0, height = 0;
+  if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+      !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+    fail();
+  gfx::CheckPixelCount(width, height);
+  Bitmap32 picture(static_cast<int>(width), static_cast<int>(height));
+  if (picture.Empty()) return picture;
+  char reason[1024] = "";
+  if (!TIFFRGBAImageOK(tiff.get(), reason)) fail();
+  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, picture.Data(), ORIENTATION_TOPLEFT, 1))
+    fail();
+  // libtiff packs red in the low byte; ours has blue there.
+  for (gfx::Color32 *p = picture.Data(), *end = p + std::size_t{width} * height; p != end; ++p)
+    *p = (*p & 0xFF00FF00u) | ((*p & 0xFFu) << 16) | ((*p >> 16) & 0xFFu);
+  return picture;
+}
+
+// ---- Icons ----------------------------------------------------------------
 
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
@@ -110,7 +349,7 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 // An icon image stored as a DIB: its header gives twice the height because
 // the colour bitmap is followed by a 1-bit transparency mask.
 Bitmap32 DecodeIconDib(const Bytes& dib) {
-  auto refuse = [] { Refuse(PictureFormat::Icon, "bad image data"); };
+  auto refuse = [] { gfx::ThrowNotValid(PictureFormat::Icon); };
   if (dib.size() < 40) refuse();
   const std::uint32_t headerSize = Le32(dib, 0);
   const auto width = static_cast<std::int32_t>(Le32(dib, 4));
@@ -122,7 +361,7 @@ Bitmap32 DecodeIconDib(const Bytes& dib) {
       (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
     refuse();
   const std::int32_t height = doubledHeight / 2;
-  if (std::int64_t{width} * height > Bitmap32::kMaxPixels) refuse();
+  gfx::CheckPixelCount(width, height);
   std::uint64_t palette = bpp <= 8 ? (colorsUsed ? colorsUsed : (1u << bpp)) * 4ull : 0;
   if (compression == 3 && headerSize == 40) palette = 12;  // BI_BITFIELDS masks
   const std::uint64_t pixelsAt = headerSize + palette;
@@ -145,7 +384,14 @@ Bitmap32 DecodeIconDib(const Bytes& dib) {
   Put32(bmp, 10, static_cast<std::uint32_t>(14 + pixelsAt));
   Put32(bmp, 14 + 8, static_cast<std::uint32_t>(height));
   if (compression == 0) Put32(bmp, 14 + 20, 0);  // image size: the doubled one no longer fits
-  Bitmap32 out = gfx::ReadBmp(bmp);
+  Bitmap32 out;
+  try {
+    out = gfx::ReadBmp(bmp);
+  } catch (const gfx::PictureError&) {
+    throw;
+  } catch (const Error&) {
+    refuse();  // the bitmap reader's refusal, in an icon's words
+  }
   if (out.Width() != width || out.Height() != height) refuse();
 
   // Rows of both parts are stored bottom-up.
@@ -174,10 +420,10 @@ Bitmap32 DecodeIconDib(const Bytes& dib) {
 
 Bitmap32 DecodeIcon(const Bytes& bytes) {
   if (bytes.size() < 6 || Le16(bytes, 0) != 0 || (Le16(bytes, 2) != 1 && Le16(bytes, 2) != 2))
-    Refuse(PictureFormat::Icon, "not an icon file");
+    gfx::ThrowNotValid(PictureFormat::Icon);
   const std::uint16_t count = Le16(bytes, 4);
   if (count == 0 || 6 + std::size_t{count} * 16 > bytes.size())
-    Refuse(PictureFormat::Icon, "bad directory");
+    gfx::ThrowNotValid(PictureFormat::Icon);
   std::size_t best = 0;
   std::int64_t bestArea = -1;
   int bestDepth = -1;
@@ -194,11 +440,10 @@ Bitmap32 DecodeIcon(const Bytes& bytes) {
   }
   const std::uint64_t size = Le32(bytes, best + 8);
   const std::uint64_t offset = Le32(bytes, best + 12);
-  if (size == 0 || offset + size > bytes.size())
-    Refuse(PictureFormat::Icon, "image outside the file");
+  if (size == 0 || offset + size > bytes.size()) gfx::ThrowNotValid(PictureFormat::Icon);
   const std::uint8_t* image = bytes.data() + offset;
-  if (HasSignature(PictureFormat::Png, image, size))
-    return DecodeWithStb(PictureFormat::Png, image, size);
+  if (size >= 8 && std::memcmp(image, kPngSignature, 8) == 0)
+    return DecodePng(image, static_cast<std::size_t>(size), PictureFormat::Icon);
   return DecodeIconDib(Bytes(image, image + size));
 }
 
@@ -209,17 +454,23 @@ Bitmap32 DecodePictureBytes(PictureFormat format, const Bytes& bytes) {
     case PictureFormat::Bmp:
       return gfx::ReadBmp(bytes);
     case PictureFormat::Png:
+      if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0)
+        gfx::ThrowNotValid(PictureFormat::Png);
+      return DecodePng(bytes.data(), bytes.size(), PictureFormat::Png);
     case PictureFormat::Jpeg:
+      return DecodeJpeg(bytes);
     case PictureFormat::Gif:
-      return DecodeWithStb(format, bytes.data(), bytes.size());
+      return DecodeGif(bytes);
+    case PictureFormat::Tiff:
+      return DecodeTiff(bytes);
     case PictureFormat::Icon:
       return DecodeIcon(bytes);
-    case PictureFormat::Tiff:
     case PictureFormat::Emf:
+      throw Error(L"EMF pictures cannot be read here");
     case PictureFormat::Wmf:
-      break;
+      throw Error(L"WMF pictures cannot be read here");
   }
-  throw Error(std::wstring(NameOf(format)) + L" pictures cannot be read here");
+  gfx::ThrowNotValid(format);
 }
 
 }  // namespace veltrane::headless

@@ -1,5 +1,6 @@
-// Picture decoding for the headless backend: PNG, JPEG and GIF through
-// stb_image, icons by their largest image, bitmaps through our own reader.
+// Picture decoding for the headless backend, through the system's maintained
+// libraries: libpng, libjpeg-turbo, giflib and libtiff; icons by their
+// largest image, bitmaps through our own reader.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,10 @@
 
 namespace veltrane::headless {
 
-// Throws veltrane::Error naming the format and the decoder's reason when the
-// bytes cannot be read, and for formats the simulation does not decode
-// (TIFF, EMF, WMF). Pictures of more than Bitmap32::kMaxPixels pixels are
-// refused before any pixel memory is allocated.
+// Decodes straight into the picture's own pixels. Throws gfx::PictureError
+// in the words the real program uses: the file is not a valid picture of its
+// format, or it is too large (refused before its pixels are allocated). The
+// simulation plays no metafiles: EMF and WMF throw veltrane::Error.
 gfx::Bitmap32 DecodePictureBytes(gfx::PictureFormat format, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace veltrane::headless

@@ -3,9 +3,12 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/error.h"
@@ -55,65 +58,56 @@ std::wstring Hex(std::uint32_t value) {
   return text;
 }
 
-// The system's sentence for an error code, without the line break and full
-// stop it ends with, or empty when the system has none.
-std::wstring SystemText(std::uint32_t code) {
-  return TrimSystemText(SystemMessageText(code));
-}
-
-[[noreturn]] void Fail(const wchar_t* formatName, const std::wstring& reason) {
-  throw Error(std::wstring(L"Cannot read the ") + formatName + L" picture: " + reason);
-}
-
-void Check(HRESULT hr, const wchar_t* formatName) {
+// The imaging component itself is missing or broken: no fault of the file,
+// so the user reads the system's reason.
+void CheckSystem(HRESULT hr) {
   if (SUCCEEDED(hr)) return;
-  std::wstring text = SystemText(static_cast<std::uint32_t>(hr));
-  if (text.empty()) text = L"the decoder reported an error";
-  Fail(formatName, text + L" (" + Hex(static_cast<std::uint32_t>(hr)) + L")");
+  std::wstring text = TrimSystemText(SystemMessageText(static_cast<std::uint32_t>(hr)));
+  if (text.empty()) text = L"The imaging component reported an error";
+  throw Error(text + L" (" + Hex(static_cast<std::uint32_t>(hr)) + L")");
 }
 
-void CheckSize(std::int64_t width, std::int64_t height, const wchar_t* formatName) {
-  if (width > INT_MAX || height > INT_MAX || width * height > gfx::Bitmap32::kMaxPixels)
-    Fail(formatName, L"it is too large to handle (" + std::to_wstring(width) + L" x " +
-                         std::to_wstring(height) + L" pixels)");
+// A decoder's failure on the file's data, in the words every backend uses.
+void Check(HRESULT hr, gfx::PictureFormat format) {
+  if (SUCCEEDED(hr)) return;
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  gfx::ThrowNotValid(format);
 }
 
 struct RasterFormat {
   const GUID* container;
-  const wchar_t* name;
+  gfx::PictureFormat format;
   bool largestFrame;  // icons hold one picture per size; show the biggest
 };
 
-gfx::Bitmap32 DecodeRaster(const RasterFormat& format, const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty()) Fail(format.name, L"the file is empty");
-  if (bytes.size() > MAXDWORD) CheckSize(INT64_MAX, 1, format.name);
+gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::uint8_t>& bytes) {
+  const gfx::PictureFormat format = raster.format;
+  if (bytes.empty() || bytes.size() > MAXDWORD) gfx::ThrowNotValid(format);
 
   ComApartment com;
   Com<IWICImagingFactory> factory;
-  Check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                           IID_IWICImagingFactory, factory.OutVoid()),
-        format.name);
+  CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IWICImagingFactory, factory.OutVoid()));
   Com<IWICStream> stream;
-  Check(factory->CreateStream(stream.Out()), format.name);
-  Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
-                                     static_cast<DWORD>(bytes.size())),
-        format.name);
+  CheckSystem(factory->CreateStream(stream.Out()));
+  CheckSystem(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                           static_cast<DWORD>(bytes.size())));
   Com<IWICBitmapDecoder> decoder;
-  Check(factory->CreateDecoder(*format.container, nullptr, decoder.Out()), format.name);
-  Check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), format.name);
+  CheckSystem(factory->CreateDecoder(*raster.container, nullptr, decoder.Out()));
+  Check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), format);
 
   UINT frameCount = 0;
-  Check(decoder->GetFrameCount(&frameCount), format.name);
-  if (frameCount == 0) Fail(format.name, L"the file holds no picture");
+  Check(decoder->GetFrameCount(&frameCount), format);
+  if (frameCount == 0) gfx::ThrowNotValid(format);
 
   UINT chosen = 0;
-  if (format.largestFrame) {
+  if (raster.largestFrame) {
     std::uint64_t largestArea = 0;
     for (UINT i = 0; i < frameCount; ++i) {
       Com<IWICBitmapFrameDecode> frame;
-      Check(decoder->GetFrame(i, frame.Out()), format.name);
+      Check(decoder->GetFrame(i, frame.Out()), format);
       UINT w = 0, h = 0;
-      Check(frame->GetSize(&w, &h), format.name);
+      Check(frame->GetSize(&w, &h), format);
       if (std::uint64_t{w} * h > largestArea) {
         largestArea = std::uint64_t{w} * h;
         chosen = i;
@@ -122,22 +116,24 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& format, const std::vector<std::ui
   }
 
   Com<IWICBitmapFrameDecode> frame;
-  Check(decoder->GetFrame(chosen, frame.Out()), format.name);
+  Check(decoder->GetFrame(chosen, frame.Out()), format);
   UINT width = 0, height = 0;
-  Check(frame->GetSize(&width, &height), format.name);
-  CheckSize(width, height, format.name);
+  Check(frame->GetSize(&width, &height), format);
+  gfx::CheckPixelCount(width, height);
 
-  // 32bppBGRA in memory is exactly our little-endian ARGB Color32.
+  // 32bppBGRA in memory is exactly our little-endian ARGB Color32, so the
+  // converter writes straight into the picture's own pixels.
   Com<IWICFormatConverter> converter;
-  Check(factory->CreateFormatConverter(converter.Out()), format.name);
+  CheckSystem(factory->CreateFormatConverter(converter.Out()));
   Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                               nullptr, 0.0, WICBitmapPaletteTypeCustom),
-        format.name);
+        format);
   gfx::Bitmap32 picture(static_cast<int>(width), static_cast<int>(height));
   if (picture.Empty()) return picture;
-  Check(converter->CopyPixels(nullptr, width * 4, width * height * 4,
-                              reinterpret_cast<BYTE*>(picture.Data())),
-        format.name);
+  const HRESULT copied = converter->CopyPixels(nullptr, width * 4, width * height * 4,
+                                               reinterpret_cast<BYTE*>(picture.Data()));
+  if (copied == E_OUTOFMEMORY) gfx::ThrowTooLarge(width, height);
+  Check(copied, format);
   return picture;
 }
 
@@ -158,46 +154,56 @@ void FillWhite(DibSection& dib) {
                 static_cast<std::size_t>(dib.Width()) * static_cast<std::size_t>(dib.Height()) * 4);
 }
 
-int ToPixels(double pixels, const wchar_t* formatName) {
+int ToPixels(double pixels, gfx::PictureFormat format) {
   double rounded = std::floor(std::fabs(pixels) + 0.5);
-  if (rounded < 1) Fail(formatName, L"it has no size");
-  if (rounded > INT_MAX) CheckSize(INT64_MAX, 1, formatName);
+  if (rounded < 1) gfx::ThrowNotValid(format);  // a picture of no size
+  if (rounded > INT_MAX) gfx::ThrowTooLarge(static_cast<std::int64_t>(std::min(rounded, 9e18)), 1);
   return static_cast<int>(rounded);
+}
+
+// A white page of w x h pixels for a metafile to play on. GDI may refuse a
+// bitmap that our own limit allows; that too is a picture too large.
+std::unique_ptr<DibSection> WhitePage(int w, int h) {
+  gfx::CheckPixelCount(w, h);
+  std::unique_ptr<DibSection> dib;
+  try {
+    dib = std::make_unique<DibSection>(w, h);
+  } catch (const Error&) {
+    gfx::ThrowTooLarge(w, h);
+  }
+  FillWhite(*dib);
+  return dib;
 }
 
 // The size comes from the picture frame (in 0.01 mm) and the resolution of the
 // device the metafile was recorded for, as its header gives them. That keeps
 // a picture the size it was drawn at, whatever screen decodes it.
 gfx::Bitmap32 DecodeEmf(const std::vector<std::uint8_t>& bytes) {
-  const wchar_t* name = L"enhanced metafile";
-  if (bytes.size() < sizeof(ENHMETAHEADER) || bytes.size() > MAXDWORD)
-    Fail(name, L"the data is not valid");
+  const gfx::PictureFormat name = gfx::PictureFormat::Emf;
+  if (bytes.size() < sizeof(ENHMETAHEADER) || bytes.size() > MAXDWORD) gfx::ThrowNotValid(name);
   HENHMETAFILE emf = ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
-  if (!emf) Fail(name, L"the data is not valid");
+  if (!emf) gfx::ThrowNotValid(name);
   struct Release {
     HENHMETAFILE h;
     ~Release() { ::DeleteEnhMetaFile(h); }
   } release{emf};
 
   ENHMETAHEADER header{};
-  if (::GetEnhMetaFileHeader(emf, sizeof header, &header) == 0)
-    Fail(name, L"the data is not valid");
+  if (::GetEnhMetaFileHeader(emf, sizeof header, &header) == 0) gfx::ThrowNotValid(name);
   if (header.szlDevice.cx <= 0 || header.szlDevice.cy <= 0 || header.szlMillimeters.cx <= 0 ||
       header.szlMillimeters.cy <= 0)
-    Fail(name, L"it names no reference device");
+    gfx::ThrowNotValid(name);  // no reference device to size it by
   double width = (static_cast<double>(header.rclFrame.right) - header.rclFrame.left) *
                  header.szlDevice.cx / (header.szlMillimeters.cx * 100.0);
   double height = (static_cast<double>(header.rclFrame.bottom) - header.rclFrame.top) *
                   header.szlDevice.cy / (header.szlMillimeters.cy * 100.0);
   int w = ToPixels(width, name);
   int h = ToPixels(height, name);
-  CheckSize(w, h, name);
 
-  DibSection dib(w, h);
-  FillWhite(dib);
+  const std::unique_ptr<DibSection> dib = WhitePage(w, h);
   RECT bounds{0, 0, w, h};
-  ::PlayEnhMetaFile(dib.Dc(), emf, &bounds);
-  return OpaqueCopy(dib);
+  ::PlayEnhMetaFile(dib->Dc(), emf, &bounds);
+  return OpaqueCopy(*dib);
 }
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
@@ -210,37 +216,36 @@ std::uint32_t U32(const std::uint8_t* p) {
 // A Windows metafile carries no size of its own; only the placeable header in
 // front of it says how large the picture is, so a file without one is refused.
 gfx::Bitmap32 DecodeWmf(const std::vector<std::uint8_t>& bytes) {
-  const wchar_t* name = L"metafile";
+  const gfx::PictureFormat name = gfx::PictureFormat::Wmf;
   constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
   constexpr std::size_t kPlaceableHeaderBytes = 22;
-  if (bytes.size() < kPlaceableHeaderBytes || U32(bytes.data()) != kPlaceableKey)
-    Fail(name, L"it has no placeable header giving its size");
-  if (bytes.size() > MAXDWORD) Fail(name, L"the data is not valid");
+  if (bytes.size() < kPlaceableHeaderBytes || U32(bytes.data()) != kPlaceableKey ||
+      bytes.size() > MAXDWORD)
+    gfx::ThrowNotValid(name);
   const std::uint8_t* header = bytes.data();
   int left = S16(header + 6), top = S16(header + 8);
   int right = S16(header + 10), bottom = S16(header + 12);
   int unitsPerInch = U16(header + 14);
-  if (unitsPerInch == 0) Fail(name, L"its header gives no units per inch");
+  if (unitsPerInch == 0) gfx::ThrowNotValid(name);
   int w = ToPixels(double(right - left) * kMetafilePixelsPerInch / unitsPerInch, name);
   int h = ToPixels(double(bottom - top) * kMetafilePixelsPerInch / unitsPerInch, name);
 
   HMETAFILE wmf = ::SetMetaFileBitsEx(static_cast<UINT>(bytes.size() - kPlaceableHeaderBytes),
                                       bytes.data() + kPlaceableHeaderBytes);
-  if (!wmf) Fail(name, L"the data is not valid");
+  if (!wmf) gfx::ThrowNotValid(name);
   struct Release {
     HMETAFILE h;
     ~Release() { ::DeleteMetaFile(h); }
   } release{wmf};
 
-  DibSection dib(w, h);
-  FillWhite(dib);
-  ::SetMapMode(dib.Dc(), MM_ANISOTROPIC);
-  ::SetWindowOrgEx(dib.Dc(), left, top, nullptr);
-  ::SetWindowExtEx(dib.Dc(), right - left, bottom - top, nullptr);
-  ::SetViewportOrgEx(dib.Dc(), 0, 0, nullptr);
-  ::SetViewportExtEx(dib.Dc(), w, h, nullptr);
-  ::PlayMetaFile(dib.Dc(), wmf);
-  return OpaqueCopy(dib);
+  const std::unique_ptr<DibSection> dib = WhitePage(w, h);
+  ::SetMapMode(dib->Dc(), MM_ANISOTROPIC);
+  ::SetWindowOrgEx(dib->Dc(), left, top, nullptr);
+  ::SetWindowExtEx(dib->Dc(), right - left, bottom - top, nullptr);
+  ::SetViewportOrgEx(dib->Dc(), 0, 0, nullptr);
+  ::SetViewportExtEx(dib->Dc(), w, h, nullptr);
+  ::PlayMetaFile(dib->Dc(), wmf);
+  return OpaqueCopy(*dib);
 }
 
 }  // namespace
@@ -249,15 +254,15 @@ gfx::Bitmap32 DecodePicture(gfx::PictureFormat format, const std::vector<std::ui
   using gfx::PictureFormat;
   switch (format) {
     case PictureFormat::Jpeg:
-      return DecodeRaster({&GUID_ContainerFormatJpeg, L"JPEG", false}, bytes);
+      return DecodeRaster({&GUID_ContainerFormatJpeg, gfx::PictureFormat::Jpeg, false}, bytes);
     case PictureFormat::Gif:
-      return DecodeRaster({&GUID_ContainerFormatGif, L"GIF", false}, bytes);
+      return DecodeRaster({&GUID_ContainerFormatGif, gfx::PictureFormat::Gif, false}, bytes);
     case PictureFormat::Png:
-      return DecodeRaster({&GUID_ContainerFormatPng, L"PNG", false}, bytes);
+      return DecodeRaster({&GUID_ContainerFormatPng, gfx::PictureFormat::Png, false}, bytes);
     case PictureFormat::Tiff:
-      return DecodeRaster({&GUID_ContainerFormatTiff, L"TIFF", false}, bytes);
+      return DecodeRaster({&GUID_ContainerFormatTiff, gfx::PictureFormat::Tiff, false}, bytes);
     case PictureFormat::Icon:
-      return DecodeRaster({&GUID_ContainerFormatIco, L"icon", true}, bytes);
+      return DecodeRaster({&GUID_ContainerFormatIco, gfx::PictureFormat::Icon, true}, bytes);
     case PictureFormat::Emf:
       return DecodeEmf(bytes);
     case PictureFormat::Wmf:

@@ -15,8 +15,9 @@ namespace veltrane::win32 {
 inline constexpr int kMetafilePixelsPerInch = 96;
 
 // Decodes `bytes` as `format` (anything but Bmp, which the portable reader
-// handles) into 32-bit ARGB. Throws veltrane::Error with a message naming the
-// format and the decoder's reason.
+// handles) into 32-bit ARGB. Throws gfx::PictureError in the words every
+// backend uses (not a valid picture of its format, too large), or
+// std::bad_alloc when memory runs out before the size is known.
 gfx::Bitmap32 DecodePicture(gfx::PictureFormat format, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace veltrane::win32

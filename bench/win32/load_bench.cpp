@@ -1,0 +1,228 @@
+// Loading a large picture on Windows: our whole load path (read the file,
+// decode, hand it to the image view, the view's cached scaling) against a
+// bare decode by the imaging component into 32-bit pixels, in time and in
+// peak working set. Google Benchmark has no MinGW build in Debian, so this
+// is a plain program: QueryPerformanceCounter, the mean of N runs, and each
+// memory case in a fresh process of its own.
+//
+//   veltrane_loadbench.exe [RUNS]       makes 6000 x 4000 JPEG and PNG files
+//                                       in the temporary folder and reports
+//   veltrane_loadbench.exe peak CASE FILE  one case, once; exits with its
+//                                       peak working set in KiB
+// Our headers first: <windows.h> would rename their members by its macros.
+#include "background/image_view.h"
+#include "background/picture_file.h"
+#include "platform/error.h"
+#include "platform/win32/os_win32.h"
+// clang-format off
+#include <windows.h>
+#include <objbase.h>
+#include <psapi.h>
+#include <wincodec.h>
+// clang-format on
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace veltrane;
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+[[noreturn]] void Die(const char* what, HRESULT hr = S_OK) {
+  std::fprintf(stderr, "loadbench: %s (0x%08lX)\n", what, static_cast<unsigned long>(hr));
+  std::exit(2);
+}
+void Ok(HRESULT hr, const char* what) {
+  if (FAILED(hr)) Die(what, hr);
+}
+
+template <class T>
+struct Com {
+  T* p = nullptr;
+  ~Com() {
+    if (p) p->Release();
+  }
+  T* operator->() const { return p; }
+};
+
+IWICImagingFactory* Factory() {
+  static IWICImagingFactory* factory = [] {
+    IWICImagingFactory* f = nullptr;
+    Ok(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                          IID_IWICImagingFactory, reinterpret_cast<void**>(&f)),
+       "imaging factory");
+    return f;
+  }();
+  return factory;
+}
+
+// Something like a photograph: smooth light across the frame with fine grain,
+// so neither encoder gets it for free.
+void WritePicture(const GUID& container, const std::wstring& path) {
+  std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 3);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int grain = static_cast<int>((seed >> 16) & 15) - 8;
+      std::uint8_t* p = &pixels[(std::size_t{static_cast<unsigned>(y)} * kWidth + x) * 3];
+      auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+      p[0] = clamp(x * 255 / kWidth + grain);
+      p[1] = clamp(y * 255 / kHeight + grain);
+      p[2] = clamp(((x / 40 + y / 40) % 2 ? 180 : 60) + grain);
+    }
+  Com<IWICStream> stream;
+  Ok(Factory()->CreateStream(&stream.p), "stream");
+  Ok(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE), "output file");
+  Com<IWICBitmapEncoder> encoder;
+  Ok(Factory()->CreateEncoder(container, nullptr, &encoder.p), "encoder");
+  Ok(encoder->Initialize(stream.p, WICBitmapEncoderNoCache), "encoder init");
+  Com<IWICBitmapFrameEncode> frame;
+  Com<IPropertyBag2> options;
+  Ok(encoder->CreateNewFrame(&frame.p, &options.p), "frame");
+  Ok(frame->Initialize(options.p), "frame init");
+  Ok(frame->SetSize(kWidth, kHeight), "size");
+  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  Ok(frame->SetPixelFormat(&format), "pixel format");
+  Ok(frame->WritePixels(kHeight, kWidth * 3, static_cast<UINT>(pixels.size()), pixels.data()),
+     "pixels");
+  Ok(frame->Commit(), "frame commit");
+  Ok(encoder->Commit(), "commit");
+}
+
+// What any program would do: the file to 32-bit BGRA pixels, nothing else.
+void BareDecode(const std::wstring& path) {
+  Com<IWICBitmapDecoder> decoder;
+  Ok(Factory()->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                          WICDecodeMetadataCacheOnDemand, &decoder.p),
+     "decoder");
+  Com<IWICBitmapFrameDecode> frame;
+  Ok(decoder->GetFrame(0, &frame.p), "frame");
+  UINT w = 0, h = 0;
+  Ok(frame->GetSize(&w, &h), "size");
+  Com<IWICFormatConverter> converter;
+  Ok(Factory()->CreateFormatConverter(&converter.p), "converter");
+  Ok(converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                           0.0, WICBitmapPaletteTypeCustom),
+     "converter init");
+  std::unique_ptr<BYTE[]> pixels(new BYTE[std::size_t{w} * h * 4]);
+  Ok(converter->CopyPixels(nullptr, w * 4, w * h * 4, pixels.get()), "copy");
+}
+
+// The program's own path, from the file to the view's first paint.
+void OurLoad(const std::wstring& path) {
+  win32::Win32Os os;
+  background::ImageView view("ImgView321");
+  view.SetBounds({8, 6, 663, 481});
+  view.SetScaleMode(background::ScaleMode::OptimalScaled);
+  view.SetBitmap(background::ReadPictureFile(os, path));
+  gfx::Bitmap32 buffer(663, 481);
+  view.Paint(buffer);
+}
+
+void RunCase(const std::string& name, const std::wstring& path) {
+  if (name == "bare")
+    BareDecode(path);
+  else if (name == "ours")
+    OurLoad(path);
+  else if (name != "idle")
+    Die("unknown case");
+}
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    ::QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  return static_cast<double>(to.QuadPart - from.QuadPart) / frequency;
+}
+
+// Peak working set of one case run once in a fresh copy of this program.
+double PeakMiB(const std::string& name, const std::wstring& path) {
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" peak " +
+                         std::wstring(name.begin(), name.end()) + L" \"" + path + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+    Die("cannot start a fresh process");
+  ::WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD kib = 0;
+  ::GetExitCodeProcess(pi.hProcess, &kib);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  return kib / 1024.0;
+}
+
+int Peak(const std::string& name, const std::wstring& path) {
+  try {
+    RunCase(name, path);
+  } catch (const Error&) {
+    return 0;
+  }
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+  return static_cast<int>(counters.PeakWorkingSetSize / 1024);
+}
+
+int Report(int runs) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring jpeg = std::wstring(temp) + L"veltrane-loadbench.jpg";
+  const std::wstring png = std::wstring(temp) + L"veltrane-loadbench.png";
+  WritePicture(GUID_ContainerFormatJpeg, jpeg);
+  WritePicture(GUID_ContainerFormatPng, png);
+
+  const double pictureMiB = kWidth * 4.0 * kHeight / (1024 * 1024);
+  const double idle = PeakMiB("idle", jpeg);
+  std::printf(
+      "6000 x 4000 pictures, mean of %d runs each; one full-size 32-bit copy is %.1f MiB;\n"
+      "peak working set of a fresh process, less an idle one (%.1f MiB)\n\n",
+      runs, pictureMiB, idle);
+  std::printf("%-5s %-5s %10s %12s %14s\n", "file", "case", "time ms", "peak MiB", "full copies");
+  for (const auto& [label, path] : {std::pair{"JPEG", jpeg}, std::pair{"PNG", png}}) {
+    double total[2] = {0, 0};
+    const char* cases[2] = {"bare", "ours"};
+    for (int c = 0; c < 2; ++c) RunCase(cases[c], path);  // warm the decoder's code and data
+    for (int i = 0; i < runs; ++i)
+      for (int c = 0; c < 2; ++c) {
+        LARGE_INTEGER from, to;
+        ::QueryPerformanceCounter(&from);
+        RunCase(cases[c], path);
+        ::QueryPerformanceCounter(&to);
+        total[c] += Seconds(from, to);
+      }
+    double peak[2];
+    for (int c = 0; c < 2; ++c) {
+      peak[c] = PeakMiB(cases[c], path) - idle;
+      std::printf("%-5s %-5s %10.1f %12.1f %14.2f\n", label, cases[c], total[c] / runs * 1000,
+                  peak[c], peak[c] / pictureMiB);
+    }
+    std::printf("%-5s ours/bare: time %.3f, peak %.3f\n\n", label, total[1] / total[0],
+                peak[1] / peak[0]);
+  }
+  ::DeleteFileW(jpeg.c_str());
+  ::DeleteFileW(png.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) Die("COM");
+  if (argc == 4 && std::string(argv[1]) == "peak") {
+    const std::string file = argv[3];
+    return Peak(argv[2], std::wstring(file.begin(), file.end()));
+  }
+  return Report(argc > 1 ? std::atoi(argv[1]) : 5);
+}
