@@ -64,6 +64,7 @@ class TForm1 : public ui::Form {
   ui::Image imgBtnDonate{"imgBtnDonate"};
   // without a place on the screen
   ui::Timer Timer1{"Timer1", *this};
+  ui::OpenDialog OpenPictureDialog1{"OpenPictureDialog1"};
   ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};
 
   ui::Image& Image(int n) { return Images.at(static_cast<std::size_t>(n - 1)); }

@@ -8,6 +8,7 @@
 #include "contract/contract_backend.h"
 #include "platform/error.h"
 #include "platform/win32/os_win32.h"
+#include "platform/win32/ui_win32.h"
 
 namespace veltrane::contract {
 namespace {
@@ -55,6 +56,19 @@ class Win32ContractBackend final : public ContractBackend {
   }
 
   os::Os& Os() override { return os_; }
+  ui::Backend& Ui() override { return ui_; }
+
+  void RunFor(std::uint32_t ms) override {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+      MSG msg{};
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+  }
 
   std::wstring TempDir() override {
     if (tempDir_.empty()) tempDir_ = MakeTempDir();
@@ -75,6 +89,18 @@ class Win32ContractBackend final : public ContractBackend {
     windows_.erase(window);
   }
 
+  // Wine keeps a layered window's pushed content as its window surface,
+  // which the window's own device context reads back.
+  std::optional<std::uint32_t> LayeredPixel(os::Hwnd hwnd, int x, int y) override {
+    HWND window = win32::ToHwnd(hwnd);
+    HDC dc = ::GetDC(window);
+    if (!dc) return std::nullopt;
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(window, dc);
+    if (c == CLR_INVALID) return std::nullopt;
+    return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  }
+
  private:
   os::Hwnd Create(const std::wstring& className, DWORD style, HWND parent) {
     WNDCLASSEXW windowClass{};
@@ -92,6 +118,7 @@ class Win32ContractBackend final : public ContractBackend {
   }
 
   win32::Win32Os os_;
+  win32::Win32Ui ui_;
   std::wstring tempDir_;
   std::set<HWND> windows_;
 };

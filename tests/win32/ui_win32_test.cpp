@@ -494,18 +494,28 @@ TEST_F(Win32UiTest, OpenPictureDialogReturnsTheChosenFullPathOrNothing) {
                                              {L"Bitmaps (*.bmp)", L"*.bmp"}};
 
   std::optional<std::wstring> chosen;
+  int filter = 1;
+  LRESULT openedOn = -1;
   {
+    // The user opens on the second filter, goes back to the first and opens the file.
     DialogDriver driver([&](HWND dialog) {
+      HWND types = ::GetDlgItem(dialog, cmb1);
+      openedOn = ::SendMessageW(types, CB_GETCURSEL, 0, 0);
+      ::SendMessageW(types, CB_SETCURSEL, 0, 0);
+      ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(types));
       ::SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(path.c_str()));
       ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
-    chosen = ui.OpenPictureDialog(&form, filters);
+    chosen = ui.OpenPictureDialog(&form, filters, &filter);
   }
   EXPECT_EQ(chosen, path);
+  EXPECT_EQ(openedOn, 1);
+  EXPECT_EQ(filter, 0);
 
   {
     DialogDriver driver([](HWND dialog) { ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
-    chosen = ui.OpenPictureDialog(&form, filters);
+    chosen = ui.OpenPictureDialog(&form, filters, &filter);
   }
   EXPECT_EQ(chosen, std::nullopt);
   ::DeleteFileW(path.c_str());
