@@ -31,6 +31,7 @@ class ContractBackend {
   virtual void DestroyWindow(os::Hwnd hwnd) = 0;
   // The colour at (x, y) of what was last pushed as the window's layered
   // content (0xAARRGGBB, alpha not compared), or nothing when it holds none.
+  // Exact for content pushed fully opaque.
   virtual std::optional<std::uint32_t> LayeredPixel(os::Hwnd hwnd, int x, int y) = 0;
 };
 

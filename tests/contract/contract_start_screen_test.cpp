@@ -36,7 +36,8 @@ TEST_F(ContractStartScreenTest, APushRefusedAfterTheOpacityBarLandsOnTheSecondTr
   ASSERT_TRUE(Os().SetLayeredWindowAttributes(launcher, 0, 150, kLwaAlpha));
   ASSERT_FALSE(PushDirectly());  // what the system does to a plain push now
 
-  background::ApplyToStartScreen(Os(), picture, false, 200);
+  // Fully opaque, so what the screen shows is the picture itself.
+  background::ApplyToStartScreen(Os(), picture, false, 255);
   EXPECT_NE(Os().GetWindowLong(launcher, kGwlExStyle) & kLayered, 0);
   // The launcher holds pushed content now, not the attributes that blocked it.
   const auto pixel = Backend().LayeredPixel(launcher, 10, 10);
@@ -51,7 +52,7 @@ TEST_F(ContractStartScreenTest, ClearingAfterTheOpacityBarLandsToo) {
   ASSERT_EQ(Backend().LayeredPixel(launcher, 10, 10).value_or(0) & 0x00FFFFFFu,
             picture.At(10, 10) & 0x00FFFFFFu);
   ASSERT_TRUE(Os().SetLayeredWindowAttributes(launcher, 0, 150, kLwaAlpha));
-  background::ApplyToStartScreen(Os(), picture, true, 200);
+  background::ApplyToStartScreen(Os(), picture, true, 255);
   EXPECT_EQ(Backend().LayeredPixel(launcher, 10, 10).value_or(1) & 0x00FFFFFFu, 0u);
 }
 

@@ -76,7 +76,9 @@ class Win32ContractBackend final : public ContractBackend {
   }
 
   os::Hwnd CreateTopLevelWindow(const std::wstring& className) override {
-    return Create(className, WS_POPUP, nullptr);
+    // Shown, as the shell's windows are: a hidden window has no surface to
+    // hold layered content.
+    return Create(className, WS_POPUP | WS_VISIBLE, nullptr);
   }
 
   os::Hwnd CreateChildWindow(os::Hwnd parent, const std::wstring& className) override {
@@ -89,14 +91,16 @@ class Win32ContractBackend final : public ContractBackend {
     windows_.erase(window);
   }
 
-  // Wine keeps a layered window's pushed content as its window surface,
-  // which the window's own device context reads back.
+  // What the screen shows at that point of the window: on Xvfb, without a
+  // compositor, the pushed pixels as they are (the constant alpha does not
+  // blend them).
   std::optional<std::uint32_t> LayeredPixel(os::Hwnd hwnd, int x, int y) override {
-    HWND window = win32::ToHwnd(hwnd);
-    HDC dc = ::GetDC(window);
+    RECT r{};
+    if (!::GetWindowRect(win32::ToHwnd(hwnd), &r)) return std::nullopt;
+    HDC dc = ::GetDC(nullptr);
     if (!dc) return std::nullopt;
-    const COLORREF c = ::GetPixel(dc, x, y);
-    ::ReleaseDC(window, dc);
+    const COLORREF c = ::GetPixel(dc, r.left + x, r.top + y);
+    ::ReleaseDC(nullptr, dc);
     if (c == CLR_INVALID) return std::nullopt;
     return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
   }

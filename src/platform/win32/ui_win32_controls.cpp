@@ -757,8 +757,7 @@ class SpinEditPeer : public WindowPeer {
   }
 
  private:
-  const ui::Rect edit = spin_.NumberBounds(), arrows = spin_.ArrowsBounds();
-    ::MoveWindow(hwnd_,  ui::SpinEdit& spin_;
+  ui::SpinEdit& spin_;
   HWND updown_ = nullptr;
 };
 
