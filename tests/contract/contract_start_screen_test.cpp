@@ -54,6 +54,7 @@ TEST_F(ContractStartScreenTest, ClearingAfterTheOpacityBarLandsToo) {
   ASSERT_TRUE(Os().SetLayeredWindowAttributes(launcher, 0, 150, kLwaAlpha));
   background::ApplyToStartScreen(Os(), picture, true, 255);
   EXPECT_EQ(Backend().LayeredPixel(launcher, 10, 10).value_or(1) & 0x00FFFFFFu, 0u);
+  EXPECT_TRUE(PushDirectly());  // the attributes that blocked pushes are gone
 }
 
 }  // namespace
