@@ -89,6 +89,7 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
   BuildLayout();
   ConnectHandlers();
   SetErrorSink([this](const std::wstring& message) { ShowError(message); });
+  onDestroy = [this] { FormDestroy(); };
   Timer1.SetInterval(1000);
   Timer1.SetEnabled(true);
   try {
@@ -99,8 +100,9 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
 }
 
 TForm1::~TForm1() {
-  FormDestroy();
-  // The native windows go before the controls that own them.
+  // The native windows go before the controls that own them; FormDestroy
+  // runs from the window's WM_DESTROY unless the message loop's end already
+  // destroyed it.
   DestroyWindow();
 }
 

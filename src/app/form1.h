@@ -66,6 +66,7 @@ class TForm1 : public ui::Form {
   ui::Image imgBtnDonate{"imgBtnDonate"};
   // without a place on the screen
   ui::Timer Timer1{"Timer1", *this};
+  ui::OpenDialog OpenPictureDialog1{"OpenPictureDialog1"};
   ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};
   // Brings the next picture of the slideshow folder.
   ui::Timer SlideshowTimer{"SlideshowTimer", *this};

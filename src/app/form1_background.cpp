@@ -33,7 +33,7 @@ void TForm1::ConnectBackgroundHandlers() {
 }
 
 void TForm1::btnLoadPictureClick(ui::Control&) {
-  const auto chosen = GetBackend().OpenPictureDialog(this, background::PictureFilters());
+  const auto chosen = OpenPictureDialog1.Execute(*this, background::PictureFilters());
   if (!chosen) return;
   LoadChosenPicture(*chosen);
 }

@@ -13,6 +13,7 @@ int RunProgram(os::Os& os, ui::Backend& ui) {
                   L"Application is already running in systray.", std::wstring(kApplicationTitle));
     return 0;
   }
+  ui.PrepareApplication();
   ui.SetVisualStyle(L"Light");
   try {
     TForm1 form(os, ui);

@@ -11,6 +11,19 @@ constexpr int kDarkAbove = 180;
 void SetAlpha(os::Os& os, os::Hwnd hwnd, int alpha) {
   os.SetLayeredWindowAttributes(hwnd, 0, static_cast<std::uint8_t>(alpha), os::win::kLwaAlpha);
 }
+
+// Once the opacity bar has given the launcher layered attributes, Windows
+// refuses every UpdateLayeredWindow on it until the layered style is taken off
+// and put back. The saved picture would then silently never come back at
+// start or after a display change, so a refused push renews the style and is
+// tried once more; a push that lands the first time changes nothing else.
+void Push(os::Os& os, os::Hwnd launcher, int width, int height, const gfx::Bitmap32& source,
+          const os::Blend& blend) {
+  if (os.UpdateLayeredWindow(launcher, width, height, source, blend, os::win::kUlwAlpha)) return;
+  SetLayeredStyle(os, launcher, false);
+  SetLayeredStyle(os, launcher, true);
+  os.UpdateLayeredWindow(launcher, width, height, source, blend, os::win::kUlwAlpha);
+}
 }  // namespace
 
 os::Hwnd FindLauncher(os::Os& os) { return os.FindWindow(std::wstring(shell::kLauncherClass)); }
@@ -33,15 +46,13 @@ void ApplyToStartScreen(os::Os& os, const gfx::Bitmap32& bitmap, bool clear, std
   // Only the constant opacity counts: the picture's own alpha is ignored.
   const os::Blend blend{0, 0, opacity, 0};
   if (!clear) {
-    os.UpdateLayeredWindow(launcher, bitmap.Width(), bitmap.Height(), bitmap, blend,
-                           os::win::kUlwAlpha);
+    Push(os, launcher, bitmap.Width(), bitmap.Height(), bitmap, blend);
     return;
   }
   const gfx::Bitmap32 blank(os.GetSystemMetrics(os::win::kSmCxScreen),
                             os.GetSystemMetrics(os::win::kSmCyScreen), 0);
-  os.UpdateLayeredWindow(launcher, os.GetSystemMetrics(os::win::kSmCxScreen),
-                         os.GetSystemMetrics(os::win::kSmCyScreen), blank, blend,
-                         os::win::kUlwAlpha);
+  Push(os, launcher, os.GetSystemMetrics(os::win::kSmCxScreen),
+       os.GetSystemMetrics(os::win::kSmCyScreen), blank, blend);
   if (tiles != 0) SetLayeredStyle(os, tiles, false);
 }
 

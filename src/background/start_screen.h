@@ -20,7 +20,9 @@ void SetLayeredStyle(os::Os& os, os::Hwnd hwnd, bool layered);
 
 // Pushes `bitmap` as the launcher's layered content at `opacity`, or with
 // `clear` a screen-sized all-zero picture, taking the layered style off the
-// tile surface too. Nothing happens without a launcher window.
+// tile surface too. Nothing happens without a launcher window. A push that
+// Windows refuses is made once more after the launcher's layered style has
+// been cleared and set again.
 void ApplyToStartScreen(os::Os& os, const gfx::Bitmap32& bitmap, bool clear, std::uint8_t opacity);
 
 // The Start Screen opacity bar moved: the label's new text. Makes the

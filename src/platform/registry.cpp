@@ -20,8 +20,11 @@ std::vector<std::uint8_t> TextBytes(const std::wstring& text) {
   }
   return bytes;
 }
-// Buffer for text values: large enough for any path the program writes.
+// First buffer for text values: large enough for any path the program
+// writes. A longer value (someone else's Run command, say) is read again into
+// a buffer twice as large, until it fits, so it is never taken for empty.
 constexpr std::uint32_t kTextBufferBytes = 64 * 1024;
+constexpr std::uint32_t kLargestTextBufferBytes = 256u * 1024 * 1024;
 }  // namespace
 
 RegistryAccessor::RegistryAccessor(os::Os& os, os::Hkey root, std::uint32_t access)
@@ -79,9 +82,11 @@ void RegistryAccessor::WriteDword(const std::wstring& name, std::uint32_t value)
 
 std::wstring RegistryAccessor::ReadString(const std::wstring& name) {
   os::RegValue value;
-  if (os_.RegQueryValueEx(current_, name, kTextBufferBytes, &value) != os::win::kErrorSuccess ||
-      value.data.empty())
-    return L"";
+  std::int32_t rc = os_.RegQueryValueEx(current_, name, kTextBufferBytes, &value);
+  for (std::uint32_t bytes = kTextBufferBytes;
+       rc == os::win::kErrorMoreData && bytes < kLargestTextBufferBytes;)
+    rc = os_.RegQueryValueEx(current_, name, bytes *= 2, &value);
+  if (rc != os::win::kErrorSuccess || value.data.empty()) return L"";
   if (value.type != os::win::kRegSz && value.type != os::win::kRegExpandSz)
     throw Error(Format(L"Invalid data type for '%s'", name));
   std::wstring text;

@@ -81,9 +81,14 @@ int Usage() {
       "       message MS (prints the text of a message box) | message-ok |\n"
       "       trackbar N POS (N-th track bar from the top, 0-based) | has-text TEXT |\n"
       "       open-file PATH (answers the open dialog) | child-rect CLASS-OR-TEXT |\n"
-      "       display-change W H | enabled TEXT (prints 1 or 0) |\n"
-      "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
-      "       tray-icon (whether the taskbar's notification area shows an icon, and where)\n",
+      "       display-change W H | enabled TEXT (prints 1 or 0) |
+"
+      "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |
+"
+      "       tray-icon (whether the taskbar's notification area shows an icon, and where) |
+"
+      "       focus (class|text of the focused control) | tray-click
+",
       stderr);
   return 64;
 }
@@ -226,5 +231,16 @@ int wmain(int argc, wchar_t** argv) {
                  reinterpret_cast<LPARAM>(h));
     return 0;
   }
+  // Keyboard checks: where the keyboard focus is, and a left click on the
+  // tray icon as the shell reports it to the window.
+  if (cmd == L"focus") {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof(gui);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui)) return 1;
+    std::printf("%ls|%ls\n", gui.hwndFocus ? ClassOf(gui.hwndFocus).c_str() : L"",
+                gui.hwndFocus ? TextOf(gui.hwndFocus).c_str() : L"");
+    return 0;
+  }
+  if (cmd == L"tray-click") return PostMessageW(main, WM_USER + 1, 100, WM_LBUTTONUP) ? 0 : 1;
   return Usage();
 }

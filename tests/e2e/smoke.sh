@@ -245,5 +245,60 @@ wine_env_set_version win7
 expect_refusal "Windows 7" "This tool is only for Windows 8"
 wine_env_set_version win8
 
+# The keyboard alone, as the dialog manager would have it: the first control
+# in the tab order has the focus, Tab walks the tab order, Enter and Space
+# press the focused button, and the focus comes back after a message box and
+# after "Hide" and a click on the tray icon.
+keyboard_checks() {
+  local focus_path=() i
+  # A row count is set, so "Default" is enabled and in the tab order.
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid' \
+    /v Layout_MaximumRowCount /t REG_DWORD /d 4 /f >/dev/null 2>&1
+  wine "$exe" >/dev/null 2>&1 &
+  answer_admin_warning
+  probe wait-visible 30000
+  sleep 2
+  # On Wine's virtual desktop the X keyboard focus may sit elsewhere: a click
+  # on a label activates the window without moving its focus.
+  click_control "Number of rows:"
+  sleep 1
+  # The row box shows whatever count the run left: its class is enough.
+  focus() { probe focus | tr -d '\r' | sed 's/^Edit|.*/Edit/'; }
+  focus_is() {  # waits a little: activation comes back through the X server
+    local n
+    for n in 1 2 3 4 5 6 7 8 9 10; do [[ $(focus) == "$1" ]] && return 0; sleep 0.5; done
+    equals "$(focus)" "$1"
+  }
+  check "the first control in the tab order has the focus" focus_is "Button|Exit"
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool key Tab
+    sleep 0.3
+    focus_path+=("$(focus)")
+  done
+  check "Tab walks the tab order" equals "${focus_path[*]}" \
+    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Hide Edit Button|Apply Button|Default Button|Exit Button|Apply && Save"
+  xdotool key Return
+  check "Enter presses the focused button" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
+  probe message-ok
+  sleep 1
+  check "the focus comes back after the message box" focus_is "Button|Apply && Save"
+  xdotool key space
+  check "Space presses it too" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
+  probe message-ok
+  sleep 1
+  for i in 1 2 3 4; do xdotool key Tab; sleep 0.3; done
+  check "Tab reaches Hide" equals "$(focus)" "Button|Hide"
+  xdotool key Return
+  sleep 1
+  check "Enter on Hide hides the window" equals "$(probe info | tr -d '\r' | sed -n 's/^visible=//p')" "0"
+  probe tray-click
+  probe wait-visible 10000
+  sleep 1
+  check "after the tray click the focus is back on Hide" focus_is "Button|Hide"
+  probe close
+  probe wait-gone 20000
+}
+keyboard_checks
+
 echo "e2e: $passed checks passed, $failed failed"
 ((failed == 0))

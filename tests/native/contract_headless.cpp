@@ -5,6 +5,7 @@
 #include "contract/contract_backend.h"
 #include "platform/headless/desktop.h"
 #include "platform/headless/os_headless.h"
+#include "platform/headless/ui_headless.h"
 
 namespace veltrane::contract {
 namespace {
@@ -14,6 +15,8 @@ class HeadlessContractBackend final : public ContractBackend {
   HeadlessContractBackend() : os_(desktop_) {}
 
   os::Os& Os() override { return os_; }
+  ui::Backend& Ui() override { return ui_; }
+  void RunFor(std::uint32_t ms) override { desktop_.Advance(ms); }
 
   std::wstring TempDir() override {
     const std::wstring dir = L"C:\\Users\\Test\\AppData\\Local\\Temp\\veltrane-contract\\";
@@ -37,9 +40,17 @@ class HeadlessContractBackend final : public ContractBackend {
 
   void MakeFolder(const std::wstring& path) override { desktop_.MakeFolder(path); }
 
+  std::optional<std::uint32_t> LayeredPixel(os::Hwnd hwnd, int x, int y) override {
+    const headless::Window* w = desktop_.Find(hwnd);
+    if (!w || !w->hasPushedContent || x >= w->pushedWidth || y >= w->pushedHeight)
+      return std::nullopt;
+    return w->pushedContent.At(x, y);
+  }
+
  private:
   headless::Desktop desktop_;
   headless::HeadlessOs os_;
+  headless::HeadlessUi ui_{desktop_};
 };
 
 }  // namespace

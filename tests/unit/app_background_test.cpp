@@ -97,9 +97,9 @@ TEST_F(BackgroundTest, CancelAndMissingFileChangeNothingVisible) {
   ui.dialogAnswers.push_back(std::nullopt);
   form->btnLoadPicture.UserClick();
   EXPECT_EQ(form->PicturePath, L"");
-  ui.dialogAnswers.push_back(L"C:\\Pictures\\gone.png");
+  ui.dialogAnswers.push_back(L"C:\\Pictures\\gone.png");  // the dialog refuses it
   form->btnLoadPicture.UserClick();
-  EXPECT_EQ(form->PicturePath, L"C:\\Pictures\\gone.png");
+  EXPECT_EQ(form->PicturePath, L"");
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
 }
@@ -226,9 +226,12 @@ TEST_F(BackgroundTest, StartScreenBarMakesTheLauncherLayeredAndThePushCarriesIt)
   LoadPicture(kPicture, 800, 600);
   desktop.ClearLog();
   form->btnPreview.UserClick();
-  EXPECT_THAT(desktop.LogTexts("UpdateLayeredWindow"),
-              ElementsAre("UpdateLayeredWindow(" + std::to_string(shell.launcher) +
-                          ", 1920, 1080, 0, 0, 200, 0, 2)"));
+  // The attributes make Windows refuse the first push; the second one lands.
+  const std::string push =
+      "UpdateLayeredWindow(" + std::to_string(shell.launcher) + ", 1920, 1080, 0, 0, 200, 0, 2)";
+  EXPECT_THAT(desktop.LogTexts("UpdateLayeredWindow"), ElementsAre(push, push));
+  ASSERT_TRUE(Launcher().hasPushedContent);
+  EXPECT_EQ(Launcher().pushedBlend.sourceConstantAlpha, 200);
 }
 
 TEST_F(BackgroundTest, WithoutStartScreenOnlyTheStartScreenLabelChanges) {
@@ -358,7 +361,7 @@ TEST_F(BackgroundTest, UnwritableSettingsFileIsReportedAfterThePush) {
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
                                 L"Unable to write to C:\\Program Files\\Veltrane\\config.ini."});
   EXPECT_EQ(desktop.LogTexts("WritePrivateProfileStringW").size(), 1u);  // stops at the first key
-  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
+  EXPECT_TRUE(Launcher().hasPushedContent);
 }
 
 // --- settings file ------------------------------------------------------------
@@ -440,9 +443,11 @@ TEST_P(Restore, LaterStartRestoresAndRewrites) {
   EXPECT_NEAR(s.bottom, c.selection.bottom, 0.01);
   EXPECT_EQ(form->TrackBar1.Position(), c.opacity);
   EXPECT_EQ(Ini().substr(Ini().find("Left=")), c.rewritten);
-  // Pushed after the bar set the launcher's alpha (which Windows answers by
-  // refusing the push; the program does not look).
-  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
+  // Pushed after the bar set the launcher's alpha, which Windows answers by
+  // refusing the push: the layered style is renewed and the picture lands.
+  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
+  ASSERT_TRUE(Launcher().hasPushedContent);
+  EXPECT_EQ(Launcher().pushedBlend.sourceConstantAlpha, c.opacity);
   ui.Pump();
   EXPECT_EQ(desktop.startScreenShownCount, 0);
 }
@@ -529,8 +534,10 @@ TEST_F(BackgroundTest, DisplayChangeReappliesAtTheNewSizeWithoutOpeningTheStartS
   EXPECT_THAT(desktop.LogTexts("RedrawWindow"), ElementsAre("RedrawWindow(" + l + ", 1157)"));
   EXPECT_THAT(desktop.LogTexts("SetLayeredWindowAttributes"),
               ElementsAre("SetLayeredWindowAttributes(" + l + ", 0, 180, 2)"));
-  EXPECT_THAT(desktop.LogTexts("UpdateLayeredWindow"),
-              ElementsAre("UpdateLayeredWindow(" + l + ", 1280, 720, 0, 0, 180, 0, 2)"));
+  // Refused after the attributes, pushed again once the style was renewed.
+  const std::string push = "UpdateLayeredWindow(" + l + ", 1280, 720, 0, 0, 180, 0, 2)";
+  EXPECT_THAT(desktop.LogTexts("UpdateLayeredWindow"), ElementsAre(push, push));
+  EXPECT_EQ(Launcher().pushedWidth, 1280);
   EXPECT_EQ(desktop.LogTexts("DefWindowProcW").size(), 1u);
   ui.Pump();
   EXPECT_EQ(desktop.startScreenShownCount, 0);

@@ -225,7 +225,9 @@ TEST_F(ShellTest, WithoutLibraryOrUsableAccentKeyAClickStillClearsTheOverlay) {
     EXPECT_FALSE(Dword(kAccent, L"AccentId_v8.00").has_value());
     EXPECT_TRUE(desktop.LogTexts("RegCreateKeyExW").empty());
     EXPECT_EQ(form->Label1.Text(), L"");
-    EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
+    // Refused on the launcher that is not layered yet, then pushed once more.
+    EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
+    EXPECT_TRUE(desktop.Find(shell.launcher)->hasPushedContent);
     EXPECT_TRUE(ui.messageBoxes.empty());
     form.reset();
   }

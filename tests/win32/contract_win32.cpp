@@ -8,6 +8,7 @@
 #include "contract/contract_backend.h"
 #include "platform/error.h"
 #include "platform/win32/os_win32.h"
+#include "platform/win32/ui_win32.h"
 
 namespace veltrane::contract {
 namespace {
@@ -55,6 +56,19 @@ class Win32ContractBackend final : public ContractBackend {
   }
 
   os::Os& Os() override { return os_; }
+  ui::Backend& Ui() override { return ui_; }
+
+  void RunFor(std::uint32_t ms) override {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+      MSG msg{};
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+  }
 
   std::wstring TempDir() override {
     if (tempDir_.empty()) tempDir_ = MakeTempDir();
@@ -62,7 +76,9 @@ class Win32ContractBackend final : public ContractBackend {
   }
 
   os::Hwnd CreateTopLevelWindow(const std::wstring& className) override {
-    return Create(className, WS_POPUP, nullptr);
+    // Shown, as the shell's windows are: a hidden window has no surface to
+    // hold layered content.
+    return Create(className, WS_POPUP | WS_VISIBLE, nullptr);
   }
 
   os::Hwnd CreateChildWindow(os::Hwnd parent, const std::wstring& className) override {
@@ -90,6 +106,20 @@ class Win32ContractBackend final : public ContractBackend {
     if (!::CreateDirectoryW(path.c_str(), nullptr)) throw Error(L"Cannot create " + path);
   }
 
+  // What the screen shows at that point of the window: on Xvfb, without a
+  // compositor, the pushed pixels as they are (the constant alpha does not
+  // blend them).
+  std::optional<std::uint32_t> LayeredPixel(os::Hwnd hwnd, int x, int y) override {
+    RECT r{};
+    if (!::GetWindowRect(win32::ToHwnd(hwnd), &r)) return std::nullopt;
+    HDC dc = ::GetDC(nullptr);
+    if (!dc) return std::nullopt;
+    const COLORREF c = ::GetPixel(dc, r.left + x, r.top + y);
+    ::ReleaseDC(nullptr, dc);
+    if (c == CLR_INVALID) return std::nullopt;
+    return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  }
+
  private:
   os::Hwnd Create(const std::wstring& className, DWORD style, HWND parent) {
     WNDCLASSEXW windowClass{};
@@ -107,6 +137,7 @@ class Win32ContractBackend final : public ContractBackend {
   }
 
   win32::Win32Os os_;
+  win32::Win32Ui ui_;
   std::wstring tempDir_;
   std::set<HWND> windows_;
 };

@@ -330,6 +330,71 @@ TEST_F(Win32UiTest, SpinEditFiltersKeysClampsOnExitAndSteps) {
   click(2);
   EXPECT_EQ(TextOf(edit), L"10");  // held at the maximum
   EXPECT_EQ(spin.Value(), 10);
+
+  // The arrows keep the layout's width, whatever the system's scroll bars.
+  RECT a{}, e{};
+  ::GetWindowRect(arrows, &a);
+  ::GetWindowRect(edit, &e);
+  EXPECT_EQ(a.right - a.left, ui::SpinEdit::kArrowsWidth);
+  EXPECT_EQ(e.right - e.left, 45 - ui::SpinEdit::kArrowsWidth);
+}
+
+// The keyboard focus as the dialog manager keeps it for a dialog: on the first
+// control when the window first shows, back where it was when the window is
+// active again.
+TEST_F(Win32UiTest, TheFocusStartsOnTheFirstControlAndComesBackWithTheWindow) {
+  form.Show();
+  Pump();
+  ASSERT_EQ(::GetActiveWindow(), H(form));
+  EXPECT_EQ(::GetFocus(), H(canvas));  // tab order 0
+
+  ::SetFocus(H(check));  // the user tabs or clicks on
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                 nullptr, nullptr, nullptr, nullptr);
+  ::SetActiveWindow(other);
+  Pump();
+  EXPECT_NE(::GetFocus(), H(check));
+  ::SetActiveWindow(H(form));
+  Pump();
+  EXPECT_EQ(::GetFocus(), H(check));
+  ::DestroyWindow(other);
+
+  // Hidden to the tray and shown again.
+  form.Hide();
+  Pump();
+  form.Show();
+  form.BringToFront();
+  Pump();
+  EXPECT_EQ(::GetFocus(), H(check));
+}
+
+// Enter on the focused button presses it, as Space does, also on the owner-
+// drawn buttons of the Light look; both come through the dialog manager.
+TEST_F(Win32UiTest, EnterAndSpaceOnTheFocusedButtonPressIt) {
+  int clicks = 0;
+  button.onClick = [&](ui::Control&) { ++clicks; };
+  form.Show();
+  Pump();
+  ::SetFocus(H(button));
+  const auto key = [&](UINT msg, WPARAM vk) {
+    MSG m{H(button),
+          msg,
+          vk,
+          (msg == WM_KEYUP ? 0xC0000001 : 1) | (::MapVirtualKeyW(vk, 0) << 16),
+          ::GetTickCount(),
+          {}};
+    if (!::IsDialogMessageW(H(form), &m)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+    Pump();
+  };
+  key(WM_KEYDOWN, VK_RETURN);
+  key(WM_KEYUP, VK_RETURN);
+  EXPECT_EQ(clicks, 1);
+  key(WM_KEYDOWN, VK_SPACE);
+  key(WM_KEYUP, VK_SPACE);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(Win32UiTest, TrackBarAndComboReportTheUsersChoice) {
@@ -483,6 +548,23 @@ TEST_F(Win32UiTest, MessageBoxIsOwnedOnlyByAVisibleForm) {
   EXPECT_EQ(show(ui::MessageKind::Plain).owner, H(form));
 }
 
+// A quit request ends the modal loop of every box shown after it, as it ends
+// the program's own loop: the box closes at once and the request stays.
+TEST_F(Win32UiTest, AMessageBoxShownWhileAQuitIsPendingClosesAtOnce) {
+  bool userHadToAnswer = false;
+  ::PostQuitMessage(0);
+  {
+    DialogDriver driver([&](HWND dialog) {
+      userHadToAnswer = true;
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    ui.MessageBox(&form, ui::MessageKind::Warning,
+                  L"There is no need to start this application as admin.", L"Veltrane");
+  }
+  EXPECT_FALSE(userHadToAnswer);
+  EXPECT_TRUE(QuitPosted());
+}
+
 TEST_F(Win32UiTest, OpenPictureDialogReturnsTheChosenFullPathOrNothing) {
   wchar_t dir[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, dir);
@@ -494,18 +576,28 @@ TEST_F(Win32UiTest, OpenPictureDialogReturnsTheChosenFullPathOrNothing) {
                                              {L"Bitmaps (*.bmp)", L"*.bmp"}};
 
   std::optional<std::wstring> chosen;
+  int filter = 1;
+  LRESULT openedOn = -1;
   {
+    // The user opens on the second filter, goes back to the first and opens the file.
     DialogDriver driver([&](HWND dialog) {
+      HWND types = ::GetDlgItem(dialog, cmb1);
+      openedOn = ::SendMessageW(types, CB_GETCURSEL, 0, 0);
+      ::SendMessageW(types, CB_SETCURSEL, 0, 0);
+      ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(types));
       ::SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(path.c_str()));
       ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
-    chosen = ui.OpenPictureDialog(&form, filters);
+    chosen = ui.OpenPictureDialog(&form, filters, &filter);
   }
   EXPECT_EQ(chosen, path);
+  EXPECT_EQ(openedOn, 1);
+  EXPECT_EQ(filter, 0);
 
   {
     DialogDriver driver([](HWND dialog) { ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
-    chosen = ui.OpenPictureDialog(&form, filters);
+    chosen = ui.OpenPictureDialog(&form, filters, &filter);
   }
   EXPECT_EQ(chosen, std::nullopt);
   ::DeleteFileW(path.c_str());

@@ -1,12 +1,15 @@
 #include "platform/headless/ui_headless.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 namespace veltrane::headless {
 
 namespace {
 
+constexpr std::uint32_t kWmDestroy = 0x0002;
 constexpr std::uint32_t kWmQuit = 0x0012;
 // What DragAcceptFiles sets on a window.
 constexpr std::int32_t kWsExAcceptFiles = 0x00000010;
@@ -50,6 +53,18 @@ class HeadlessPeer : public ui::Peer {
     if (onGone_) onGone_();
   }
 
+  // As DestroyWindow on Windows: a form hears WM_DESTROY while its window
+  // still exists, then the window and its children go.
+  void DestroyNative() override {
+    if (!desktop_.Find(hwnd_)) return;
+    if (control_.GetKind() == ui::Kind::Form) {
+      auto& form = static_cast<ui::Form&>(control_);
+      std::intptr_t result = 0;
+      if (!form.OnMessage(kWmDestroy, 0, 0, &result) && form.onDestroy) form.onDestroy();
+    }
+    desktop_.RemoveWindow(hwnd_);
+  }
+
   void Sync(ui::Aspect aspect) override {
     Window* w = desktop_.Find(hwnd_);
     if (!w) return;
@@ -58,11 +73,21 @@ class HeadlessPeer : public ui::Peer {
       const bool accepts = static_cast<ui::Form&>(control_).AcceptsFiles();
       w->exStyle = accepts ? (w->exStyle | kWsExAcceptFiles) : (w->exStyle & ~kWsExAcceptFiles);
     }
+    if (control_.GetKind() != ui::Kind::Form) return;
+    // A form that shows or comes to the front becomes the active window; one
+    // that hides stops being it, keeping its focus for the next time.
+    auto& form = static_cast<ui::Form&>(control_);
+    if (aspect != ui::Aspect::Visible && aspect != ui::Aspect::Front) return;
+    if (form.Visible() && !form.Active())
+      form.Activated();
+    else if (!form.Visible() && form.Active())
+      form.Deactivated(form.FocusedControl());
   }
   void TakeFocus() override { ui_.SetFocus(&control_); }
   void Invalidate() override { ++invalidations; }
   void SetCapture(bool on) override { captured = on; }
-  os::Hwnd Handle() const override { return hwnd_; }
+  // No handle once the window is destroyed, as on Windows.
+  os::Hwnd Handle() const override { return desktop_.Find(hwnd_) ? hwnd_ : 0; }
   ui::Size OuterSize() const override {
     return {control_.Bounds().width + 2 * HeadlessUi::kFrameWidth,
             control_.Bounds().height + HeadlessUi::kFrameHeight + HeadlessUi::kFrameWidth};
@@ -128,6 +153,8 @@ bool HeadlessUi::DropFiles(ui::Form& form, const std::vector<std::wstring>& file
   return true;
 }
 
+void HeadlessUi::PrepareApplication() { desktop_.LogCall("PrepareApplication()"); }
+
 void HeadlessUi::SetVisualStyle(const std::wstring& name) {
   style_ = name;
   desktop_.LogCall("SetVisualStyle(\"" + std::string(name.begin(), name.end()) + "\")");
@@ -135,17 +162,33 @@ void HeadlessUi::SetVisualStyle(const std::wstring& name) {
 
 void HeadlessUi::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
                             const std::wstring& caption) {
-  messageBoxes.push_back({desktop_.Now(), kind, text, caption, owner && owner->Showing()});
+  const bool quitPending =
+      std::any_of(desktop_.posted.begin(), desktop_.posted.end(),
+                  [](const PostedMessage& m) { return m.hwnd == 0 && m.msg == kWmQuit; });
+  messageBoxes.push_back(
+      {desktop_.Now(), kind, text, caption, owner && owner->Showing(), quitPending});
   desktop_.LogCall("MessageBoxW(" + std::to_string(static_cast<int>(kind)) + ")");
-  if (onMessageBox) onMessageBox(messageBoxes.back());
+  if (onMessageBox && !quitPending) onMessageBox(messageBoxes.back());
 }
 
 std::optional<std::wstring> HeadlessUi::OpenPictureDialog(
-    ui::Form*, const std::vector<ui::FilterEntry>& filters) {
-  dialogs.push_back({filters});
+    ui::Form*, const std::vector<ui::FilterEntry>& filters, int* filterIndex) {
+  dialogs.push_back({filters, *filterIndex, {}});
   if (dialogAnswers.empty()) return std::nullopt;
   auto answer = dialogAnswers.front();
   dialogAnswers.pop_front();
+  if (!answer) return std::nullopt;
+  // Like the system's dialog asked for existing files only: it says the file
+  // is not there and stays open, and the user gives up.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(desktop_.HostPath(*answer), error)) {
+    dialogs.back().refused.push_back(*answer);
+    return std::nullopt;
+  }
+  if (!dialogFilterChoices.empty()) {
+    *filterIndex = dialogFilterChoices.front();
+    dialogFilterChoices.pop_front();
+  }
   return answer;
 }
 
@@ -157,9 +200,10 @@ ui::Size HeadlessUi::MeasureText(const std::wstring& text, const ui::Font& font)
 }
 
 void HeadlessUi::StartTimer(ui::Timer& timer) {
-  const auto id = reinterpret_cast<std::uintptr_t>(&timer);
-  if (desktop_.HasTimer(id)) return;  // a running timer keeps its interval
-  desktop_.AddTimer(id, timer.Interval(), [&timer] { timer.Tick(); });
+  // As SetTimer: arming a timer that runs restarts its interval (the model
+  // arms a running timer only when its interval is set).
+  desktop_.AddTimer(reinterpret_cast<std::uintptr_t>(&timer), timer.Interval(),
+                    [&timer] { timer.Tick(); });
 }
 
 void HeadlessUi::StopTimer(ui::Timer& timer) {
@@ -198,6 +242,11 @@ std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::ws
   return answer;
 }
 
+void HeadlessUi::ActivateOtherWindow() {
+  for (ui::Form* form : forms_)
+    if (form->Active()) form->Deactivated(form->FocusedControl());
+}
+
 void HeadlessUi::PostQuit() {
   desktop_.posted.push_back({0, kWmQuit, 0, 0});
   desktop_.LogCall("PostQuitMessage(0)");
@@ -231,7 +280,12 @@ void HeadlessUi::RunMessageLoop(ui::Form& main, bool show) {
     if (!desktop_.posted.empty()) {
       const PostedMessage m = desktop_.posted.front();
       desktop_.posted.pop_front();
-      if (!Dispatch(m)) return;
+      if (!Dispatch(m)) {
+        // The quit request ends the program: its window goes while the
+        // handlers can still run.
+        if (main.GetPeer()) main.GetPeer()->DestroyNative();
+        return;
+      }
       continue;
     }
     if (!onIdle || !onIdle()) return;

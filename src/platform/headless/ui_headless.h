@@ -21,10 +21,18 @@ struct MessageBoxRecord {
   std::wstring text;
   std::wstring caption;
   bool ownerShowing = false;
+  // Shown while a quit request was pending: the box's modal loop met the quit
+  // message and closed it at once, as on Windows, so the user had no time to
+  // read or answer it (onMessageBox is not called).
+  bool closedByQuit = false;
 };
 
 struct DialogRecord {
   std::vector<ui::FilterEntry> filters;
+  int openedOnFilter = 0;
+  // Answers the dialog turned down because no such file exists; the user
+  // then cancelled.
+  std::vector<std::wstring> refused;
 };
 
 class HeadlessUi : public ui::Backend {
@@ -37,6 +45,9 @@ class HeadlessUi : public ui::Backend {
   std::function<void(const MessageBoxRecord&)> onMessageBox;
   // The answers to the next open-picture dialogs: a path, or nothing for Cancel.
   std::deque<std::optional<std::wstring>> dialogAnswers;
+  // The filter (0-based) the user selects in the next dialogs before choosing
+  // a file; without one the dialog's own selection stays.
+  std::deque<int> dialogFilterChoices;
   std::vector<DialogRecord> dialogs;
   int beeps = 0;
   int popupMenus = 0;
@@ -67,6 +78,8 @@ class HeadlessUi : public ui::Backend {
 
   // Delivers every message posted so far to the program's windows.
   void Pump();
+  // The user switches to a window of another program: ours stop being active.
+  void ActivateOtherWindow();
 
   // The control with the keyboard focus; only paint boxes take it here.
   ui::Control* Focus() const { return focus_; }
@@ -79,13 +92,15 @@ class HeadlessUi : public ui::Backend {
   // drops (DragAcceptFiles) refuses them: false, and nothing is delivered.
   bool DropFiles(ui::Form& form, const std::vector<std::wstring>& files);
 
+  void PrepareApplication() override;
   std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override;
   void SetVisualStyle(const std::wstring& name) override;
   std::wstring VisualStyle() const override { return style_; }
   void MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
                   const std::wstring& caption) override;
-  std::optional<std::wstring> OpenPictureDialog(
-      ui::Form* owner, const std::vector<ui::FilterEntry>& filters) override;
+  std::optional<std::wstring> OpenPictureDialog(ui::Form* owner,
+                                                const std::vector<ui::FilterEntry>& filters,
+                                                int* filterIndex) override;
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;

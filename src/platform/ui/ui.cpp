@@ -110,7 +110,14 @@ Form::Form(std::string name, Backend& backend, std::wstring windowClassName)
 
 void Form::CreateWindow() { CreatePeers(); }
 
-void Form::DestroyWindow() { ReleasePeers(); }
+Form::~Form() {
+  if (GetPeer()) GetPeer()->DestroyNative();
+}
+
+void Form::DestroyWindow() {
+  if (GetPeer()) GetPeer()->DestroyNative();
+  ReleasePeers();
+}
 
 void Form::SetClientSize(Size s) { SetBounds({Bounds().left, Bounds().top, s.width, s.height}); }
 
@@ -137,6 +144,56 @@ void Form::SetAcceptsFiles(bool accepts) {
 void Form::UserDropFiles(const std::vector<std::wstring>& files) {
   if (!acceptsFiles_ || !Enabled() || !onDropFiles) return;
   Fire([&] { onDropFiles(files); });
+}
+
+namespace {
+
+// A control the user can put the keyboard focus on; panels only hold such.
+bool TakesFocus(const Control& c) {
+  switch (c.GetKind()) {
+    case Kind::Form:
+    case Kind::Label:
+    case Kind::Panel:
+    case Kind::Shape:
+    case Kind::Image:
+      return false;
+    default:
+      return c.TabStop() && c.TabOrder() >= 0 && c.Showing() && c.Enabled();
+  }
+}
+
+Control* FirstFocusable(const Control& parent) {
+  std::vector<Control*> ordered;
+  for (Control* c : parent.Children())
+    if (c->TabOrder() >= 0) ordered.push_back(c);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Control* a, const Control* b) {
+    return a->TabOrder() < b->TabOrder();
+  });
+  for (Control* c : ordered) {
+    if (c->GetKind() == Kind::Panel) {
+      if (!c->Showing() || !c->Enabled()) continue;
+      if (Control* inner = FirstFocusable(*c)) return inner;
+    } else if (TakesFocus(*c)) {
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Control* Form::FirstInTabOrder() { return FirstFocusable(*this); }
+
+Control* Form::Activated() {
+  active_ = true;
+  if (!focused_ || !TakesFocus(*focused_)) focused_ = FirstInTabOrder();
+  return focused_;
+}
+
+void Form::Deactivated(Control* had) {
+  active_ = false;
+  // The window itself held the focus: the last control keeps its claim.
+  if (had && had != this) focused_ = had;
 }
 
 void Form::ReportError(const std::wstring& message) {
@@ -168,6 +225,14 @@ void Label::Fit() {
   if (!form) return;
   const Size s = form->GetBackend().MeasureText(Text(), GetFont());
   SetBounds({Bounds().left, Bounds().top, s.width, s.height});
+}
+
+// --- Button ------------------------------------------------------------------
+
+bool Button::UserKey(wchar_t ch) {
+  if (ch != L'\r') return false;
+  UserClick();
+  return true;
 }
 
 // --- CheckBox ----------------------------------------------------------------
@@ -260,6 +325,17 @@ void SpinEdit::UserExit() {
 void SpinEdit::UserStep(int delta) {
   const long long next = static_cast<long long>(Value()) + delta;
   SetValue(static_cast<int>(std::clamp<long long>(next, min_, max_)));
+}
+
+Rect SpinEdit::NumberBounds() const {
+  const Rect& r = Bounds();
+  return {r.left, r.top, r.width - ArrowsBounds().width, r.height};
+}
+
+Rect SpinEdit::ArrowsBounds() const {
+  const Rect& r = Bounds();
+  const int arrows = std::clamp(kArrowsWidth, 0, std::max(r.width, 0));
+  return {r.left + r.width - arrows, r.top, arrows, r.height};
 }
 
 // --- TrackBar ----------------------------------------------------------------
@@ -408,6 +484,16 @@ void PopupMenu::Execute(Form& owner, int command) const {
   } catch (const Error& e) {
     owner.ReportError(e.Message());
   }
+}
+
+// --- OpenDialog --------------------------------------------------------------
+
+std::optional<std::wstring> OpenDialog::Execute(Form& owner,
+                                                const std::vector<FilterEntry>& filters) {
+  int index = filterIndex_ < static_cast<int>(filters.size()) ? filterIndex_ : 0;
+  auto chosen = owner.GetBackend().OpenPictureDialog(&owner, filters, &index);
+  if (chosen && index >= 0 && index < static_cast<int>(filters.size())) filterIndex_ = index;
+  return chosen;
 }
 
 }  // namespace veltrane::ui

@@ -96,6 +96,9 @@ class Peer {
   // PaintBox only: moves the keyboard focus to the control.
   virtual void TakeFocus() {}
   virtual os::Hwnd Handle() const { return 0; }
+  // Form only: destroys the native window (and its children's) now; the form
+  // hears WM_DESTROY while its handle is still valid.
+  virtual void DestroyNative() {}
   // Form only: client size plus frame and caption bar.
   virtual Size OuterSize() const { return {}; }
 };
@@ -110,6 +113,10 @@ struct FilterEntry {
 class Backend {
  public:
   virtual ~Backend() = default;
+  // Starts what the windows and dialogs rely on (the system's controls and
+  // picture decoders, our window classes). The program calls it after the
+  // single-instance check, so a refused second copy sets nothing up.
+  virtual void PrepareApplication() = 0;
   // Called once per control, parents before children; the form first.
   virtual std::unique_ptr<Peer> CreatePeer(Control& control) = 0;
   // Chooses the look of every window and dialog created afterwards.
@@ -119,10 +126,14 @@ class Backend {
   virtual void MessageBox(Form* owner, MessageKind kind, const std::wstring& text,
                           const std::wstring& caption) = 0;
   // The open-picture dialog: the chosen file's full path, or nothing when
-  // cancelled. `filters` in order; the first is selected.
-  virtual std::optional<std::wstring> OpenPictureDialog(
-      Form* owner, const std::vector<FilterEntry>& filters) = 0;
+  // cancelled. Only an existing file can be chosen. `filters` in order;
+  // *filterIndex (0-based) is selected first and, when a file is chosen,
+  // becomes the filter the user left selected.
+  virtual std::optional<std::wstring> OpenPictureDialog(Form* owner,
+                                                        const std::vector<FilterEntry>& filters,
+                                                        int* filterIndex) = 0;
   virtual Size MeasureText(const std::wstring& text, const Font& font) = 0;
+  // Arms the timer at its interval; a timer that runs starts its interval anew.
   virtual void StartTimer(Timer& timer) = 0;
   virtual void StopTimer(Timer& timer) = 0;
   // Tracks the menu until it closes: the chosen command (MenuItem::command),
@@ -218,12 +229,16 @@ class Control {
 class Form : public Control {
  public:
   Form(std::string name, Backend& backend, std::wstring windowClassName);
+  // Destroys the native window if it is still there (its children may be
+  // gone already).
+  ~Form() override;
   Backend& GetBackend() const { return backend_; }
   const std::wstring& WindowClassName() const { return windowClassName_; }
 
   // Creates the native window (hidden). Children attach after this.
   void CreateWindow();
-  // Destroys the native windows, children first; the controls stay.
+  // Destroys the native windows, the form's own first (which runs
+  // `onDestroy`); the controls stay.
   void DestroyWindow();
 
   Size ClientSize() const { return {Bounds().width, Bounds().height}; }
@@ -243,6 +258,23 @@ class Form : public Control {
   void SetMinimized(bool m) { minimized_ = m; }
   void BringToFront();
 
+  // --- keyboard focus, kept as the dialog manager keeps a dialog's ---------
+  // While the form is active, the control with the keyboard focus (nullptr:
+  // the window itself); while it is not, the control that gets it back.
+  Control* FocusedControl() const { return focused_; }
+  bool Active() const { return active_; }
+  // The user moved the focus to `control` (Tab, a click).
+  void UserFocus(Control* control) { focused_ = control; }
+  // The window became the active one: the control that takes the focus. That
+  // is the one that had it when the window was last left, if it can still
+  // take it, else the first control in the tab order.
+  Control* Activated();
+  // The window stopped being the active one while `had` held the focus.
+  void Deactivated(Control* had);
+  // The first control in the tab order that can take the focus, looking into
+  // panels in their own place of the tab order; nullptr when there is none.
+  Control* FirstInTabOrder();
+
   void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
   void ReportError(const std::wstring& message);
 
@@ -255,6 +287,8 @@ class Form : public Control {
   std::function<std::intptr_t(std::uint32_t, std::uintptr_t, std::intptr_t)> defaultHandler;
   std::intptr_t DefaultHandling(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
 
+  // The window's destruction handler: runs from WM_DESTROY, once, whether
+  // the message loop's end or DestroyWindow takes the window away.
   std::function<void()> onDestroy;
 
   // Files dropped on the window, in the order the system lists them. The
@@ -273,6 +307,8 @@ class Form : public Control {
   Size minimumSize_;
   bool centered_ = false;
   bool minimized_ = false;
+  bool active_ = false;
+  Control* focused_ = nullptr;
   ErrorSink errorSink_;
 };
 
@@ -296,6 +332,9 @@ class Label : public Control {
 class Button : public Control {
  public:
   explicit Button(std::string name) : Control(Kind::Button, std::move(name)) {}
+  // A key typed while the button has the focus: Enter presses it, as Space
+  // does. Returns whether the key was taken.
+  bool UserKey(wchar_t ch);
 };
 
 class CheckBox : public Control {
@@ -348,6 +387,14 @@ class SpinEdit : public Control {
   void UserExit();
   // The arrows: one step up (+1) or down (-1).
   void UserStep(int delta);
+
+  // The box's bounds hold the number and, on its right, the arrows. The
+  // arrows keep the width the layout was drawn with at every display
+  // resolution: the system's scroll-bar width grows with the dpi setting and
+  // would leave the number no room.
+  static constexpr int kArrowsWidth = 17;
+  Rect NumberBounds() const;
+  Rect ArrowsBounds() const;
 
  private:
   int min_ = 0;
@@ -493,6 +540,20 @@ struct MenuItem {
     m.separator = true;
     return m;
   }
+};
+
+// The open-picture dialog as a component of a form: it opens on the filter
+// the user chose the last time within this run.
+class OpenDialog {
+ public:
+  explicit OpenDialog(std::string name) : name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+  std::optional<std::wstring> Execute(Form& owner, const std::vector<FilterEntry>& filters);
+  int FilterIndex() const { return filterIndex_; }
+
+ private:
+  std::string name_;
+  int filterIndex_ = 0;
 };
 
 class PopupMenu {

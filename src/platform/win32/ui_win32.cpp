@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shobjidl.h>
+#include <objbase.h>
 
 #include <functional>
 
@@ -83,18 +84,26 @@ void ArrangeTree(ui::Control& control) {
 
 }  // namespace
 
-Win32Ui::Win32Ui() : palette_(SystemPalette()) {
-  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
-  ::InitCommonControlsEx(&icc);
-  detail::RegisterControlClasses();
-}
+Win32Ui::Win32Ui() : palette_(SystemPalette()) {}
 
 Win32Ui::~Win32Ui() {
   for (auto& [key, font] : fonts_) ::DeleteObject(font);
   for (auto& [color, brush] : brushes_) ::DeleteObject(brush);
+  if (comStarted_) ::CoUninitialize();
+}
+
+void Win32Ui::PrepareApplication() {
+  if (prepared_) return;
+  prepared_ = true;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+  ::InitCommonControlsEx(&icc);
+  // The picture decoders use the system's imaging component.
+  comStarted_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  detail::RegisterControlClasses();
 }
 
 std::unique_ptr<ui::Peer> Win32Ui::CreatePeer(ui::Control& control) {
+  PrepareApplication();  // a window made without the program's start-up (tests)
   std::unique_ptr<detail::WindowPeer> peer = detail::MakePeer(*this, control);
   if (control.GetKind() == ui::Kind::Form)
     FormCreated(static_cast<ui::Form&>(control), peer->Hwnd());
@@ -150,17 +159,20 @@ std::wstring Win32Ui::FilterString(const std::vector<ui::FilterEntry>& filters) 
   return s;
 }
 
-std::optional<std::wstring> Win32Ui::OpenPictureDialog(
-    ui::Form* owner, const std::vector<ui::FilterEntry>& filters) {
+std::optional<std::wstring> Win32Ui::OpenPictureDialog(ui::Form* owner,
+                                                       const std::vector<ui::FilterEntry>& filters,
+                                                       int* filterIndex) {
   const std::wstring filter = FilterString(filters);
   std::wstring path(32768, L'\0');
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = OwnerWindow(owner);
   ofn.lpstrFilter = filters.empty() ? nullptr : filter.c_str();
-  ofn.nFilterIndex = 1;
+  ofn.nFilterIndex = static_cast<DWORD>(*filterIndex) + 1;
   ofn.lpstrFile = path.data();
   ofn.nMaxFile = static_cast<DWORD>(path.size());
+  // Only a file that exists: the program would otherwise keep and save the
+  // path of a picture that is not there.
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
   if (!::GetOpenFileNameW(&ofn)) {
     if (const DWORD error = ::CommDlgExtendedError())
@@ -168,6 +180,7 @@ std::optional<std::wstring> Win32Ui::OpenPictureDialog(
     return std::nullopt;
   }
   path.resize(std::wcslen(path.c_str()));
+  if (ofn.nFilterIndex > 0) *filterIndex = static_cast<int>(ofn.nFilterIndex) - 1;
   return path;
 }
 
@@ -326,8 +339,8 @@ void Win32Ui::RunMessageLoop(ui::Form& main, bool show) {
     ::DispatchMessageW(&msg);
   }
   // The loop ends with the program: the main window goes while its handlers
-  // can still run (the tray icon is removed on WM_DESTROY).
-  if (HWND mainHwnd = reinterpret_cast<HWND>(main.Handle())) ::DestroyWindow(mainHwnd);
+  // can still run, and its destruction handler runs from WM_DESTROY.
+  if (ui::Peer* peer = main.GetPeer()) peer->DestroyNative();
 }
 
 void Win32Ui::PostQuit() { ::PostQuitMessage(0); }

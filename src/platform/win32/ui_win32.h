@@ -39,13 +39,15 @@ class Win32Ui : public ui::Backend {
   Win32Ui(const Win32Ui&) = delete;
   Win32Ui& operator=(const Win32Ui&) = delete;
 
+  void PrepareApplication() override;
   std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override;
   void SetVisualStyle(const std::wstring& name) override;
   std::wstring VisualStyle() const override { return style_; }
   void MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
                   const std::wstring& caption) override;
-  std::optional<std::wstring> OpenPictureDialog(
-      ui::Form* owner, const std::vector<ui::FilterEntry>& filters) override;
+  std::optional<std::wstring> OpenPictureDialog(ui::Form* owner,
+                                                const std::vector<ui::FilterEntry>& filters,
+                                                int* filterIndex) override;
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
@@ -75,6 +77,8 @@ class Win32Ui : public ui::Backend {
  private:
   void ArmTimer(ui::Timer& timer, HWND hwnd);
 
+  bool prepared_ = false;
+  bool comStarted_ = false;
   std::wstring style_;
   bool light_ = false;
   Palette palette_{};

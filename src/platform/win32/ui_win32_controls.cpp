@@ -302,6 +302,11 @@ class FormPeer : public WindowPeer {
     if (form.AcceptsFiles()) Sync(ui::Aspect::Drop);
   }
 
+  // With the model still connected, so WM_DESTROY reaches it.
+  void DestroyNative() override {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+  }
+
   ui::Size OuterSize() const override {
     RECT r{};
     if (!hwnd_ || !::GetWindowRect(hwnd_, &r)) return form_.ClientSize();
@@ -351,6 +356,20 @@ class FormPeer : public WindowPeer {
         form_.Close();
         *result = 0;
         return true;
+      // The dialog manager's way with the focus: kept when the window is
+      // left, given back (or to the first control) when it is active again.
+      case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+          form_.Deactivated(ControlOf(::GetFocus()));
+          return false;
+        }
+        if (HIWORD(wp) != 0) return false;  // activated while minimised
+        if (ui::Control* focus = form_.Activated(); focus && focus->Handle()) {
+          ::SetFocus(reinterpret_cast<HWND>(focus->Handle()));
+          *result = 0;
+          return true;
+        }
+        return false;
       case WM_DESTROY:
         if (form_.onDestroy) form_.onDestroy();
         return false;
@@ -403,6 +422,14 @@ class FormPeer : public WindowPeer {
     }
     ::DragFinish(drop);
     return files;
+  }
+
+  // The control whose window (or a part of it, such as a combo box's edit
+  // field) is `hwnd`; nullptr for the form itself or a window not ours.
+  ui::Control* ControlOf(HWND hwnd) const {
+    for (; hwnd && hwnd != hwnd_; hwnd = ::GetParent(hwnd))
+      if (WindowPeer* peer = FromHwnd(hwnd)) return &peer->Control();
+    return nullptr;
   }
 
   void CenterOnScreen() {
@@ -552,6 +579,29 @@ class ButtonPeer : public WindowPeer {
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);
     ::SelectObject(item.hDC, old);
   }
+
+ protected:
+  // Enter reaches the focused button instead of the dialog manager, which
+  // would send it to a default button this window does not have.
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (msg == WM_GETDLGCODE) {
+      const auto* key = reinterpret_cast<const MSG*>(lp);
+      *result = ::DefSubclassProc(hwnd, msg, wp, lp);
+      if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+        *result |= DLGC_WANTMESSAGE;
+      return true;
+    }
+    if (msg == WM_KEYDOWN && wp == VK_RETURN) {
+      static_cast<ui::Button&>(control_).UserKey(L'\r');
+      *result = 0;
+      return true;
+    }
+    if (msg == WM_CHAR && wp == L'\r') {  // already pressed on the key's way down
+      *result = 0;
+      return true;
+    }
+    return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+  }
 };
 
 // --- CheckBox ----------------------------------------------------------------
@@ -654,7 +704,7 @@ class SpinEditPeer : public WindowPeer {
   SpinEditPeer(Win32Ui& ui, ui::SpinEdit& spin) : WindowPeer(ui, spin), spin_(spin) {
     const DWORD frame = ui.Light() ? WS_BORDER : 0;
     const DWORD exFrame = ui.Light() ? 0 : WS_EX_CLIENTEDGE;
-    const auto [edit, arrows] = Split(spin.Bounds());
+    const ui::Rect edit = spin.NumberBounds(), arrows = spin.ArrowsBounds();
     CreateChild(L"EDIT", ChildStyle(spin) | WS_TABSTOP | ES_AUTOHSCROLL | frame, exFrame, edit);
     HWND parent = ::GetParent(hwnd_);
     updown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"", ChildStyle(spin) | UDS_ARROWKEYS,
@@ -725,19 +775,12 @@ class SpinEditPeer : public WindowPeer {
   }
 
   void Move() override {
-    const auto [edit, arrows] = Split(control_.Bounds());
+    const ui::Rect edit = spin_.NumberBounds(), arrows = spin_.ArrowsBounds();
     ::MoveWindow(hwnd_, edit.left, edit.top, edit.width, edit.height, TRUE);
     if (updown_) ::MoveWindow(updown_, arrows.left, arrows.top, arrows.width, arrows.height, TRUE);
   }
 
  private:
-  // The box's bounds hold the edit field and, on its right, the arrows.
-  static std::pair<ui::Rect, ui::Rect> Split(const ui::Rect& r) {
-    const int arrows = std::min(::GetSystemMetrics(SM_CXVSCROLL), r.width);
-    return {{r.left, r.top, r.width - arrows, r.height},
-            {r.left + r.width - arrows, r.top, arrows, r.height}};
-  }
-
   ui::SpinEdit& spin_;
   HWND updown_ = nullptr;
 };

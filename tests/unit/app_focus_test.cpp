@@ -1,0 +1,69 @@
+// Keyboard focus and Enter, as a user of the window meets them: the first
+// control in the tab order takes the focus, and the control that had it gets
+// it back whenever the window is active again.
+#include "app_fixture.h"
+
+namespace veltrane::testing {
+namespace {
+
+class FocusTest : public AppTest {
+ protected:
+  void TrayClick() {
+    std::intptr_t result = 0;
+    form->OnMessage(0x0401, 100, os::win::kWmLButtonUp, &result);
+  }
+};
+
+TEST_F(FocusTest, TheFirstControlInTheTabOrderHasTheFocusWhenTheWindowFirstShows) {
+  Start();
+  EXPECT_EQ(form->FocusedControl(), nullptr);  // created hidden, never active yet
+  form->Show();
+  // Panel1 comes first in the window's tab order, and "Exit" first in it.
+  EXPECT_TRUE(form->Active());
+  EXPECT_EQ(form->FocusedControl(), &form->btnExit);
+}
+
+// Each way of leaving the window and coming back hands the focus back.
+TEST_F(FocusTest, TheControlThatHadTheFocusGetsItBack) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave, comeBack;
+  } cases[] = {
+      {"another window", [this] { ui.ActivateOtherWindow(); }, [this] { form->BringToFront(); }},
+      {"Hide and a tray click", [this] { form->Button1.UserClick(); }, [this] { TrayClick(); }},
+  };
+  for (Case& c : cases) {
+    Start();
+    form->Show();
+    form->UserFocus(&form->CheckBox1);
+    c.leave();
+    EXPECT_FALSE(form->Active()) << c.name;
+    c.comeBack();
+    EXPECT_TRUE(form->Active()) << c.name;
+    EXPECT_EQ(form->FocusedControl(), &form->CheckBox1) << c.name;
+  }
+}
+
+TEST_F(FocusTest, AControlThatCanNoLongerTakeTheFocusHandsItToTheFirst) {
+  Start();
+  form->Show();
+  form->Label2Click(form->Label2);  // the support panel with its amount box
+  form->UserFocus(&form->cbDonate);
+  form->Button1.UserClick();
+  form->cbDonate.SetEnabled(false);
+  TrayClick();
+  EXPECT_EQ(form->FocusedControl(), &form->btnExit);
+}
+
+TEST_F(FocusTest, EnterOnAFocusedButtonPressesIt) {
+  Start();
+  form->Show();
+  form->UserFocus(&form->Button1);
+  EXPECT_FALSE(form->Button1.UserKey(L'a'));
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(form->Button1.UserKey(L'\r'));  // "Hide"
+  EXPECT_FALSE(form->Visible());
+}
+
+}  // namespace
+}  // namespace veltrane::testing
