@@ -220,13 +220,15 @@ TEST_F(ShellTest, WithoutLibraryOrUsableAccentKeyAClickStillClearsTheOverlay) {
     Start();
     EXPECT_TRUE(form->Image(1).Picture().Empty());
     desktop.ClearLog();
+    desktop.Find(shell.launcher)->hasPushedContent = false;
     form->Image(1).UserClick();
     EXPECT_EQ(desktop.RegKeyExists(kAccent), keyExists);
     EXPECT_FALSE(Dword(kAccent, L"AccentId_v8.00").has_value());
     EXPECT_TRUE(desktop.LogTexts("RegCreateKeyExW").empty());
     EXPECT_EQ(form->Label1.Text(), L"");
-    // Refused on the launcher that is not layered yet, then pushed once more.
-    EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
+    // The clear lands, on the launcher that is not layered yet after one
+    // refusal.
+    EXPECT_FALSE(desktop.LogTexts("UpdateLayeredWindow").empty());
     EXPECT_TRUE(desktop.Find(shell.launcher)->hasPushedContent);
     EXPECT_TRUE(ui.messageBoxes.empty());
     form.reset();

@@ -14,6 +14,8 @@ class SlideshowTest : public AppTest {
  protected:
   headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kFolder = L"C:\\Wallpapers";
+  // The running shell's launcher is a layered window.
+  SlideshowTest() { desktop.Find(shell.launcher)->exStyle |= 0x80000; }
 
   std::wstring In(const std::wstring& name) const { return kFolder + L"\\" + name; }
   void Picture(const std::wstring& name, int w, int h) {
@@ -249,7 +251,10 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   Start();
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
-  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
+  // The restore moves the opacity bar first, so its push is refused once and
+  // made again.
+  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
+  EXPECT_TRUE(desktop.Find(shell.launcher)->hasPushedContent);
   desktop.Advance(kMinute);
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
 }

@@ -117,7 +117,10 @@ TEST_P(StoredSmooth, ComesBackAtTheNextStart) {
   EXPECT_EQ(form->chkSmooth.Checked(), c.ticked);
   EXPECT_EQ(form->ImgView321.GetSampling(),
             c.ticked ? gfx::Sampling::Smooth : gfx::Sampling::Nearest);
-  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
+  // The restore moves the opacity bar first, so its push is refused once and
+  // made again.
+  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
+  EXPECT_TRUE(desktop.Find(shell.launcher)->hasPushedContent);
   EXPECT_EQ(SmoothLine(), c.rewritten);
 }
 
