@@ -81,14 +81,10 @@ int Usage() {
       "       message MS (prints the text of a message box) | message-ok |\n"
       "       trackbar N POS (N-th track bar from the top, 0-based) | has-text TEXT |\n"
       "       open-file PATH (answers the open dialog) | child-rect CLASS-OR-TEXT |\n"
-      "       display-change W H | enabled TEXT (prints 1 or 0) |
-"
-      "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |
-"
-      "       tray-icon (whether the taskbar's notification area shows an icon, and where) |
-"
-      "       focus (class|text of the focused control) | tray-click
-",
+      "       display-change W H | enabled TEXT (prints 1 or 0) |\n"
+      "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
+      "       tray-icon (whether the taskbar's notification area shows an icon, and where) |\n"
+      "       focus (class|text of the focused control) | tray-click\n",
       stderr);
   return 64;
 }
