@@ -4,6 +4,7 @@
 // real system under Wine.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,13 @@ class ContractBackend {
   virtual os::Hwnd CreateTopLevelWindow(const std::wstring& className) = 0;
   virtual os::Hwnd CreateChildWindow(os::Hwnd parent, const std::wstring& className) = 0;
   virtual void DestroyWindow(os::Hwnd hwnd) = 0;
+  // Puts exactly these bytes into the file at `path`, a Windows path.
+  virtual void WriteFileBytes(const std::wstring& path, const std::string& bytes) = 0;
 };
 
 // Defined once per test binary (tests/native for headless, tests/win32 for Win32).
 std::unique_ptr<ContractBackend> MakeContractBackend();
+// The running test program's file, to find data kept beside the sources.
+std::filesystem::path TestProgramPath();
 
 }  // namespace veltrane::contract

@@ -1,6 +1,9 @@
 // The contract tests' backend for native runs: the headless simulation, with
 // the test's folder and windows on a private simulated desktop.
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "contract/contract_backend.h"
 #include "platform/headless/desktop.h"
@@ -31,6 +34,10 @@ class HeadlessContractBackend final : public ContractBackend {
 
   void DestroyWindow(os::Hwnd hwnd) override { desktop_.RemoveWindow(hwnd); }
 
+  void WriteFileBytes(const std::wstring& path, const std::string& bytes) override {
+    desktop_.WriteFile(path, std::string_view(bytes));
+  }
+
  private:
   headless::Desktop desktop_;
   headless::HeadlessOs os_;
@@ -41,5 +48,7 @@ class HeadlessContractBackend final : public ContractBackend {
 std::unique_ptr<ContractBackend> MakeContractBackend() {
   return std::make_unique<HeadlessContractBackend>();
 }
+
+std::filesystem::path TestProgramPath() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
 }  // namespace veltrane::contract

@@ -1,6 +1,7 @@
 // The contract tests' backend for the Windows test program: the real system,
 // a real folder under the user's temporary directory and real windows of
 // classes registered on demand.
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -75,6 +76,17 @@ class Win32ContractBackend final : public ContractBackend {
     windows_.erase(window);
   }
 
+  void WriteFileBytes(const std::wstring& path, const std::string& bytes) override {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw Error(L"Cannot create " + path);
+    DWORD written = 0;
+    const BOOL ok =
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    if (!ok || written != bytes.size()) throw Error(L"Cannot write " + path);
+  }
+
  private:
   os::Hwnd Create(const std::wstring& className, DWORD style, HWND parent) {
     WNDCLASSEXW windowClass{};
@@ -100,6 +112,16 @@ class Win32ContractBackend final : public ContractBackend {
 
 std::unique_ptr<ContractBackend> MakeContractBackend() {
   return std::make_unique<Win32ContractBackend>();
+}
+
+std::filesystem::path TestProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);
+  }
 }
 
 }  // namespace veltrane::contract
