@@ -97,8 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Rewriting a rewritten file changes nothing more.
   const std::vector<std::uint8_t> first = ini::Serialize(file);
-  const std::vector<std::uint8_t> once = ini::Serialize(ini::Parse(first));
-  if (ini::Serialize(ini::Parse(once)) != once) Fail("a rewrite does not settle");
+  const ini::File second = ini::Parse(first);
+  const std::vector<std::uint8_t> once = ini::Serialize(second);
+  const ini::File third = ini::Parse(once);
+  // An ANSI file whose rewrite starts with the bytes of a byte-order mark
+  // turns into another encoding, as it does on the system; the rest settles.
+  const bool sameEncoding = second.encoding == file.encoding && third.encoding == file.encoding;
+  if (sameEncoding && ini::Serialize(third) != once) Fail("a rewrite does not settle");
 
   // A file whose rewrite reads back otherwise (a name that ends in a NUL
   // after a blank, say) may shadow the sections that plain steps write to.
