@@ -120,8 +120,12 @@ std::uint8_t AnsiByte(wchar_t c) {
   return '?';
 }
 
+// A wchar_t holds a UTF-16 unit on Windows and may hold a whole character
+// here: such a character becomes its surrogate pair, nonsense U+FFFD.
 void PutUnit(std::wstring& out, std::uint32_t c) {
-  if (c < 0x10000) {
+  if (c > 0x10FFFF) {
+    out += static_cast<wchar_t>(0xFFFD);
+  } else if (c < 0x10000) {
     out += static_cast<wchar_t>(c);
   } else {
     c -= 0x10000;
@@ -226,7 +230,7 @@ void EncodeUtf8(std::vector<std::uint8_t>& out, const std::wstring& text) {
 
 void EncodeUtf16(std::vector<std::uint8_t>& out, const std::wstring& text, bool bigEndian) {
   std::wstring units;
-  for (wchar_t c : text) PutUnit(units, static_cast<std::uint32_t>(c) & 0x1FFFFF);
+  for (wchar_t c : text) PutUnit(units, static_cast<std::uint32_t>(c));
   for (wchar_t u : units) {
     const auto lo = static_cast<std::uint8_t>(u & 0xFF), hi = static_cast<std::uint8_t>(u >> 8);
     out.push_back(bigEndian ? hi : lo);
@@ -346,7 +350,7 @@ std::vector<std::uint8_t> Serialize(const File& file) {
       break;
     case Encoding::Ansi: {
       std::wstring units;
-      for (wchar_t c : text) PutUnit(units, static_cast<std::uint32_t>(c) & 0x1FFFFF);
+      for (wchar_t c : text) PutUnit(units, static_cast<std::uint32_t>(c));
       for (wchar_t c : units) out.push_back(AnsiByte(c));
       break;
     }
