@@ -1,14 +1,18 @@
-// The apply step's stretch against the floor (memcpy of the destination) and
-// against pixman's nearest-filter scaling of the same rectangles.
+// The apply step's stretches against the floor (memcpy of the destination)
+// and against pixman scaling the same rectangles: the nearest stretch against
+// pixman's nearest filter, the smooth one against pixman's bilinear filter and
+// its separable box convolution.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "platform/gfx/resample.h"
 #include "platform/gfx/stretch.h"
 
 namespace {
@@ -79,20 +83,33 @@ void BM_Memcpy(benchmark::State& state) {
   Report(state, s);
 }
 
-void BM_PixmanNearest(benchmark::State& state) {
+void BM_StretchSmooth(benchmark::State& state) {
+  const Scene& s = kScenes[state.range(0)];
+  Buffers& b = BuffersFor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    veltrane::gfx::StretchSmooth(b.dest, {0, 0, s.destW, s.destH}, b.picture, s.src);
+    benchmark::DoNotOptimize(b.dest.Data());
+    benchmark::ClobberMemory();
+  }
+  Report(state, s);
+}
+
+// Pixman draws the source rectangle, as its own image over the picture's
+// memory, scaled onto the whole destination with the filter `setUp` sets.
+template <typename SetUp>
+void RunPixman(benchmark::State& state, SetUp setUp) {
   const Scene& s = kScenes[state.range(0)];
   Buffers& b = BuffersFor(static_cast<int>(state.range(0)));
   const int srcW = s.src.Width(), srcH = s.src.Height();
-  // The source rectangle as its own image over the picture's memory.
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, srcW, srcH,
                                                  b.picture.Row(s.src.top) + s.src.left, s.picW * 4);
   pixman_image_t* dst =
       pixman_image_create_bits(PIXMAN_a8r8g8b8, s.destW, s.destH, b.dest.Data(), s.destW * 4);
   pixman_transform_t t;
-  pixman_transform_init_scale(&t, pixman_double_to_fixed(double(srcW) / s.destW),
-                              pixman_double_to_fixed(double(srcH) / s.destH));
+  const double scaleX = double(srcW) / s.destW, scaleY = double(srcH) / s.destH;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(scaleX), pixman_double_to_fixed(scaleY));
   pixman_image_set_transform(src, &t);
-  pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  setUp(src, scaleX, scaleY);
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, s.destW, s.destH);
     benchmark::DoNotOptimize(b.dest.Data());
@@ -103,9 +120,40 @@ void BM_PixmanNearest(benchmark::State& state) {
   Report(state, s);
 }
 
+void BM_PixmanNearest(benchmark::State& state) {
+  RunPixman(state, [](pixman_image_t* src, double, double) {
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  });
+}
+
+// Edge pixels repeat, as ours do, instead of fading to transparent.
+void BM_PixmanBilinear(benchmark::State& state) {
+  RunPixman(state, [](pixman_image_t* src, double, double) {
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  });
+}
+
+// Box reconstruction sampled with a box: an area average, pixman's nearest
+// match to ours, with four bits of sub-pixel phases per axis.
+void BM_PixmanBox(benchmark::State& state) {
+  RunPixman(state, [](pixman_image_t* src, double scaleX, double scaleY) {
+    int count = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &count, pixman_double_to_fixed(scaleX), pixman_double_to_fixed(scaleY), PIXMAN_KERNEL_BOX,
+        PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4, 4);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
+    std::free(params);
+  });
+}
+
 BENCHMARK(BM_StretchNearest)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanNearest)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchSmooth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanBilinear)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanBox)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,14 +17,7 @@ mkdir -p "$app"
 cp "$build/veltrane.exe" "$app/"
 trap 'shellsim_stop "$build" >/dev/null 2>&1 || true; wine_env_stop' EXIT
 wine_env_start run
-shellsim_install_patterns "$WINEPREFIX" "$build"
-shellsim_seed_registry
-
-# Every program of this prefix opens on one virtual desktop; Wine gives the
-# desktop named "shell" a taskbar with its notification area.
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1280x800 /f >/dev/null 2>&1
-wineserver -w
+shellsim_setup "$WINEPREFIX" "$build"
 SHELLSIM_LOG=$app/shellsim.log shellsim_start "$build" >/dev/null
 wine "$app/veltrane.exe" "$@" >/dev/null 2>&1 &
 program=$!

@@ -17,6 +17,11 @@
 #   shellsim_seed_registry
 #       Creates the current user's Accent and Grid keys, empty, as a Windows 8
 #       user profile has them. Values are left to the caller.
+#   shellsim_setup <prefix> <build_dir>
+#       All three above, and every program of the prefix on one Wine virtual
+#       desktop of the display's size with a taskbar, whose notification area
+#       holds tray icons (a bare X display has none): what the end-to-end run
+#       and scripts/run.sh both do before starting the shell.
 #   shellsim_start <build_dir> [shell options...]
 #       Starts the shell in the background and waits (up to 15 s) until its
 #       launcher window exists. Options: --searchpane-ms N (default 5000),
@@ -32,12 +37,28 @@
 #
 # Report keys: running; launcher_/tiles_ hwnd, exstyle (hex), layered (0/1),
 # visible, alpha (from GetLayeredWindowAttributes, 'none' when unavailable),
-# rect; searchpane (0/1); searchpane_opens, winq_by_hook, winq_by_hotkey, wini,
-# end_keys, enter_keys, start_screen_shows, launcher_exstyle_changes,
-# tiles_exstyle_changes, display_changes (counters since start); tile_rows
-# (rows the tiles show: taken from Layout_MaximumRowCount at start and at each
-# Win+Q, 4 without it); hook_installed, hotkey_registered, shell_pid;
-# accent_id and max_rows (registry, 'none' when absent); screen (WxH).
+# rect; searchpane, settingspane (0/1: open now); foreground (class of the
+# foreground window); searchpane_opens, settingspane_opens, winq_by_hook,
+# winq_by_hotkey, wini, end_keys, enter_keys, start_screen_shows,
+# launcher_exstyle_changes, tiles_exstyle_changes, display_changes (counters
+# since start); tile_rows (rows the tiles show: taken from
+# Layout_MaximumRowCount at start and at each Win+Q, 4 without it);
+# hook_installed, hotkey_registered, assoc_registered (SHChangeNotifyRegister
+# accepted the shell), shell_pid; accent_id and max_rows (registry, 'none'
+# when absent); screen (WxH); events: what the shell saw, in order, comma
+# separated:
+#   winq:held / wini:held    Win+Q / Win+I, the Windows key down across the
+#                            letter's press and release
+#   winq:let-go / wini:let-go  the Windows key came up before the letter
+#   q:no-win / i:no-win      the letter without the Windows key (no combination)
+#   end:settings / enter:settings    the key reached the settings pane that
+#                            Win+I opened (it takes the keyboard focus)
+#   end:elsewhere / enter:elsewhere  the key went to another window
+#   tasklist                 WM_SYSCOMMAND SC_TASKLIST (Wine's default window
+#                            procedure runs taskman.exe, which is the shell)
+#   show-start               --show-start
+#   assoc-changed            SHChangeNotify(SHCNE_ASSOCCHANGED) arrived (Wine 8
+#                            delivers it to no window, so there it never shows)
 
 _shellsim_tool() {
   local dir=$1 name=$2
@@ -95,6 +116,17 @@ shellsim_seed_registry() {
              'HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid'; do
     "${WINE:-wine}" reg add "$key" /f >/dev/null 2>&1 || return 1
   done
+}
+
+shellsim_setup() {
+  shellsim_install_patterns "$@" && shellsim_install_taskman "$@" && shellsim_seed_registry ||
+    return 1
+  local size
+  size=$(xdpyinfo 2>/dev/null | awk '/dimensions:/ && !size { size = $2 } END { print size }') || true
+  "${WINE:-wine}" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 &&
+    "${WINE:-wine}" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell \
+      /d "${size:-1280x800}" /f >/dev/null 2>&1 &&
+    wineserver -w
 }
 
 shellsim_start() {

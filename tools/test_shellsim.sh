@@ -90,13 +90,42 @@ take_report
 check "launcher layered at alpha 200" eval 'is launcher_layered 1 && is launcher_alpha 200'
 check "tile surface no longer layered" eval 'is tiles_layered 0 && is tiles_alpha none'
 check "injected Win+Q opened the search pane" eval 'is searchpane 1 && is searchpane_opens 1'
+check "the shell saw Win+Q with the Windows key held" is events "winq:held"
 if [[ -n ${SHELLSIM_SHOT:-} ]]; then
   import -display "$DISPLAY" -window root "$SHELLSIM_SHOT" 2>/dev/null
 fi
 probe library
 probe tasklist
 take_report
-check "SC_TASKLIST reached the shell" is start_screen_shows 1
+check "SC_TASKLIST reached the shell" eval 'is start_screen_shows 1 && is events "winq:held,tasklist"'
+check "the Start Screen came to the front" is foreground ImmersiveLauncher
+
+# Broken Win+Q sequences are told apart from the real one.
+wine "$probe" winq-let-go >/dev/null 2>&1
+wine "$probe" q-after-win >/dev/null 2>&1
+take_report
+check "Windows key let go before Q, and Q without it, are reported" \
+  is events "winq:held,tasklist,winq:let-go,q:no-win"
+
+# Win+I opens the settings pane, which takes the keyboard: End and Enter
+# reach it, and Enter closes it.
+wine "$probe" wini-end-enter >/dev/null 2>&1
+take_report
+check "Win+I, End, Enter: the settings pane had the keys" \
+  eval 'is settingspane_opens 1 && is settingspane 0 && [[ $(shellsim_value "$report" events) == *,wini:held,end:settings,enter:settings ]]'
+
+# SHChangeNotify(SHCNE_ASSOCCHANGED) as the program sends it. Wine 8 accepts
+# the registrations but delivers this notification to no window, not even
+# one of the sending process; the notes say what this Wine did.
+check "the shell registered for association changes" is assoc_registered 1
+wine "$probe" assoc 2>&1 | grep '^note'
+sleep 1
+take_report
+if [[ $(shellsim_value "$report" events) == *assoc-changed* ]]; then
+  echo "note SHChangeNotify from another process reached the shell"
+else
+  echo "note SHChangeNotify from another process did not reach the shell"
+fi
 
 for _ in $(seq 20); do
   take_report
@@ -111,7 +140,7 @@ take_report
 check "row count waits for Win+Q" eval 'is max_rows 6 && is tile_rows 4'
 wine "$probe" winq >/dev/null 2>&1
 take_report
-check "Win+Q makes the tiles take up 6 rows" eval 'is tile_rows 6 && is searchpane_opens 2'
+check "Win+Q makes the tiles take up 6 rows" eval 'is tile_rows 6 && is searchpane_opens 3'
 
 check "shell stops" shellsim_stop "$build"
 take_report

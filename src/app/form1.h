@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "background/image_view.h"
 #include "background/selection.h"
@@ -55,6 +56,7 @@ class TForm1 : public ui::Form {
   ui::Button btnLoadPicture{"btnLoadPicture"};
   ui::Button btnPreview{"btnPreview"};
   ui::CheckBox CheckBox1{"CheckBox1"};
+  ui::CheckBox chkSmooth{"chkSmooth"};
   ui::Button Button1{"Button1"};
   ui::Button btnExit{"btnExit"};
   ui::Label Label6{"Label6"};
@@ -65,6 +67,8 @@ class TForm1 : public ui::Form {
   // without a place on the screen
   ui::Timer Timer1{"Timer1", *this};
   ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};
+  // Brings the next picture of the slideshow folder.
+  ui::Timer SlideshowTimer{"SlideshowTimer", *this};
 
   ui::Image& Image(int n) { return Images.at(static_cast<std::size_t>(n - 1)); }
 
@@ -77,6 +81,11 @@ class TForm1 : public ui::Form {
   std::int32_t Elevated = 0;
   std::wstring PicturePath;
   os::TrayIcon IconData;
+  // The slideshow: its folder (empty: none), minutes between pictures (0:
+  // off), and whether it found nothing usable and waits for a new choice.
+  std::wstring SlideshowFolder;
+  int SlideshowMinutes = 0;
+  bool SlideshowStopped = false;
 
   // --- handlers ----------------------------------------------------------------
   void FormCreate();
@@ -97,6 +106,10 @@ class TForm1 : public ui::Form {
   // the view again and reported, so each caller tells the user its own way.
   enum class PictureLoad { Loaded, TooSmall };
   PictureLoad LoadPictureIntoView(const std::wstring& path);
+  // Files dropped on the window: the first loads as if chosen in the dialog.
+  void WMDropFiles(const std::vector<std::wstring>& files);
+  // A double click on the picture fits the crop rectangle to it.
+  void ImgView321DblClick(int x, int y);
   void btnPreviewClick(ui::Control& sender);
   void TrackBar1Change(ui::Control& sender);
   void TrackBar2Change(ui::Control& sender);
@@ -104,6 +117,9 @@ class TForm1 : public ui::Form {
   void SaveSettings();
   void WMDisplayChange();
   void CheckBox1Click(ui::Control& sender);
+  // Smooth or nearest scaling in the view at once, and on the Start Screen
+  // from the next apply.
+  void chkSmoothClick(ui::Control& sender);
   void ReadRunAtStartup();
   void LoadSystemPicture(int resourceId, ui::Image& image, const std::wstring& type);
   void SetAccentBackground(int accentId);
@@ -116,6 +132,18 @@ class TForm1 : public ui::Form {
   void ResetRowCount();
   void Button2Click(ui::Control& sender);
   void Button3Click(ui::Control& sender);
+  // The tray menu's entries, built from the current state before it opens.
+  void BuildSystrayMenu();
+  void ShowVeltraneClick();
+  void NextPictureClick();
+  void SlideshowFolderClick();
+  void SlideshowIntervalClick(int minutes);
+  void SlideshowTimerTimer(ui::Timer& sender);
+  // One change of the slideshow: the next usable picture of the folder goes
+  // into the view and onto the Start Screen and is saved. Files that cannot
+  // be used are skipped and named in the status label; with none left the
+  // slideshow stops. True when a picture was applied.
+  bool ShowNextSlideshowPicture();
 
   // The text of the about box.
   static std::wstring AboutText();
@@ -144,8 +172,17 @@ class TForm1 : public ui::Form {
   void StartUpTray();
   void StartUpRunAtLogOn();
   void LoadSettings();
+  // The steps after the user chose a picture file, in the dialog or by a drop.
+  void LoadChosenPicture(const std::wstring& path);
+  void StartUpSlideshow();
+  // Runs the slideshow timer when there is something to show, counting anew.
+  void RestartSlideshowTimer();
+  void SaveSlideshowSettings();
+  // The status label's transient news.
+  void ShowStatus(const std::wstring& text);
 
   os::Os& os_;
+  bool slideshowChanging_ = false;
   bool showOnRun_ = true;
 };
 

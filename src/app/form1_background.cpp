@@ -26,15 +26,43 @@ void TForm1::ConnectBackgroundHandlers() {
   TrackBar1.onChange = [this](ui::Control& s) { TrackBar1Change(s); };
   TrackBar2.onChange = [this](ui::Control& s) { TrackBar2Change(s); };
   CheckBox1.onClick = [this](ui::Control& s) { CheckBox1Click(s); };
+  onDropFiles = [this](const std::vector<std::wstring>& files) { WMDropFiles(files); };
+  SetAcceptsFiles(true);
+  ImgView321.onDblClick = [this](int x, int y) { ImgView321DblClick(x, y); };
+  chkSmooth.onClick = [this](ui::Control& s) { chkSmoothClick(s); };
 }
 
 void TForm1::btnLoadPictureClick(ui::Control&) {
   const auto chosen = GetBackend().OpenPictureDialog(this, background::PictureFilters());
   if (!chosen) return;
-  PicturePath = *chosen;
+  LoadChosenPicture(*chosen);
+}
+
+void TForm1::LoadChosenPicture(const std::wstring& path) {
+  PicturePath = path;
   if (!Os().FileExists(PicturePath)) return;
   if (LoadPictureIntoView(PicturePath) == PictureLoad::TooSmall)
     ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+}
+
+void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
+  if (files.empty()) return;
+  const std::wstring& path = files.front();
+  if (!Os().FileExists(path)) {
+    // The dialog only hands over files; a drop can bring a folder. Reading
+    // it tells the user why nothing loads (the system's reason), and the
+    // path of the picture shown stays as it was.
+    background::ReadPictureFile(Os(), path);
+    return;
+  }
+  LoadChosenPicture(path);
+}
+
+void TForm1::ImgView321DblClick(int x, int y) {
+  const gfx::IntRect b = ImgView321.GetBitmapRect();
+  if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) return;
+  const ScreenSize screen = Screen(Os());
+  Seleccionador->StepTo(background::FitSelection(b, screen.width, screen.height));
 }
 
 TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {
@@ -67,9 +95,9 @@ void TForm1::btnPreviewClick(ui::Control& sender) {
     return;
   }
   const ScreenSize screen = Screen(Os());
-  const gfx::Bitmap32 onScreen =
-      background::CropToScreen(ImgView321.Bitmap(), Seleccionador->Location(),
-                               ImgView321.GetBitmapRect(), screen.width, screen.height);
+  const gfx::Bitmap32 onScreen = background::CropToScreen(
+      ImgView321.Bitmap(), Seleccionador->Location(), ImgView321.GetBitmapRect(), screen.width,
+      screen.height, ImgView321.GetSampling());
   background::ApplyToStartScreen(Os(), onScreen, false,
                                  static_cast<std::uint8_t>(TrackBar1.Position()));
   // Only the button itself brings the Start Screen up; restores and display
@@ -89,8 +117,8 @@ void TForm1::TrackBar2Change(ui::Control&) {
 
 void TForm1::SaveSettings() {
   background::SettingsFile file(Os());
-  background::SaveSettings(
-      file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(), TrackBar2.Position()});
+  background::SaveSettings(file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(),
+                                  TrackBar2.Position(), chkSmooth.Checked()});
 }
 
 void TForm1::LoadSettings() {
@@ -99,6 +127,9 @@ void TForm1::LoadSettings() {
     background::WriteDefaultSettings(file, TrackBar2.Max());
     return;
   }
+  // Before the picture, so the view draws it the chosen way from the start
+  // and the choice comes back even when the picture is gone.
+  chkSmooth.SetChecked(background::ReadSmooth(file));
   PicturePath = file.ReadString(L"Picture", L"");
   if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
@@ -111,6 +142,10 @@ void TForm1::LoadSettings() {
   Seleccionador->SetVisible(true);
   SetSelectionLimits();
   btnPreviewClick(*this);
+}
+
+void TForm1::chkSmoothClick(ui::Control&) {
+  ImgView321.SetSampling(chkSmooth.Checked() ? gfx::Sampling::Smooth : gfx::Sampling::Nearest);
 }
 
 void TForm1::WMDisplayChange() {

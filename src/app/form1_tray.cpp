@@ -1,7 +1,10 @@
 // Tray residency: the notification-area icon and the window messages that
 // bring it back and answer its clicks.
+#include <vector>
+
 #include "app/config.h"
 #include "app/form1.h"
+#include "background/slideshow.h"
 #include "platform/error.h"
 
 namespace veltrane::app {
@@ -28,10 +31,47 @@ void TForm1::StartUpTray() {
   IconData.hasIcon = true;
   IconData.tip = L"Brindock";
   Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
+  // The menu's slideshow runs from here on, whatever later start-up steps do.
+  StartUpSlideshow();
 }
 
 void TForm1::FormDestroy() {
   if (IconData.uID != 0) Os().ShellNotifyIcon(os::win::kNimDelete, IconData);
+}
+
+void TForm1::BuildSystrayMenu() {
+  std::vector<ui::MenuItem> intervals;
+  for (const background::SlideshowInterval& choice : background::SlideshowIntervals()) {
+    ui::MenuItem item;
+    item.text = choice.text;
+    item.checked = choice.minutes == SlideshowMinutes;
+    item.onClick = [this, minutes = choice.minutes] { SlideshowIntervalClick(minutes); };
+    intervals.push_back(std::move(item));
+  }
+  std::vector<ui::MenuItem> items(4);
+  items[0].text = L"Show Veltrane";
+  items[0].isDefault = true;  // what a left click does
+  items[0].onClick = [this] { ShowVeltraneClick(); };
+  items[1].text = L"Next picture";
+  items[1].enabled = !SlideshowFolder.empty();
+  items[1].onClick = [this] { NextPictureClick(); };
+  items[2].text = L"Slideshow folder\u2026";
+  items[2].onClick = [this] { SlideshowFolderClick(); };
+  items[3].text = L"Change picture every";
+  items[3].submenu = std::move(intervals);
+  items.push_back(ui::MenuItem::Separator());
+  ui::MenuItem exit;
+  exit.text = L"Exit";
+  exit.onClick = [this] { btnExitClick(btnExit); };
+  items.push_back(std::move(exit));
+  SystrayPopupMenu.SetItems(std::move(items));
+}
+
+void TForm1::ShowVeltraneClick() {
+  Show();
+  BringToFront();
+  // Also brings a minimised window back.
+  Os().SwitchToThisWindow(Handle(), true);
 }
 
 bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
@@ -44,8 +84,12 @@ bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t l
   if (msg == kTrayCallbackMessage) {
     // Version-0 callback: the mouse message comes in the second parameter.
     if (lParam == os::win::kWmRButtonDown) {
-      SystrayPopupMenu.Popup(*this, Os().GetCursorPos());
+      BuildSystrayMenu();
+      const int command = SystrayPopupMenu.Popup(*this, Os().GetCursorPos());
       Os().PostMessage(Handle(), os::win::kWmNull, 0, 0);
+      // The menu is closed and tidied up before its command runs: a folder
+      // picker or a slow picture must not hold it open.
+      SystrayPopupMenu.Execute(*this, command);
     } else if (lParam == os::win::kWmLButtonUp && !Visible()) {
       Show();
       BringToFront();

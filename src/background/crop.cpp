@@ -1,7 +1,6 @@
 #include "background/crop.h"
 
 #include "background/geometry.h"
-#include "platform/gfx/stretch.h"
 
 namespace veltrane::background {
 
@@ -21,11 +20,12 @@ gfx::IntRect SourceRect(const gfx::FloatRect& s, const gfx::IntRect& b, ScaleFac
 }
 
 gfx::Bitmap32 CropToScreen(const gfx::Bitmap32& picture, const gfx::FloatRect& selection,
-                           const gfx::IntRect& bitmapRect, int screenW, int screenH) {
+                           const gfx::IntRect& bitmapRect, int screenW, int screenH,
+                           gfx::Sampling sampling) {
   const ScaleFactors scale = ScaleFactorsFor(picture, bitmapRect);
   gfx::Bitmap32 screen(screenW, screenH, 0);
-  gfx::StretchNearest(screen, {0, 0, screenW, screenH}, picture,
-                      SourceRect(selection, bitmapRect, scale));
+  gfx::Stretch(sampling, screen, {0, 0, screenW, screenH}, picture,
+               SourceRect(selection, bitmapRect, scale));
   return screen;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gfx/bitmap32.h"
+#include "platform/gfx/resample.h"
 
 namespace veltrane::background {
 
@@ -18,8 +19,10 @@ gfx::IntRect SourceRect(const gfx::FloatRect& selection, const gfx::IntRect& bit
                         ScaleFactors scale);
 
 // A new screen-sized picture, zero wherever the crop does not reach, with the
-// crop stretched over it.
+// crop stretched over it; smooth sampling changes how pixels are sampled,
+// never which ones are drawn.
 gfx::Bitmap32 CropToScreen(const gfx::Bitmap32& picture, const gfx::FloatRect& selection,
-                           const gfx::IntRect& bitmapRect, int screenW, int screenH);
+                           const gfx::IntRect& bitmapRect, int screenW, int screenH,
+                           gfx::Sampling sampling = gfx::Sampling::Nearest);
 
 }  // namespace veltrane::background

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "background/geometry.h"
-#include "platform/gfx/stretch.h"
 
 namespace veltrane::background {
 
@@ -21,6 +20,12 @@ ImageView::~ImageView() = default;
 void ImageView::SetScaleMode(ScaleMode m) {
   if (m == scaleMode_) return;
   scaleMode_ = m;
+  PictureChanged();
+}
+
+void ImageView::SetSampling(gfx::Sampling s) {
+  if (s == sampling_) return;
+  sampling_ = s;
   PictureChanged();
 }
 
@@ -82,7 +87,7 @@ void ImageView::RefreshScaled(int width, int height) {
     return;
   scaled_.SetSize(width, height, kBackground);
   if (!picture_.Empty())
-    gfx::StretchNearest(scaled_, rect, picture_, {0, 0, picture_.Width(), picture_.Height()});
+    gfx::Stretch(sampling_, scaled_, rect, picture_, {0, 0, picture_.Width(), picture_.Height()});
   scaledRect_ = rect;
   scaledStale_ = false;
 }
@@ -92,8 +97,24 @@ void ImageView::Paint(gfx::Bitmap32& buffer) {
   RefreshScaled(buffer.Width(), buffer.Height());
   std::copy_n(scaled_.Data(), static_cast<std::size_t>(buffer.Width()) * buffer.Height(),
               buffer.Data());
+  if (Focused()) DrawFocusCue(buffer);
   for (const auto& layer : layers_)
     if (layer->Visible()) layer->Paint(buffer);
+}
+
+void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) const {
+  // A dotted frame along the edge in two colours, so it shows on a light
+  // picture, a dark one and the white around them alike.
+  const int w = buffer.Width(), h = buffer.Height();
+  auto dot = [&](int x, int y) { buffer.Set(x, y, (x + y) % 2 ? kFocusLight : kFocusDark); };
+  for (int x = 0; x < w; ++x) {
+    dot(x, 0);
+    dot(x, h - 1);
+  }
+  for (int y = 1; y + 1 < h; ++y) {
+    dot(0, y);
+    dot(w - 1, y);
+  }
 }
 
 Layer* ImageView::LayerAt(int x, int y) const {
@@ -103,6 +124,7 @@ Layer* ImageView::LayerAt(int x, int y) const {
 }
 
 void ImageView::MouseDown(ui::MouseButton button, int x, int y) {
+  TakeFocus();
   buttonsDown_ |= ButtonBit(button);
   if (capture_) {
     capture_->MouseDown(button, x, y);
@@ -131,6 +153,16 @@ void ImageView::MouseUp(ui::MouseButton button, int x, int y) {
 ui::Cursor ImageView::CursorAt(int x, int y) {
   if (Layer* layer = capture_ ? capture_ : LayerAt(x, y)) return layer->CursorAt(x, y);
   return GetCursor();
+}
+
+bool ImageView::KeyDown(std::uint32_t vk, ui::KeyShift shift) {
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+    if ((*it)->Visible() && (*it)->KeyDown(vk, shift)) return true;
+  return false;
+}
+
+void ImageView::DoubleClick(ui::MouseButton button, int x, int y) {
+  if (button == ui::MouseButton::Left && onDblClick) onDblClick(x, y);
 }
 
 }  // namespace veltrane::background

@@ -4,12 +4,14 @@
 // picture's own pixels.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "background/layer.h"
 #include "platform/gfx/bitmap32.h"
+#include "platform/gfx/resample.h"
 #include "platform/ui/ui.h"
 
 namespace veltrane::background {
@@ -22,12 +24,20 @@ enum class ScaleMode {
 class ImageView : public ui::PaintBox {
  public:
   static constexpr gfx::Color32 kBackground = gfx::Argb(255, 255, 255, 255);
+  // The two colours of the focus cue's dots: the focus blue of the window's
+  // buttons, and white.
+  static constexpr gfx::Color32 kFocusDark = gfx::Argb(255, 0, 120, 215);
+  static constexpr gfx::Color32 kFocusLight = gfx::Argb(255, 255, 255, 255);
 
   explicit ImageView(std::string name);
   ~ImageView() override;
 
   ScaleMode GetScaleMode() const { return scaleMode_; }
   void SetScaleMode(ScaleMode m);
+
+  // How the picture is scaled on screen; a change redraws at once.
+  gfx::Sampling GetSampling() const { return sampling_; }
+  void SetSampling(gfx::Sampling s);
 
   const gfx::Bitmap32& Bitmap() const { return picture_; }
   void SetBitmap(gfx::Bitmap32 picture);
@@ -46,6 +56,13 @@ class ImageView : public ui::PaintBox {
   void MouseMove(int x, int y) override;
   void MouseUp(ui::MouseButton button, int x, int y) override;
   ui::Cursor CursorAt(int x, int y) override;
+  // A press also takes the keyboard focus, as a click on a control does.
+  // Keys go to the topmost visible layer that uses them.
+  bool KeyDown(std::uint32_t vk, ui::KeyShift shift) override;
+  void DoubleClick(ui::MouseButton button, int x, int y) override;
+
+  // A double click with the left button, at (x, y) in client coordinates.
+  std::function<void(int x, int y)> onDblClick;
 
   // The layer receiving every mouse event until all buttons are up, if any.
   Layer* CaptureLayer() const { return capture_; }
@@ -53,12 +70,15 @@ class ImageView : public ui::PaintBox {
  private:
   // The topmost visible layer that a press at (x, y) hits.
   Layer* LayerAt(int x, int y) const;
+  // The keyboard's place, over the picture and under the layers.
+  void DrawFocusCue(gfx::Bitmap32& buffer) const;
   void PictureChanged();
   // Brings the picture-plus-background cache up to date for a buffer size.
   void RefreshScaled(int width, int height);
 
   gfx::Bitmap32 picture_;
   ScaleMode scaleMode_ = ScaleMode::Scale;
+  gfx::Sampling sampling_ = gfx::Sampling::Nearest;
   std::vector<std::unique_ptr<Layer>> layers_;
   Layer* capture_ = nullptr;
   unsigned buttonsDown_ = 0;

@@ -35,6 +35,11 @@ TShiftState ButtonFlag(ui::MouseButton b) {
   return 0;
 }
 
+// How far one press of an arrow key moves or sizes the rectangle, without
+// and with Shift.
+constexpr double kKeyStep = 1;
+constexpr double kLargeKeyStep = 10;
+
 bool MovesLeftEdge(TDragState s) { return s == dsSizeTL || s == dsSizeBL; }
 bool MovesRightEdge(TDragState s) { return s == dsSizeTR || s == dsSizeBR; }
 bool MovesTopEdge(TDragState s) { return s == dsSizeTL || s == dsSizeTR; }
@@ -98,15 +103,13 @@ bool RubberbandLayer::MouseDown(ui::MouseButton button, int x, int y) {
   return true;
 }
 
-gfx::FloatRect RubberbandLayer::DragStep(int x, int y) {
-  const double mx = x - static_cast<double>(mouseShift_.x);
-  const double my = y - static_cast<double>(mouseShift_.y);
+gfx::FloatRect RubberbandLayer::StepRect(const gfx::FloatRect& start, TDragState s, double mx,
+                                         double my, bool widthLeads) {
   // Every step starts again from the drag-start rectangle, so rounding and
   // clamping never accumulate over a long drag.
-  double l = oldLocation_.left, t = oldLocation_.top;
-  double r = oldLocation_.right, b = oldLocation_.bottom;
+  double l = start.left, t = start.top;
+  double r = start.right, b = start.bottom;
   const double minW = MinWidth, minH = MinHeight, maxW = MaxWidth, maxH = MaxHeight;
-  const TDragState s = dragState_;
 
   if (s == dsMove) {
     const double w = r - l, h = b - t;
@@ -139,7 +142,7 @@ gfx::FloatRect RubberbandLayer::DragStep(int x, int y) {
   if (options_ & roConstrained) DoConstrain(n, s, buttons_);
 
   if ((options_ & roProportional) && s != dsMove) {
-    const gfx::FloatRect& o = oldLocation_;
+    const gfx::FloatRect& o = start;
     const double ow = static_cast<double>(o.right) - o.left;
     const double oh = static_cast<double>(o.bottom) - o.top;
     const double nw = static_cast<double>(n.right) - n.left;
@@ -149,7 +152,11 @@ gfx::FloatRect RubberbandLayer::DragStep(int x, int y) {
     // lets the user repair such a rectangle instead of dividing by zero.
     switch (s) {
       case dsSizeBR:
-        if (oh != 0) n.right = ToFloat(o.left + ow * nh / oh);
+        if (widthLeads) {
+          if (ow != 0) n.bottom = ToFloat(o.top + oh * nw / ow);
+        } else if (oh != 0) {
+          n.right = ToFloat(o.left + ow * nh / oh);
+        }
         break;
       case dsSizeTL:
         if (oh != 0) n.left = ToFloat(o.right - ow * nh / oh);
@@ -167,11 +174,57 @@ gfx::FloatRect RubberbandLayer::DragStep(int x, int y) {
   return n;
 }
 
+void RubberbandLayer::Step(gfx::FloatRect start, TDragState state, double mx, double my,
+                           bool widthLeads) {
+  gfx::FloatRect n = StepRect(start, state, mx, my, widthLeads);
+  DoResizing(start, n, state, buttons_);
+  if (!(n == location_)) SetLocation(n);
+}
+
 void RubberbandLayer::MouseMove(int x, int y) {
   if (!isDragging_) return;
-  gfx::FloatRect n = DragStep(x, y);
-  DoResizing(oldLocation_, n, dragState_, buttons_);
-  if (!(n == location_)) SetLocation(n);
+  Step(oldLocation_, dragState_, x - static_cast<double>(mouseShift_.x),
+       y - static_cast<double>(mouseShift_.y), false);
+}
+
+bool RubberbandLayer::KeyDown(std::uint32_t vk, ui::KeyShift shift) {
+  // The drag in progress owns the rectangle: a key step now would move the
+  // drag's starting point under the pointer.
+  if (isDragging_) return false;
+  double dx = 0, dy = 0;
+  switch (vk) {
+    case ui::kVkLeft:
+      dx = -1;
+      break;
+    case ui::kVkRight:
+      dx = 1;
+      break;
+    case ui::kVkUp:
+      dy = -1;
+      break;
+    case ui::kVkDown:
+      dy = 1;
+      break;
+    default:
+      return false;
+  }
+  const double step = shift.shift ? kLargeKeyStep : kKeyStep;
+  const gfx::FloatRect at = location_;
+  if (!shift.ctrl) {
+    Step(at, dsMove, at.left + dx * step, at.top + dy * step, false);
+    return true;
+  }
+  // The bottom-right corner moves by the change of width; the height follows
+  // from the proportions, so only the width's limits can stop it.
+  const double dw = (dx + dy) * step;
+  const double w = static_cast<double>(at.right) - at.left;
+  const double h = static_cast<double>(at.bottom) - at.top;
+  Step(at, dsSizeBR, at.right + dw, at.bottom + (w != 0 ? dw * h / w : 0), true);
+  return true;
+}
+
+void RubberbandLayer::StepTo(const gfx::FloatRect& r) {
+  Step(r, dsSizeBR, r.right, r.bottom, true);
 }
 
 void RubberbandLayer::MouseUp(ui::MouseButton button, int, int) {

@@ -34,6 +34,8 @@ class Layer {
   virtual void MouseMove(int, int) {}
   virtual void MouseUp(ui::MouseButton, int, int) {}
   virtual ui::Cursor CursorAt(int, int) const { return ui::Cursor::Default; }
+  // A key pressed while the view has the focus; true when the layer used it.
+  virtual bool KeyDown(std::uint32_t, ui::KeyShift) { return false; }
 
   ImageView* View() const { return view_; }
 
@@ -134,6 +136,16 @@ class RubberbandLayer : public Layer {
   void MouseUp(ui::MouseButton button, int x, int y) override;
   ui::Cursor CursorAt(int x, int y) const override;
 
+  // The keyboard moves the rectangle, or sizes it from its top-left corner
+  // in its own proportions: arrows move it by 1 pixel (with Shift by 10);
+  // with Ctrl, Right and Down widen it and Left and Up narrow it by as much.
+  // Each press is one drag step, so the limits and the resizing handler
+  // apply exactly as to a mouse drag. Ignored while a mouse drag runs.
+  bool KeyDown(std::uint32_t vk, ui::KeyShift shift) override;
+  // Makes `r` the rectangle through one drag step from it: the size limits
+  // (the width leading) and the resizing handler apply as to a drag.
+  void StepTo(const gfx::FloatRect& r);
+
  protected:
   // One drag step has computed `newLocation`; a derived layer may rewrite it
   // before it is applied.
@@ -143,8 +155,15 @@ class RubberbandLayer : public Layer {
   virtual void DoConstrain(gfx::FloatRect&, TDragState, TShiftState) {}
 
  private:
-  // The rectangle for a pointer at (x, y), before DoResizing.
-  gfx::FloatRect DragStep(int x, int y);
+  // One drag step from `start` in `state` with the pointer at (mx, my) less
+  // the grab offset: limits, proportions, then DoResizing, then the new
+  // Location. A corner drag keeps the proportions led by the dimension its
+  // corner leads (the height for top-left and bottom-right); `widthLeads`
+  // makes the width lead a bottom-right step instead.
+  void Step(gfx::FloatRect start, TDragState state, double mx, double my, bool widthLeads);
+  // The rectangle of such a step, before DoResizing.
+  gfx::FloatRect StepRect(const gfx::FloatRect& start, TDragState state, double mx, double my,
+                          bool widthLeads);
 
   gfx::FloatRect location_;
   TRBHandles handles_ = rhCenter | rhSides | rhCorners | rhFrame;

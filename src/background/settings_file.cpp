@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "background/geometry.h"
+#include "background/slideshow.h"
 #include "platform/decimal.h"
 #include "platform/error.h"
 
@@ -53,7 +54,15 @@ void SaveSettings(SettingsFile& file, const SavedState& s) {
   file.WriteInteger(L"Height", TruncToInt(static_cast<double>(r.bottom) - r.top));
   file.WriteInteger(L"Opacity", s.opacity);
   file.WriteInteger(L"TilesOpacity", s.tilesOpacity);
+  SaveSmooth(file, s.smooth);
 }
+
+void SaveSmooth(SettingsFile& file, bool smooth) {
+  if (smooth || !file.ReadString(L"Smooth", L"").empty())
+    file.WriteInteger(L"Smooth", smooth ? 1 : 0);
+}
+
+bool ReadSmooth(const SettingsFile& file) { return file.ReadInteger(L"Smooth", 0) != 0; }
 
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum) {
   file.WriteString(L"Picture", L"");
@@ -71,6 +80,16 @@ gfx::FloatRect RestoredSelection(const SettingsFile& file, int screenW, int scre
   const double bottom = top + width * (static_cast<double>(screenH) / screenW);
   return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
           static_cast<float>(bottom)};
+}
+
+SlideshowSettings ReadSlideshowSettings(const SettingsFile& file) {
+  return {file.ReadString(L"SlideshowFolder", L""),
+          ClampSlideshowMinutes(file.ReadInteger(L"SlideshowMinutes", 0))};
+}
+
+void WriteSlideshowSettings(SettingsFile& file, const SlideshowSettings& s) {
+  file.WriteString(L"SlideshowFolder", s.folder);
+  file.WriteInteger(L"SlideshowMinutes", s.minutes);
 }
 
 }  // namespace veltrane::background

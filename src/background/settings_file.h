@@ -38,8 +38,15 @@ struct SavedState {
   gfx::FloatRect selection;
   int opacity = 255;
   int tilesOpacity = 255;
+  bool smooth = false;
 };
 void SaveSettings(SettingsFile& file, const SavedState& state);
+
+// "Smooth": 1 when ticked. Unticked, it is written only over a value already
+// there, so files of users who never tick it stay exactly as they were.
+void SaveSmooth(SettingsFile& file, bool smooth);
+// Missing or not a number reads as unticked.
+bool ReadSmooth(const SettingsFile& file);
 
 // The defaults a first start writes.
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);
@@ -47,5 +54,18 @@ void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);
 // The selection rebuilt from the file: the bottom edge from "Top", "Width"
 // and the screen's proportions ("Height" is not read).
 gfx::FloatRect RestoredSelection(const SettingsFile& file, int screenW, int screenH);
+
+// The slideshow behind the Start Screen: a folder of pictures and how often
+// the next one comes. Missing keys read as no folder and off, so a file from
+// before the slideshow, or a first start, runs without one.
+struct SlideshowSettings {
+  std::wstring folder;  // empty: none
+  int minutes = 0;      // 0: off
+  bool operator==(const SlideshowSettings&) const = default;
+};
+SlideshowSettings ReadSlideshowSettings(const SettingsFile& file);
+// Writes both keys; only the user's choices from the tray menu call it, so a
+// file of someone who never used the slideshow keeps its seven keys.
+void WriteSlideshowSettings(SettingsFile& file, const SlideshowSettings& settings);
 
 }  // namespace veltrane::background

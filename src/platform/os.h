@@ -192,6 +192,11 @@ class Os {
   // The whole file, or nothing with the system's reason in *error.
   virtual std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
                                                             std::wstring* error) = 0;
+  // FindFirstFileW / FindNextFileW over "<folder>\\*": the names of the files
+  // directly in `folder` (no folders, no "." or ".."), in the order the system
+  // gives them; nothing when the folder cannot be listed (missing, not a
+  // folder, no access). `folder` may end in a backslash.
+  virtual std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) = 0;
 
   // --- picture decoding ----------------------------------------------------
   // Decodes a picture of a format other than Bmp (which the portable reader

@@ -22,8 +22,10 @@ class ContractBackend {
   virtual os::Hwnd CreateTopLevelWindow(const std::wstring& className) = 0;
   virtual os::Hwnd CreateChildWindow(os::Hwnd parent, const std::wstring& className) = 0;
   virtual void DestroyWindow(os::Hwnd hwnd) = 0;
-  // Puts exactly these bytes into the file at `path`, a Windows path.
-  virtual void WriteFileBytes(const std::wstring& path, const std::string& bytes) = 0;
+  // A file with these bytes, and a folder; both by full Windows path, inside
+  // TempDir(). Throws when they cannot be made.
+  virtual void WriteFile(const std::wstring& path, const std::string& bytes) = 0;
+  virtual void MakeFolder(const std::wstring& path) = 0;
 };
 
 // Defined once per test binary (tests/native for headless, tests/win32 for Win32).

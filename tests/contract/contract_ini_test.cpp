@@ -109,7 +109,7 @@ TEST_F(ContractIniTest, EveryCaseOfTheCaseFolderGivesItsExpectedResults) {
   ASSERT_FALSE(cases.empty()) << "no .case file in " << folder.string();
   for (const IniCase& c : cases) {
     const std::wstring ini = Path((std::wstring(c.name.begin(), c.name.end()) + L".ini").c_str());
-    if (c.file) Backend().WriteFileBytes(ini, *c.file);
+    if (c.file) Backend().WriteFile(ini, *c.file);
     for (const IniStep& step : c.steps) {
       SCOPED_TRACE(c.name + ".case line " + std::to_string(step.line));
       switch (step.kind) {

@@ -100,6 +100,13 @@ TEST_F(ContractTest, ReadingAMissingFileGivesTheSystemsReason) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(ContractTest, ReadingAFolderIsRefusedAsAccessDenied) {
+  const std::wstring dir = Backend().TempDir();
+  std::wstring error;
+  EXPECT_FALSE(Os().ReadFile(dir.substr(0, dir.size() - 1), &error).has_value());
+  EXPECT_EQ(error, Os().FormatSystemMessage(kErrorAccessDenied));
+}
+
 TEST_F(ContractTest, VirtualKeysMapToUsScanCodes) {
   struct Case {
     std::uint32_t vk, scan;

@@ -81,7 +81,9 @@ int Usage() {
       "       message MS (prints the text of a message box) | message-ok |\n"
       "       trackbar N POS (N-th track bar from the top, 0-based) | has-text TEXT |\n"
       "       open-file PATH (answers the open dialog) | child-rect CLASS-OR-TEXT |\n"
-      "       display-change W H\n",
+      "       display-change W H | enabled TEXT (prints 1 or 0) |\n"
+      "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
+      "       tray-icon (whether the taskbar's notification area shows an icon, and where)\n",
       stderr);
   return 64;
 }
@@ -130,6 +132,28 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     return 0;
   }
+  if (cmd == L"tray-icon") {
+    // Wine's taskbar draws the notification area's icons from its right end,
+    // each in a square as high as the bar. Prints "1 X Y" (the square's
+    // centre) when the rightmost square shows an icon, "0" when it is plain.
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (!tray || !IsWindowVisible(tray)) return 1;
+    RECT r{};
+    GetWindowRect(tray, &r);
+    const LONG side = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    const COLORREF first = GetPixel(screen, r.right - side, r.top);
+    bool drawn = false;
+    for (LONG y = r.top; y < r.bottom && !drawn; ++y)
+      for (LONG x = r.right - side; x < r.right && !drawn; ++x)
+        drawn = GetPixel(screen, x, y) != first;
+    ReleaseDC(nullptr, screen);
+    if (drawn)
+      std::printf("1 %ld %ld\n", r.right - side / 2, r.top + side / 2);
+    else
+      std::printf("0\n");
+    return 0;
+  }
   HWND main = MainWindow();
   if (!main) {
     std::fputs("no window of class Veltrane\n", stderr);
@@ -160,6 +184,21 @@ int wmain(int argc, wchar_t** argv) {
     return PostMessageW(main, WM_DISPLAYCHANGE, 32, MAKELPARAM(_wtoi(argv[2]), _wtoi(argv[3]))) ? 0
                                                                                                 : 1;
   if (cmd == L"has-text" && argc == 3) return ChildWithText(main, argv[2]) ? 0 : 1;
+  if (cmd == L"enabled" && argc == 3) {
+    HWND h = ChildWithText(main, argv[2]);
+    if (!h) return 1;
+    std::printf("%d\n", IsWindowEnabled(h) ? 1 : 0);
+    return 0;
+  }
+  if (cmd == L"set-text" && argc == 4) {
+    for (HWND h : Children(main))
+      if (ClassOf(h) == L"Edit" && TextOf(h) == argv[2]) {
+        // The edit box tells its parent of the change, as it does for typing.
+        SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+        return 0;
+      }
+    return 1;
+  }
   if (cmd == L"click" && argc == 3) {
     HWND button = ChildWithText(main, argv[2]);
     if (!button) return 1;

@@ -25,9 +25,7 @@ cleanup() { shellsim_stop "$build" >/dev/null 2>&1; wine_env_stop; rm -rf "$app"
 trap cleanup EXIT
 
 wine_env_start e2e
-shellsim_install_patterns "$WINEPREFIX" "$build"
-shellsim_install_taskman "$WINEPREFIX" "$build"
-shellsim_seed_registry
+shellsim_setup "$WINEPREFIX" "$build"
 shellsim_start "$build" >/dev/null
 
 # Wine gives its programs an elevated administrator token, so every start
@@ -132,14 +130,48 @@ reg_value() {  # reg_value <key> <name>: the data as reg.exe prints it
 }
 accent='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Accent'
 grid='HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid'
+shell_says() { shellsim_report "$build" "$app/report.txt" >/dev/null; shellsim_value "$app/report.txt" "$1"; }
+# What the shell saw since an earlier look at its events.
+events_since() { local now; now=$(shell_says events); now=${now#"$1"}; echo "${now#,}"; }
 click_control Image16
 sleep 1
 check "pattern 16 writes accent 115" equals "$(reg_value "$accent" AccentId_v8.00)" "0x73"
+
+# The shell shows its own 4 rows until it takes up another count at Win+Q.
+check "the shell starts with 4 rows" equals "$(shell_says tile_rows)" "4"
+check "the row count can be typed" probe set-text 4 7
+mark=$(shell_says events)
 probe click Apply
 sleep 4
-check "Apply writes the row count" equals "$(reg_value "$grid" Layout_MaximumRowCount)" "0x4"
-shellsim_report "$build" "$app/report.txt" >/dev/null
-check "the shell took up the rows through Win+Q" equals "$(shellsim_value "$app/report.txt" tile_rows)" "4"
+check "Apply writes the row count" equals "$(reg_value "$grid" Layout_MaximumRowCount)" "0x7"
+check "the shell took up 7 rows" equals "$(shell_says tile_rows)" "7"
+check "Apply: Win+Q with the Windows key held, then the Start Screen over the search pane" \
+  equals "$(events_since "$mark")" "winq:held,tasklist"
+mark=$(shell_says events)
+probe click Default
+sleep 4
+check "Default deletes the row count" equals "$(reg_value "$grid" Layout_MaximumRowCount)" ""
+check "Default shows the shell's own 4" probe has-text 4
+check "Default disables itself" equals "$(probe enabled Default | tr -d '\r')" "0"
+check "the shell is back to its 4 rows" equals "$(shell_says tile_rows)" "4"
+check "Default: Win+Q with the Windows key held, then the Start Screen" \
+  equals "$(events_since "$mark")" "winq:held,tasklist"
+
+# The colour strip opens the settings pane, which takes the keyboard: End and
+# Enter reach it and nothing else.
+mark=$(shell_says events)
+click_control Image502x52
+sleep 2
+check "colour strip: Win+I, then End and Enter in the settings pane" \
+  equals "$(events_since "$mark")" "wini:held,end:settings,enter:settings"
+
+# The pattern preview only brings up the Start Screen.
+mark=$(shell_says events)
+click_control img320x240
+sleep 2
+check "pattern preview brings up the Start Screen" equals "$(events_since "$mark")" "tasklist"
+check "the Start Screen is in front" equals "$(shell_says foreground)" "ImmersiveLauncher"
+check "the preview leaves the accent as it was" equals "$(reg_value "$accent" AccentId_v8.00)" "0x73"
 probe click "Run at startup"
 sleep 1
 check "Run at startup registers the quoted path with -hidden" equals \
@@ -162,9 +194,20 @@ expect_refusal() {  # expect_refusal <what> <message>
 
 expect_refusal "second copy" "Application is already running in systray."
 
-# Closing ends the program.
-probe close
-check "closing ends the program" probe wait-gone 20000
+# "Hide" leaves only the tray icon; a click on it brings the window back.
+probe click Hide
+sleep 1
+check "Hide hides the window" equals "$(probe info | tr -d '\r' | sed -n 's/^visible=//p')" "0"
+read -r shown_icon tx ty < <(probe tray-icon | tr -d '\r')
+check "the tray shows the program's icon" equals "$shown_icon" "1"
+xdotool mousemove "${tx:-0}" "${ty:-0}" click 1
+check "a click on the tray icon brings the window back" probe wait-visible 10000
+
+# "Exit" ends the program and takes its icon out of the tray.
+probe click Exit
+check "Exit ends the program" probe wait-gone 20000
+sleep 1
+check "the tray icon is gone" equals "$(probe tray-icon | tr -d '\r')" "0"
 
 # "-hidden" leaves the window hidden.
 wine "$exe" -hidden >/dev/null 2>&1 &

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "contract/contract_backend.h"
 #include "platform/headless/desktop.h"
@@ -34,9 +33,11 @@ class HeadlessContractBackend final : public ContractBackend {
 
   void DestroyWindow(os::Hwnd hwnd) override { desktop_.RemoveWindow(hwnd); }
 
-  void WriteFileBytes(const std::wstring& path, const std::string& bytes) override {
-    desktop_.WriteFile(path, std::string_view(bytes));
+  void WriteFile(const std::wstring& path, const std::string& bytes) override {
+    desktop_.WriteFile(path, bytes);
   }
+
+  void MakeFolder(const std::wstring& path) override { desktop_.MakeFolder(path); }
 
  private:
   headless::Desktop desktop_;

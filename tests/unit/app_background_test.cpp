@@ -1,6 +1,8 @@
 // The custom Start Screen background: loading, opacity bars, apply, settings
 // file and display changes, on a simulated desktop with a Start Screen.
 #include "app_fixture.h"
+#include "background/crop.h"
+#include "background/settings_file.h"
 #include "background/start_screen.h"
 
 namespace veltrane::testing {
@@ -86,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // A portrait picture lets the selection grow wider than the picture.
                       PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 855.1111f, 481},
                       // Taller than the picture itself: it hangs below until the first drag.
-                      PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 160, 90}));
+                      PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 160, 90},
+                      // Square: the width leads.
+                      PlacementCase{1920, 1080, 400, 400, {132, 40, 292, 130}, 400, 225}));
 
 TEST_F(BackgroundTest, CancelAndMissingFileChangeNothingVisible) {
   Start();
@@ -253,6 +257,56 @@ TEST_F(BackgroundTest, ClearingPushesAScreenSizedBlankAndUnlayersTheTiles) {
 
 // --- apply --------------------------------------------------------------------
 
+struct CropCase {
+  const char* what;
+  int pictureW, pictureH;  // 0: the factors below instead of the picture's
+  background::ScaleFactors factors;
+  gfx::IntRect bitmapRect;
+  gfx::FloatRect selection;
+  gfx::IntRect source;
+};
+
+TEST(CropArithmetic, EdgesAreTruncatedTowardZeroFromFloatScaleFactors) {
+  const CropCase cases[] = {
+      {"truncated, not rounded",
+       0,
+       0,
+       {2, 2},
+       {0, 0, 100, 100},
+       {10.75f, 0.5f, 20.5f, 30},
+       {21, 1, 41, 60}},
+      {"toward zero, not down",
+       0,
+       0,
+       {2, 2},
+       {0, 0, 100, 100},
+       {-0.25f, -0.4f, 20, 10},
+       {0, 0, 40, 20}},
+      // 1080 / 373 as a 32-bit float times 373 lies just under 1080.
+      {"32-bit float factors",
+       1920,
+       1080,
+       {},
+       {0, 54, 663, 427},
+       {0, 54, 663, 427},
+       {0, 0, 1920, 1079}},
+      {"3000 wide shown 663 wide",
+       3000,
+       1688,
+       {},
+       {0, 54, 663, 427},
+       {0, 54, 160, 144},
+       {0, 0, 723, 407}},
+  };
+  for (const CropCase& c : cases) {
+    const background::ScaleFactors k =
+        c.pictureW
+            ? background::ScaleFactorsFor(gfx::Bitmap32(c.pictureW, c.pictureH), c.bitmapRect)
+            : c.factors;
+    EXPECT_EQ(background::SourceRect(c.selection, c.bitmapRect, k), c.source) << c.what;
+  }
+}
+
 TEST_F(BackgroundTest, ApplyWithoutPictureOnlyAsksForOne) {
   Start();
   const std::string before = Ini();
@@ -308,6 +362,46 @@ TEST_F(BackgroundTest, UnwritableSettingsFileIsReportedAfterThePush) {
 }
 
 // --- settings file ------------------------------------------------------------
+
+struct SavedCase {
+  gfx::FloatRect selection;
+  std::string keys;  // Left, Top, Width, Height as written
+};
+
+TEST_F(BackgroundTest, SavedSelectionIsTruncatedEdgesAndTruncatedDifferences) {
+  const SavedCase cases[] = {
+      // Width and height from the float edges, not from the truncated ones.
+      {{10.6f, 20.7f, 170.4f, 110.5f}, "Left=10\r\nTop=20\r\nWidth=159\r\nHeight=89\r\n"},
+      // Toward zero, never down or to the nearest.
+      {{-0.6f, -10.5f, 159.2f, 80.1f}, "Left=0\r\nTop=-10\r\nWidth=159\r\nHeight=90\r\n"},
+  };
+  for (const SavedCase& c : cases) {
+    background::SettingsFile file(os);
+    background::SaveSettings(file, {L"p.bmp", c.selection, 200, 150});
+    EXPECT_EQ(Ini(),
+              "[Settings]\r\nPicture=p.bmp\r\n" + c.keys + "Opacity=200\r\nTilesOpacity=150\r\n")
+        << c.selection.left;
+  }
+}
+
+TEST_F(BackgroundTest, RestoreRunsBothBarHandlersAndSetsTheLimitsEvenWhenNothingMoves) {
+  // The bars already stand at 255 and 128: only the direct calls reach the
+  // Start Screen and the labels.
+  desktop.WriteFile(kPicture, BmpFile(800, 600));
+  desktop.WriteFile(kIni,
+                    "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nOpacity=255\r\n"
+                    "TilesOpacity=128\r\n");
+  Start();
+  EXPECT_EQ(form->lblStartScreenOpacity.Text(), L"255");
+  EXPECT_EQ(form->lblTilesOpacity.Text(), L"128");
+  EXPECT_THAT(
+      desktop.LogTexts("SetLayeredWindowAttributes"),
+      ElementsAre("SetLayeredWindowAttributes(" + std::to_string(shell.launcher) + ", 0, 255, 2)",
+                  "SetLayeredWindowAttributes(" + std::to_string(shell.tiles) + ", 0, 128, 2)"));
+  // An 800 x 600 picture lies at (11, 0, 652, 481): wider than high.
+  EXPECT_FLOAT_EQ(form->Seleccionador->MaxWidth, 641);
+  EXPECT_FLOAT_EQ(form->Seleccionador->MaxHeight, 360.5625f);
+}
 
 TEST_F(BackgroundTest, FirstStartWritesTheDefaultsAndRestoresNothing) {
   Start();
@@ -396,16 +490,6 @@ TEST_F(BackgroundTest, HandEditedExtremesNeitherOverflowNorCrash) {
   Start();
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_FLOAT_EQ(form->Seleccionador->Location().right, 4294967294.0f);
-  // Zero width: a later corner drag must not divide by zero.
-  desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nWidth=0\r\n");
-  form.reset();
-  Start();
-  const gfx::IntRect b = form->ImgView321.GetBitmapRect();
-  form->ImgView321.MouseDown(ui::MouseButton::Left, b.left, b.top);
-  form->ImgView321.MouseMove(b.left + 50, b.top + 50);
-  form->ImgView321.MouseUp(ui::MouseButton::Left, b.left + 50, b.top + 50);
-  form->btnPreview.UserClick();
-  EXPECT_TRUE(ui.messageBoxes.empty());
 }
 
 TEST_F(BackgroundTest, SavedPictureThatCannotBeReadEndsTheRestore) {

@@ -68,43 +68,76 @@ std::vector<std::uint8_t> ShellTest::Png(int width) {
 
 // --- keys ---------------------------------------------------------------------
 
-TEST_F(ShellTest, WindowsKeyCombinationsHoldTheKeyAndReleaseTheLetterFirst) {
-  struct Case {
-    void (*press)(os::Os&);
-    std::uint8_t letter;
-    std::uint64_t total;
-  };
-  for (const Case& c : {Case{shell::PressWinQ, 0x51, 570}, Case{shell::PressWinI, 0x49, 220}}) {
-    desktop.keyEvents.clear();
-    const std::uint64_t start = desktop.Now();
-    c.press(os);
-    ASSERT_EQ(desktop.keyEvents.size(), 4u);
-    const auto& k = desktop.keyEvents;
-    EXPECT_EQ(k[0].vk, 0x5B);
-    EXPECT_EQ(k[1].vk, c.letter);
-    EXPECT_EQ(k[2].vk, c.letter);
-    EXPECT_EQ(k[2].flags, 2u);
-    EXPECT_EQ(k[3].vk, 0x5B);
-    EXPECT_EQ(k[3].flags, 2u);
-    EXPECT_GE(k[3].atMs - k[0].atMs, 120u);
-    EXPECT_EQ(k[1].scan, headless::Desktop::ScanCodeOf(c.letter));
-    EXPECT_EQ(desktop.Now() - start, c.total);
-  }
+// The logged calls that start with one of the prefixes, each with its time on
+// the virtual clock counted from `start`.
+using CallsAt = std::vector<std::pair<std::uint64_t, std::string>>;
+
+CallsAt CallsSince(const headless::Desktop& d, std::uint64_t start,
+                   std::initializer_list<std::string_view> prefixes) {
+  CallsAt out;
+  for (const headless::Call& c : d.Log())
+    for (std::string_view p : prefixes)
+      if (c.atMs >= start && c.text.rfind(p, 0) == 0) out.emplace_back(c.atMs - start, c.text);
+  return out;
 }
 
-TEST_F(ShellTest, ColourStripSendsWinIEndEnterIn530ms) {
-  Start();
-  desktop.keyEvents.clear();
-  const std::uint64_t start = desktop.Now();
-  form->Image502x52.UserClick();
-  EXPECT_EQ(desktop.Now() - start, 530u);
-  std::vector<int> keys;
-  for (const auto& k : desktop.keyEvents) keys.push_back(k.vk);
-  EXPECT_THAT(keys, ElementsAre(0x5B, 0x49, 0x49, 0x5B, 0x23, 0x23, 0x0D, 0x0D));
-  EXPECT_EQ(desktop.keyEvents[6].scan, 0);  // Enter goes with scan code 0
-  EXPECT_EQ(desktop.keyEvents[7].scan, 0);
-  EXPECT_EQ(desktop.keyEvents[4].scan, headless::Desktop::ScanCodeOf(0x23));
+// Left Windows key 91 (scan 91), Q 81 (16), I 73 (23), End 35 (79), Enter 13.
+const CallsAt kWinQ = {{0, "MapVirtualKeyW(91, 0)"},   {0, "keybd_event(91, 91, 0, 0)"},
+                       {10, "MapVirtualKeyW(81, 0)"},  {10, "keybd_event(81, 16, 0, 0)"},
+                       {20, "MapVirtualKeyW(81, 0)"},  {20, "keybd_event(81, 16, 2, 0)"},
+                       {120, "MapVirtualKeyW(91, 0)"}, {120, "keybd_event(91, 91, 2, 0)"}};
+const CallsAt kWinI = {{0, "MapVirtualKeyW(91, 0)"},   {0, "keybd_event(91, 91, 0, 0)"},
+                       {10, "MapVirtualKeyW(73, 0)"},  {10, "keybd_event(73, 23, 0, 0)"},
+                       {20, "MapVirtualKeyW(73, 0)"},  {20, "keybd_event(73, 23, 2, 0)"},
+                       {120, "MapVirtualKeyW(91, 0)"}, {120, "keybd_event(91, 91, 2, 0)"}};
+const CallsAt kEnd = {{0, "MapVirtualKeyW(35, 0)"},
+                      {0, "keybd_event(35, 79, 0, 0)"},
+                      {10, "MapVirtualKeyW(35, 0)"},
+                      {10, "keybd_event(35, 79, 2, 0)"}};
+// Enter goes with scan code 0, looked up nowhere.
+const CallsAt kEnter = {{0, "keybd_event(13, 0, 0, 0)"}, {100, "keybd_event(13, 0, 2, 0)"}};
+
+// The colour strip: Win+I, End and Enter back to back.
+CallsAt ColourStrip() {
+  CallsAt all;
+  for (const auto& [table, offset] :
+       {std::pair{&kWinI, 0u}, std::pair{&kEnd, 220u}, std::pair{&kEnter, 330u}})
+    for (const auto& [at, call] : *table) all.emplace_back(at + offset, call);
+  return all;
 }
+
+struct KeySequenceCase {
+  const char* name;
+  void (*press)(os::Os&);  // nullptr: a click on the colour strip
+  CallsAt calls;
+  std::uint64_t totalMs;
+};
+
+void PrintTo(const KeySequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class KeySequence : public ShellTest, public ::testing::WithParamInterface<KeySequenceCase> {};
+
+TEST_P(KeySequence, EveryEventAtItsTime) {
+  const KeySequenceCase& c = GetParam();
+  if (!c.press) Start();
+  desktop.ClearLog();
+  const std::uint64_t start = desktop.Now();
+  if (c.press)
+    c.press(os);
+  else
+    form->Image502x52.UserClick();
+  EXPECT_EQ(CallsSince(desktop, start, {"MapVirtualKeyW", "keybd_event"}), c.calls);
+  EXPECT_EQ(desktop.Now() - start, c.totalMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, KeySequence,
+                         ::testing::Values(KeySequenceCase{"WinQ", shell::PressWinQ, kWinQ, 570},
+                                           KeySequenceCase{"WinI", shell::PressWinI, kWinI, 220},
+                                           KeySequenceCase{"End", shell::PressEnd, kEnd, 110},
+                                           KeySequenceCase{"Enter", shell::PressEnter, kEnter, 200},
+                                           KeySequenceCase{"ColourStrip", nullptr, ColourStrip(),
+                                                           530}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, PreviewClickOpensTheStartScreenAfterTheHandlerReturns) {
   Start();
@@ -164,15 +197,38 @@ TEST_F(ShellTest, MissingPreviewIsReportedAfterTheAccentWasWritten) {
   EXPECT_EQ(desktop.loadedLibraries, 0);
 }
 
-TEST_F(ShellTest, WithoutLibraryOrAccentKeyAClickStillClearsTheOverlay) {
-  desktop.DenyRegAccess(kAccent, 0xF003F);
+TEST_F(ShellTest, StartUpStopsAtTheFirstPictureThatFailsAndShowsWhy) {
+  InstallPatternLibrary({10310});  // pattern 4's thumbnail
   Start();
-  EXPECT_TRUE(form->Image(1).Picture().Empty());
-  form->Image(1).UserClick();
-  EXPECT_FALSE(Dword(kAccent, L"AccentId_v8.00").has_value());
-  EXPECT_EQ(form->Label1.Text(), L"");
-  EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
-  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Resource 10310 not found."});
+  for (int n = 1; n <= 20; ++n) EXPECT_EQ(form->Image(n).Picture().Empty(), n >= 4) << n;
+  EXPECT_TRUE(form->Image502x52.Picture().Empty());
+  EXPECT_TRUE(form->img320x240.Picture().Empty());
+  EXPECT_EQ(desktop.loadedLibraries, 0);
+  // The creation steps after the thumbnails never ran.
+  EXPECT_TRUE(desktop.trayIcons.empty());
+  EXPECT_FALSE(desktop.ReadFileText(kIni).has_value());
+}
+
+TEST_F(ShellTest, WithoutLibraryOrUsableAccentKeyAClickStillClearsTheOverlay) {
+  // The accent key is never created: absent, it stays absent.
+  for (bool keyExists : {true, false}) {
+    if (keyExists)
+      desktop.DenyRegAccess(kAccent, 0xF003F);
+    else
+      desktop.regKeys.erase(headless::Desktop::RegPathKey(kAccent));
+    Start();
+    EXPECT_TRUE(form->Image(1).Picture().Empty());
+    desktop.ClearLog();
+    form->Image(1).UserClick();
+    EXPECT_EQ(desktop.RegKeyExists(kAccent), keyExists);
+    EXPECT_FALSE(Dword(kAccent, L"AccentId_v8.00").has_value());
+    EXPECT_TRUE(desktop.LogTexts("RegCreateKeyExW").empty());
+    EXPECT_EQ(form->Label1.Text(), L"");
+    EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 1u);
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    form.reset();
+  }
 }
 
 TEST_F(ShellTest, RefusedAccentWriteIsShownAndTheOverlayKept) {
@@ -233,24 +289,108 @@ TEST_F(ShellTest, MissingGridKeyIsReportedAndApplyCreatesIt) {
   EXPECT_EQ(Dword(kGrid, L"Layout_MaximumRowCount"), 10u);
 }
 
-TEST_F(ShellTest, ApplyAndDefaultRefreshTheShell) {
+struct RefreshCase {
+  const char* name;
+  bool viaDefault;   // "Default" instead of "Apply"
+  bool startScreen;  // a launcher window is there, so Win+Q opens the search pane
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* os) { *os << c.name; }
+
+class Refresh : public ShellTest, public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(Refresh, NotifiesWaitsPressesWinQAndOpensTheStartScreenOnlyOverTheSearchPane) {
+  if (!GetParam().startScreen) desktop.RemoveWindow(shell.launcher);
   desktop.SetRegValue(kGrid, L"Layout_MaximumRowCount", os::win::kRegDword, {6, 0, 0, 0});
   Start();
-  form->SpinEdit1.UserEdit(L"");
+  desktop.ClearLog();
   const std::uint64_t start = desktop.Now();
-  form->Button2.UserClick();
-  EXPECT_EQ(Dword(kGrid, L"Layout_MaximumRowCount"), 1u);  // empty text reads as 1
-  EXPECT_EQ(form->SpinEdit1.Text(), L"");
+  (GetParam().viaDefault ? form->Button3 : form->Button2).UserClick();
+  CallsAt expected = {{0, "SHChangeNotify(134217728, 0)"}, {0, "Sleep(1000)"}};
+  for (const auto& [at, call] : kWinQ)
+    if (call.rfind("keybd_event", 0) == 0) expected.emplace_back(1000 + at, call);
+  expected.emplace_back(1570, "FindWindowW(\"SearchPane\")");
+  if (GetParam().startScreen)
+    expected.emplace_back(1570,
+                          "PostMessageW(" + std::to_string(form->Handle()) + ", 274, 61744, 0)");
+  EXPECT_EQ(CallsSince(desktop, start,
+                       {"SHChangeNotify", "Sleep(1000)", "keybd_event", "FindWindowW(\"SearchPane",
+                        "PostMessageW"}),
+            expected);
   EXPECT_EQ(desktop.Now() - start, 1570u);
-  EXPECT_EQ(desktop.shellNotifications, std::vector<std::int32_t>{0x08000000});
   ui.Pump();
-  EXPECT_EQ(desktop.startScreenShownCount, 1);  // the search pane opened
-  form->Button3.UserClick();
-  EXPECT_FALSE(Dword(kGrid, L"Layout_MaximumRowCount").has_value());
-  EXPECT_EQ(form->SpinEdit1.Value(), 4);
-  EXPECT_FALSE(form->Button3.Enabled());
+  EXPECT_EQ(desktop.startScreenShownCount, GetParam().startScreen ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refresh,
+                         ::testing::Values(RefreshCase{"ApplyWithStartScreen", false, true},
+                                           RefreshCase{"DefaultWithoutStartScreen", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class GridKey { Present, Missing, Locked };  // Locked: missing and cannot be created
+
+struct RowButtonCase {
+  const char* name;
+  GridKey key;
+  std::optional<std::uint32_t> stored;  // the value before the click
+  const char* failingCall;              // injected once, or nullptr
+  bool viaDefault;                      // "Default" instead of "Apply"
+  const wchar_t* typed;                 // typed into the spin box first, or nullptr
+  std::optional<std::uint32_t> after;   // the value after the click
+  int shown;                            // the spin box's value after the click
+  bool defaultEnabled;
+  std::size_t messages;  // start-up's included
+};
+
+void PrintTo(const RowButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class RowButtons : public ShellTest, public ::testing::WithParamInterface<RowButtonCase> {};
+
+TEST_P(RowButtons, WriteOrDeleteThenSetDefaultsState) {
+  const RowButtonCase& c = GetParam();
+  if (c.key != GridKey::Present) desktop.regKeys.erase(headless::Desktop::RegPathKey(kGrid));
+  if (c.key == GridKey::Locked)
+    desktop.DenyRegAccess(L"Software\\Microsoft\\Windows\\CurrentVersion\\ImmersiveShell",
+                          os::win::kKeyCreateSubKey);
+  if (c.stored)
+    desktop.SetRegValue(kGrid, L"Layout_MaximumRowCount", os::win::kRegDword,
+                        {static_cast<std::uint8_t>(*c.stored), 0, 0, 0});
+  Start();
+  if (c.typed) form->SpinEdit1.UserEdit(c.typed);
+  if (c.failingCall) desktop.InjectFailure(c.failingCall, 5);
+  (c.viaDefault ? form->Button3 : form->Button2).UserClick();
+  EXPECT_EQ(Dword(kGrid, L"Layout_MaximumRowCount"), c.after);
+  EXPECT_EQ(form->SpinEdit1.Value(), c.shown);
+  EXPECT_EQ(form->Button3.Enabled(), c.defaultEnabled);
+  EXPECT_EQ(ui.messageBoxes.size(), c.messages);
+  for (const auto& m : ui.messageBoxes)
+    EXPECT_EQ(m.text, L"Your Windows 8 Registry has been altered, please fix it!");
+  EXPECT_EQ(desktop.RegKeyExists(kGrid), c.key != GridKey::Locked);
   EXPECT_EQ(desktop.openRegKeys, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowButtons,
+    ::testing::Values(
+        // An empty text reads as 1, and stays as typed.
+        RowButtonCase{"ApplyWritesTheSpinBox", GridKey::Present, 6, nullptr, false, L"", 1u, 1,
+                      true, 0},
+        RowButtonCase{"ApplyReenablesDefault", GridKey::Present, std::nullopt, nullptr, false,
+                      nullptr, 4u, 4, true, 0},
+        RowButtonCase{"RefusedWriteLeavesDefaultDisabled", GridKey::Present, std::nullopt,
+                      "RegSetValueExW", false, nullptr, std::nullopt, 4, false, 0},
+        RowButtonCase{"DefaultDeletesAndDisables", GridKey::Present, 6, nullptr, true, nullptr,
+                      std::nullopt, 4, false, 0},
+        // The value survives a refused delete and is read back; "Default" is
+        // disabled all the same.
+        RowButtonCase{"RefusedDeleteStillDisablesDefault", GridKey::Present, 6, "RegDeleteValueW",
+                      true, nullptr, 6u, 6, false, 0},
+        // Start-up reports the missing key; "Default" creates it silently.
+        RowButtonCase{"DefaultCreatesAMissingKey", GridKey::Missing, std::nullopt, nullptr, true,
+                      nullptr, std::nullopt, 4, false, 1},
+        RowButtonCase{"DefaultOnAKeyThatCannotBeCreatedReportsTwice", GridKey::Locked, std::nullopt,
+                      nullptr, true, nullptr, std::nullopt, 1, true, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- run at log-on ------------------------------------------------------------
 
@@ -260,19 +400,21 @@ TEST_F(ShellTest, RunAtStartupWritesQuotedPathAndIsRefreshedAtStart) {
                       {'"', 0, 'X', 0, '"', 0, 0, 0});  // an old location
   Start();
   EXPECT_TRUE(form->CheckBox1.Checked());
-  auto text = [&] {
-    auto v = desktop.GetRegValue(run, L"Veltrane");
-    std::wstring s;
-    for (std::size_t i = 0; v && i + 1 < v->data.size(); i += 2)
-      if (v->data[i] || v->data[i + 1])
-        s.push_back(static_cast<wchar_t>(v->data[i] | v->data[i + 1] << 8));
-    return s;
-  };
-  EXPECT_EQ(text(), L"\"C:\\Program Files\\Veltrane\\veltrane.exe\" -hidden");
+  // REG_SZ in UTF-16, written with its terminating zero.
+  const std::wstring expected = L"\"C:\\Program Files\\Veltrane\\veltrane.exe\" -hidden";
+  std::vector<std::uint8_t> bytes;
+  for (wchar_t ch : expected + L'\0') {
+    bytes.push_back(static_cast<std::uint8_t>(ch));
+    bytes.push_back(static_cast<std::uint8_t>(ch >> 8));
+  }
+  auto stored = [&] { return desktop.GetRegValue(run, L"Veltrane").value_or(os::RegValue{}); };
+  EXPECT_EQ(stored().type, os::win::kRegSz);
+  EXPECT_EQ(stored().data, bytes);
   form->CheckBox1.UserClick();
   EXPECT_FALSE(desktop.GetRegValue(run, L"Veltrane").has_value());
   form->CheckBox1.UserClick();
-  EXPECT_EQ(text(), L"\"C:\\Program Files\\Veltrane\\veltrane.exe\" -hidden");
+  EXPECT_EQ(stored().type, os::win::kRegSz);
+  EXPECT_EQ(stored().data, bytes);
   EXPECT_EQ(desktop.openRegKeys, 0);
 }
 

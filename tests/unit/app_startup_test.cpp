@@ -1,4 +1,6 @@
 // Start-up: single instance, the creation sequence and its checks.
+#include <set>
+
 #include "app/program.h"
 #include "app_fixture.h"
 
@@ -47,15 +49,116 @@ TEST_F(AppTest, CreationSequenceSetsWindowUp) {
   EXPECT_EQ(f.MinimumSize(), f.OuterSize());
   EXPECT_EQ(f.ClientSize(), (ui::Size{967, 577}));
   EXPECT_TRUE(ui.messageBoxes.empty());
-  // Priority first, then the taskbar message, as the first two system calls.
-  const auto calls = desktop.LogTexts();
-  auto at = [&](const std::string& prefix) {
-    return std::find_if(calls.begin(), calls.end(),
-                        [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }) -
-           calls.begin();
+}
+
+// Marks in the call log the moment a creation step that makes no system
+// call of its own shows its effect. The form is looked at whenever a control
+// mirrors a change to its window and at the system calls that follow those
+// steps, so each mark lands between the calls of the steps around it.
+class StepWatch {
+ public:
+  explicit StepWatch(headless::Desktop& d) : desktop_(d) {}
+  void Look() {
+    auto* f = dynamic_cast<app::TForm1*>(form);
+    if (!f) return;
+    const std::pair<int, bool> steps[] = {
+        {3, f->Text() == L"Veltrane 1.3.3 beta"},
+        {4, f->lblSupport.Text().rfind(L"If you like this tool", 0) == 0},
+        {7, f->CenteredOnScreen()},
+        {12, f->MinimumSize() == f->OuterSize()},
+        {13, f->ImgView321.Layers().size() == 1},
+        {14, f->ImgView321.GetScaleMode() == background::ScaleMode::OptimalScaled},
+    };
+    for (const auto& [step, done] : steps)
+      if (done && marked_.insert(step).second) desktop_.LogCall("step " + std::to_string(step));
+  }
+  ui::Control* form = nullptr;
+
+ private:
+  headless::Desktop& desktop_;
+  std::set<int> marked_;
+};
+
+class WatchedOs : public headless::HeadlessOs {
+ public:
+  WatchedOs(headless::Desktop& d, StepWatch& w) : HeadlessOs(d), watch_(w) {}
+  os::Version GetVersion() override { return watch_.Look(), HeadlessOs::GetVersion(); }
+  std::vector<std::wstring> GetArguments() override {
+    return watch_.Look(), HeadlessOs::GetArguments();
+  }
+  std::int32_t RegOpenKeyEx(os::Hkey root, const std::wstring& subKey, std::uint32_t access,
+                            os::Hkey* result) override {
+    return watch_.Look(), HeadlessOs::RegOpenKeyEx(root, subKey, access, result);
+  }
+  bool ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) override {
+    return watch_.Look(), HeadlessOs::ShellNotifyIcon(message, icon);
+  }
+
+ private:
+  StepWatch& watch_;
+};
+
+class WatchedUi : public headless::HeadlessUi {
+ public:
+  WatchedUi(headless::Desktop& d, StepWatch& w) : HeadlessUi(d), watch_(w) {}
+  std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override {
+    if (control.GetKind() == ui::Kind::Form) watch_.form = &control;
+    return std::make_unique<Peer>(HeadlessUi::CreatePeer(control), watch_);
+  }
+
+ private:
+  class Peer : public ui::Peer {
+   public:
+    Peer(std::unique_ptr<ui::Peer> inner, StepWatch& w) : inner_(std::move(inner)), watch_(w) {}
+    void Sync(ui::Aspect a) override { inner_->Sync(a), watch_.Look(); }
+    void Invalidate() override { inner_->Invalidate(), watch_.Look(); }
+    void SetCapture(bool c) override { inner_->SetCapture(c); }
+    os::Hwnd Handle() const override { return inner_->Handle(); }
+    ui::Size OuterSize() const override { return inner_->OuterSize(); }
+
+   private:
+    std::unique_ptr<ui::Peer> inner_;
+    StepWatch& watch_;
   };
-  EXPECT_LT(at("SetPriorityClass(16384)"), at("RegisterWindowMessageW(\"TaskbarCreated\")"));
-  EXPECT_LT(at("RegisterWindowMessageW"), at("GetVersionExW"));
+  StepWatch& watch_;
+};
+
+TEST_F(AppTest, CreationStepsRunInTheirOrder) {
+  StepWatch watch(desktop);
+  WatchedOs watchedOs(desktop, watch);
+  WatchedUi watchedUi(desktop, watch);
+  app::TForm1 f(watchedOs, watchedUi);
+  ASSERT_TRUE(watchedUi.messageBoxes.empty());
+
+  // The first log entry of each step; step 11 empties a status label that is
+  // empty from the start, which nothing can observe.
+  const std::pair<int, std::string> firstCall[] = {
+      {1, "SetPriorityClass(16384)"},
+      {2, "RegisterWindowMessageW(\"TaskbarCreated\")"},
+      {5, "GetVersionExW()"},
+      {6, "OpenProcessToken(8)"},
+      {8, "CommandLineToArgvW()"},
+      {9, "GetWindowsDirectoryW()"},
+      {10, "GetFileAttributesW(\"C:\\Windows\\system32\\imageres.dll\")"},
+      {15,
+       "RegOpenKeyExW(2147483649, "
+       "\"Software\\Microsoft\\Windows\\CurrentVersion\\ImmersiveShell\\Grid\", 131097)"},
+      {16, "Shell_NotifyIconW(0, 100)"},
+      {17,
+       "RegOpenKeyExW(2147483649, \"Software\\Microsoft\\Windows\\CurrentVersion\\Run\", "
+       "983103)"},
+      {18, "GetFileAttributesW(\"C:\\Program Files\\Veltrane\\config.ini\")"},
+  };
+  std::vector<int> order;
+  for (const std::string& call : desktop.LogTexts()) {
+    int step = 0;
+    if (call.rfind("step ", 0) == 0) step = std::stoi(call.substr(5));
+    for (const auto& [n, text] : firstCall)
+      if (call == text) step = n;
+    if (step != 0 && std::find(order.begin(), order.end(), step) == order.end())
+      order.push_back(step);
+  }
+  EXPECT_THAT(order, ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18));
 }
 
 struct HiddenCase {

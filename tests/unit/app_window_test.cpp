@@ -51,6 +51,50 @@ TEST_F(AppTest, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_TRUE(q.left >= v.left + v.width || q.top >= v.top + v.height);
 }
 
+struct Caption {
+  const char* name;
+  const wchar_t* text;
+  int tabOrder;  // -1: not a tab stop
+};
+
+TEST_F(AppTest, ControlsCarryTheirCaptionsAndTabOrder) {
+  app::TForm1& f = Start();
+  const Caption cases[] = {
+      {"Panel1", L"", 0},
+      {"pnlLog", L"", 1},
+      {"Panel2", L"", 2},
+      {"SpinEdit1", L"4", 0},
+      {"Button2", L"Apply", 1},
+      {"Button3", L"Default", 2},
+      {"btnExit", L"Exit", 0},
+      {"btnPreview", L"Apply && Save", 1},
+      {"ImgView321", L"", 2},
+      {"btnLoadPicture", L"Load Picture", 3},
+      {"CheckBox1", L"Run at startup", 4},
+      {"chkSmooth", L"Smooth", 5},
+      {"Button1", L"Hide", 6},
+      {"cbDonate", L"$3.00 USD", 0},
+      {"Label5", L"Number of rows:", -1},
+      {"Label7", L"Start Screen Opacity", -1},
+      {"Label8", L"Tiles Opacity", -1},
+      {"Label2", L"I like it", -1},
+      {"Label6", L"?", -1},
+      {"TrackBar1", L"", -1},
+      {"TrackBar2", L"", -1},
+  };
+  std::map<std::string, const ui::Control*> all;
+  std::function<void(const ui::Control&)> walk = [&](const ui::Control& c) {
+    all[c.Name()] = &c;
+    for (const ui::Control* child : c.Children()) walk(*child);
+  };
+  walk(f);
+  for (const Caption& c : cases) {
+    ASSERT_TRUE(all.count(c.name)) << c.name;
+    EXPECT_EQ(all[c.name]->Text(), c.text) << c.name;
+    EXPECT_EQ(all[c.name]->TabStop() ? all[c.name]->TabOrder() : -1, c.tabOrder) << c.name;
+  }
+}
+
 TEST_F(AppTest, AboutBoxShowsTwelveLinesJoinedByCarriageReturns) {
   Start();
   form->Label6.UserClick();
@@ -155,7 +199,12 @@ TEST_F(AppTest, TrayClicksShowTheHiddenWindowOnly) {
   EXPECT_EQ(desktop.LogTexts("SwitchToThisWindow").size(), 1u);
   tray(os::win::kWmLButtonUp);  // showing: nothing
   EXPECT_EQ(desktop.LogTexts("SwitchToThisWindow").size(), 1u);
-  tray(os::win::kWmRButtonDown);  // an empty menu, then WM_NULL to ourselves
+  form->SetMinimized(true);  // minimised is still showing: nothing
+  tray(os::win::kWmLButtonUp);
+  EXPECT_TRUE(form->Minimized());
+  EXPECT_EQ(desktop.LogTexts("SwitchToThisWindow").size(), 1u);
+  form->SetMinimized(false);
+  tray(os::win::kWmRButtonDown);  // the menu, then WM_NULL to ourselves
   EXPECT_EQ(ui.popupMenus, 1);
   EXPECT_EQ(desktop.LogTexts("PostMessageW").back(),
             "PostMessageW(" + std::to_string(form->Handle()) + ", 0, 0, 0)");
@@ -165,9 +214,41 @@ TEST_F(AppTest, TrayClicksShowTheHiddenWindowOnly) {
   form->OnMessage(form->TaskbarCreatedMsg, 0, 0, &result);
   ASSERT_EQ(desktop.trayIcons.count(100), 1u);
   EXPECT_EQ(desktop.trayIcons[100].tip, L"Brindock");
-  EXPECT_EQ(desktop.trayIcons[100].cbSize, sizeof(void*) == 8 ? 976u : 956u);
   EXPECT_EQ(desktop.trayIcons[100].uCallbackMessage, 0x0401u);
 }
+
+// NOTIFYICONDATAW as the Windows headers lay it out, for this program's
+// pointer size: the size the shell expects for each version of the record.
+struct NotifyIconDataW {
+  std::uint32_t cbSize;
+  void* hWnd;
+  std::uint32_t uID, uFlags, uCallbackMessage;
+  void* hIcon;
+  char16_t szTip[128];
+  std::uint32_t dwState, dwStateMask;
+  char16_t szInfo[256];
+  std::uint32_t uTimeout;
+  char16_t szInfoTitle[64];
+  std::uint32_t dwInfoFlags;
+  struct {
+    std::uint32_t data1;
+    std::uint16_t data2, data3;
+    std::uint8_t data4[8];
+  } guidItem;
+  void* hBalloonIcon;
+};
+
+class TrayRecord : public AppTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(TrayRecord, SizeIsTheFullRecordFromVersion6AndTheOneBeforeItOtherwise) {
+  desktop.version = {GetParam(), 0};
+  Start();
+  ASSERT_EQ(desktop.trayIcons.count(100), 1u);
+  EXPECT_EQ(desktop.trayIcons[100].cbSize,
+            GetParam() >= 6 ? sizeof(NotifyIconDataW) : offsetof(NotifyIconDataW, guidItem));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, TrayRecord, ::testing::Values(5u, 6u, 10u));
 
 }  // namespace
 }  // namespace veltrane::testing

@@ -52,6 +52,8 @@ TEST(ImageViewBitmapRect, LaysOutThePictureInTheView) {
       {ScaleMode::OptimalScaled, 500, 300, {82, 90, 582, 390}},
       {ScaleMode::OptimalScaled, 1080, 1920, {196, 0, 467, 481}},
       {ScaleMode::OptimalScaled, 160, 64, {252, 208, 412, 272}},
+      // 481 / 518 as a 32-bit float times 161 lies just under 149.5.
+      {ScaleMode::OptimalScaled, 161, 518, {257, 0, 406, 481}},
       {ScaleMode::OptimalScaled, 663, 481, {0, 0, 663, 481}},
       {ScaleMode::OptimalScaled, 0, 0, {0, 0, 0, 0}},
       // Scale 1 never shrinks: the picture is centred at its own size.

@@ -337,6 +337,52 @@ TEST(SelectionDrag, ResizingHandlerSeesEachStep) {
   EXPECT_EQ(sel.Location(), (gfx::FloatRect{1102, 100, 262, 190}));
 }
 
+TEST(SelectionDrag, MaximumBelowTheMinimumDoesNotApply) {
+  Desk desk(1920, 1080);
+  TSeleccionador& sel = *desk.sel;
+  sel.SetMaxWidth(100);  // below MinWidth 160
+  sel.SetMaxHeight(20);  // below MinHeight 32
+  struct Case {
+    gfx::FloatRect start;
+    Point press, to;
+    gfx::FloatRect expected;
+  } cases[] = {
+      // The height leads and is not held to 20.
+      {{0, 54, 160, 144}, {159, 143}, {400, 300}, {0, 54, 160.0f * 246 / 90, 300}},
+      // The width leads and is not held to 100.
+      {{0, 200, 160, 290}, {159, 200}, {300, 200}, {0, 290 - 90.0f * 300 / 160, 300, 290}},
+  };
+  for (const Case& c : cases) {
+    sel.SetLocation(c.start);
+    desk.view.MouseDown(MouseButton::Left, c.press.x, c.press.y);
+    desk.view.MouseMove(c.to.x, c.to.y);
+    desk.view.MouseUp(MouseButton::Left, c.to.x, c.to.y);
+    ExpectRect(sel.Location(), c.expected, std::to_string(c.to.x));
+  }
+}
+
+TEST(SelectionDrag, OverlappingCornerZonesGoBottomRightBottomLeftTopRightTopLeft) {
+  Desk desk(1920, 1080);
+  TSeleccionador& sel = *desk.sel;
+  const gfx::FloatRect narrow{100, 100, 103, 300}, flat{100, 100, 300, 103};
+  const struct {
+    gfx::FloatRect location;
+    Point press;
+    TDragState state;
+  } cases[] = {
+      {narrow, {101, 299}, dsSizeBR},  // also near-left
+      {flat, {100, 101}, dsSizeBL},    // also near-top
+      {narrow, {101, 100}, dsSizeTR},  // also near-left
+      {flat, {299, 101}, dsSizeBR},    // also near-top
+  };
+  for (const auto& c : cases) {
+    sel.SetLocation(c.location);
+    desk.view.MouseDown(MouseButton::Left, c.press.x, c.press.y);
+    EXPECT_EQ(sel.DragState(), c.state) << c.press.x << "," << c.press.y;
+    desk.view.MouseUp(MouseButton::Left, c.press.x, c.press.y);
+  }
+}
+
 TEST(SelectionHover, CursorFollowsTheZoneUnderThePointer) {
   Desk desk(1920, 1080);
   desk.sel->SetLocation(kBox);

@@ -76,7 +76,7 @@ class Win32ContractBackend final : public ContractBackend {
     windows_.erase(window);
   }
 
-  void WriteFileBytes(const std::wstring& path, const std::string& bytes) override {
+  void WriteFile(const std::wstring& path, const std::string& bytes) override {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw Error(L"Cannot create " + path);
@@ -85,6 +85,10 @@ class Win32ContractBackend final : public ContractBackend {
         ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     ::CloseHandle(file);
     if (!ok || written != bytes.size()) throw Error(L"Cannot write " + path);
+  }
+
+  void MakeFolder(const std::wstring& path) override {
+    if (!::CreateDirectoryW(path.c_str(), nullptr)) throw Error(L"Cannot create " + path);
   }
 
  private:

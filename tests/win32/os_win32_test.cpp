@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -128,18 +129,58 @@ TEST(Win32Os, ArgumentsAreSplitThePlatformsWayWithoutTheProgramPath) {
   ASSERT_TRUE(bytes.has_value());
   std::wstring text(reinterpret_cast<const wchar_t*>(bytes->data()),
                     bytes->size() / sizeof(wchar_t));
-  EXPECT_EQ(text, L"--echo-arguments\n" + out + L"\n-hidden\ntwo words\n-HIDDEN\n");
+  // After the version line.
+  EXPECT_EQ(text.substr(text.find(L'\n') + 1),
+            L"--echo-arguments\n" + out + L"\n-hidden\ntwo words\n-HIDDEN\n");
 }
 
-TEST(Win32Os, VersionIsTheOneTheSystemReportsToThisProgram) {
+// Runs this test program again as "--echo-arguments <file>" and returns what
+// it wrote there, its version first.
+std::wstring RunChildEcho(Win32Os& os, ScratchDir& dir, const std::wstring& name) {
+  const std::wstring out = dir.File(name);
+  std::wstring commandLine =
+      L"\"" + os.GetModuleFileName() + L"\" --echo-arguments \"" + out + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+    return L"";
+  ::WaitForSingleObject(process.hProcess, 30000);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  const auto bytes = os.ReadFile(out, nullptr);
+  if (!bytes) return L"";
+  return std::wstring(reinterpret_cast<const wchar_t*>(bytes->data()),
+                      bytes->size() / sizeof(wchar_t));
+}
+
+TEST(Win32Os, VersionIsTheOneTheSystemChoosesForThisProgram) {
+  // Wine lets a prefix report another Windows to one program by its file
+  // name; the program must see exactly that version.
+  if (!::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    GTEST_SKIP() << "needs Wine's per-program version setting";
   Win32Os os;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const DWORD legacy = ::GetVersion();
-#pragma GCC diagnostic pop
-  const os::Version version = os.GetVersion();
-  EXPECT_EQ(version.major, LOBYTE(LOWORD(legacy)));
-  EXPECT_EQ(version.minor, HIBYTE(LOWORD(legacy)));
+  ScratchDir dir;
+  const std::wstring program = os.GetModuleFileName();
+  const std::wstring key =
+      L"Software\\Wine\\AppDefaults\\" + program.substr(program.find_last_of(L"\\/") + 1);
+  struct Case {
+    const wchar_t* setting;
+    const wchar_t* reported;
+  } cases[] = {{L"vista", L"6.0\n"},
+               {L"win7", L"6.1\n"},
+               {L"win8", L"6.2\n"},
+               // A program whose manifest does not name Windows 8.1 is told 6.2.
+               {L"win81", L"6.2\n"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Version", REG_SZ, c.setting,
+                                static_cast<DWORD>((std::wcslen(c.setting) + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const std::wstring echoed = RunChildEcho(os, dir, std::wstring(L"v-") + c.setting + L".txt");
+    EXPECT_EQ(echoed.substr(0, echoed.find(L'\n') + 1), c.reported) << c.setting;
+  }
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 TEST(Win32Os, TokenInformationFillsFourBytesOrLeavesThemAlone) {

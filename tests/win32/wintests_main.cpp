@@ -2,8 +2,9 @@
 // decoders use the system's imaging component.
 //
 // Started as "veltrane_wintests.exe --echo-arguments <file> ...", it writes
-// the arguments the boundary reports, one per line, to <file> and ends: the
-// argument test runs it as a child process with a command line of its own.
+// the version the boundary reports ("major.minor"), then the arguments it
+// reports, one per line, to <file> and ends: the argument and version tests
+// run it as a child process with a command line and a version of their own.
 #include <gtest/gtest.h>
 #include <objbase.h>
 
@@ -19,6 +20,11 @@ int EchoArguments() {
   const std::vector<std::wstring> arguments = os.GetArguments();
   FILE* out = _wfopen(arguments.at(1).c_str(), L"wb");
   if (!out) return 2;
+  // First the version the system reports to this program, as "major.minor".
+  const veltrane::os::Version version = os.GetVersion();
+  const std::wstring reported =
+      std::to_wstring(version.major) + L"." + std::to_wstring(version.minor) + L"\n";
+  std::fwrite(reported.data(), sizeof(wchar_t), reported.size(), out);
   for (const std::wstring& argument : arguments) {
     std::fwrite(argument.data(), sizeof(wchar_t), argument.size(), out);
     std::fwrite(L"\n", sizeof(wchar_t), 1, out);

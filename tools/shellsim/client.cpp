@@ -79,6 +79,12 @@ int WriteReport(const std::wstring& path) {
     DescribeWindow(out, "tiles", FindWindowExW(launcher, nullptr, kTilesClass, nullptr));
   }
   out.Add("searchpane", FindWindowW(kSearchPaneClass, nullptr) ? "1" : "0");
+  out.Add("settingspane", FindWindowW(kSettingsPaneClass, nullptr) ? "1" : "0");
+  wchar_t foreground[128] = L"none";
+  if (HWND f = GetForegroundWindow()) GetClassNameW(f, foreground, 128);
+  char narrow[128];
+  std::snprintf(narrow, sizeof(narrow), "%ls", foreground);
+  out.Add("foreground", narrow);
   if (launcher) {
     struct Item {
       const char* key;
@@ -95,6 +101,8 @@ int WriteReport(const std::wstring& path) {
         {"launcher_exstyle_changes", Counter::kLauncherExStyleChanges},
         {"tiles_exstyle_changes", Counter::kTilesExStyleChanges},
         {"display_changes", Counter::kDisplayChanges},
+        {"settingspane_opens", Counter::kSettingsPaneOpens},
+        {"assoc_registered", Counter::kAssocChangeRegistered},
         {"tile_rows", Counter::kTileRows},
         {"hook_installed", Counter::kHookInstalled},
         {"hotkey_registered", Counter::kHotKeyRegistered},
@@ -104,6 +112,14 @@ int WriteReport(const std::wstring& path) {
       auto v = Ask(launcher, static_cast<WPARAM>(item.counter));
       out.Add(item.key, v ? Decimal(*v) : std::string("none"));
     }
+    // Every event in the order the shell saw it, comma-separated.
+    std::string events;
+    const LRESULT count = Ask(launcher, kEventCount).value_or(0);
+    for (LRESULT i = 0; i < count; ++i) {
+      if (i) events += ',';
+      events += EventName(Ask(launcher, kFirstEvent + static_cast<WPARAM>(i)).value_or(0));
+    }
+    out.Add("events", events);
   }
   out.Add("accent_id", Optional(ReadUserDword(kAccentKey, kAccentValue)));
   out.Add("max_rows", Optional(ReadUserDword(kGridKey, kRowsValue)));
@@ -138,10 +154,10 @@ int QuitShell(unsigned timeoutMs) {
   return 0;
 }
 
-int ShowStartScreen() {
+int ShowStartScreen(bool forTaskList) {
   HWND launcher = FindWindowW(kLauncherClass, nullptr);
   if (!launcher) return 2;
-  return Ask(launcher, kShowStartScreen) ? 0 : 1;
+  return Ask(launcher, forTaskList ? kShowStartScreenForTaskList : kShowStartScreen) ? 0 : 1;
 }
 
 }  // namespace shellsim

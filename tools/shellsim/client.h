@@ -18,7 +18,9 @@ int WaitForShell(unsigned timeoutMs);
 // when no shell runs, or 1 when it did not close in time.
 int QuitShell(unsigned timeoutMs);
 
-// Brings the Start Screen forward. Returns 0, or 2 when no shell runs.
-int ShowStartScreen();
+// Brings the Start Screen to the front; `forTaskList` records it as the
+// system's SC_TASKLIST rather than a --show-start. Returns 0, or 2 when no
+// shell runs.
+int ShowStartScreen(bool forTaskList);
 
 }  // namespace shellsim

@@ -54,7 +54,7 @@ bool RunningAsTaskManager() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  if (RunningAsTaskManager()) return shellsim::ShowStartScreen();
+  if (RunningAsTaskManager()) return shellsim::ShowStartScreen(true);
 
   // The runtime splits the command line for wide entry points.
   std::vector<std::wstring> args;
@@ -74,7 +74,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     } else if (a == L"--quit" && args.size() == 1) {
       return shellsim::QuitShell(5000);
     } else if (a == L"--show-start" && args.size() == 1) {
-      return shellsim::ShowStartScreen();
+      return shellsim::ShowStartScreen(false);
     } else if (a == L"--searchpane-ms" && hasNext) {
       if (!ParseUnsigned(args[++i], options.searchPaneMs) || options.searchPaneMs == 0) {
         return Usage();

@@ -11,6 +11,8 @@ namespace shellsim {
 inline constexpr wchar_t kLauncherClass[] = L"ImmersiveLauncher";
 inline constexpr wchar_t kTilesClass[] = L"DirectUIHWND";
 inline constexpr wchar_t kSearchPaneClass[] = L"SearchPane";
+// What Win+I opens: the settings pane, which takes the keyboard focus.
+inline constexpr wchar_t kSettingsPaneClass[] = L"SettingsPane";
 inline constexpr wchar_t kLauncherTitle[] = L"Start (simulated)";
 inline constexpr wchar_t kQueryMessageName[] = L"VeltraneShellSimQuery";
 
@@ -37,9 +39,67 @@ enum class Counter : WPARAM {
   kTileRows,
   kProcessId,
   kDisplayChanges,
+  kSettingsPaneOpens,
+  kAssocChangeRegistered,  // SHChangeNotifyRegister accepted the shell's window
 };
 
-// Not a counter: asks the shell to come forward as the Start Screen would.
+// Not counters: ask the shell to come forward as the Start Screen would, as
+// the default window procedure's SC_TASKLIST (through taskman.exe) or as the
+// --show-start command.
 inline constexpr WPARAM kShowStartScreen = 100;
+inline constexpr WPARAM kShowStartScreenForTaskList = 101;
+
+// What the shell saw, one entry per event, in order. kEventCount gives how
+// many there are; kFirstEvent + i gives the i-th (from 0) as an Event.
+inline constexpr WPARAM kEventCount = 999;
+inline constexpr WPARAM kFirstEvent = 1000;
+
+enum class Event : LRESULT {
+  kWinQHeld = 1,  // Win+Q, the Windows key down from before Q's press until after its release
+  kWinQLetGo,     // Win+Q, but the Windows key came up before Q did
+  kWinIHeld,
+  kWinILetGo,
+  kLoneQ,  // Q pressed without the Windows key: a plain letter, no combination
+  kLoneI,
+  kEndAtSettings,  // End reached the settings pane, which had the keyboard focus
+  kEndElsewhere,   // End went to another window
+  kEnterAtSettings,
+  kEnterElsewhere,
+  kTaskList,      // WM_SYSCOMMAND SC_TASKLIST reached the shell (through taskman.exe)
+  kShowStart,     // --show-start
+  kAssocChanged,  // SHChangeNotify(SHCNE_ASSOCCHANGED) delivered to the shell
+};
+
+inline const char* EventName(LRESULT e) {
+  switch (static_cast<Event>(e)) {
+    case Event::kWinQHeld:
+      return "winq:held";
+    case Event::kWinQLetGo:
+      return "winq:let-go";
+    case Event::kWinIHeld:
+      return "wini:held";
+    case Event::kWinILetGo:
+      return "wini:let-go";
+    case Event::kLoneQ:
+      return "q:no-win";
+    case Event::kLoneI:
+      return "i:no-win";
+    case Event::kEndAtSettings:
+      return "end:settings";
+    case Event::kEndElsewhere:
+      return "end:elsewhere";
+    case Event::kEnterAtSettings:
+      return "enter:settings";
+    case Event::kEnterElsewhere:
+      return "enter:elsewhere";
+    case Event::kTaskList:
+      return "tasklist";
+    case Event::kShowStart:
+      return "show-start";
+    case Event::kAssocChanged:
+      return "assoc-changed";
+  }
+  return "unknown";
+}
 
 }  // namespace shellsim

@@ -1,8 +1,11 @@
 #include "shell.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 #include "protocol.h"
 #include "registry.h"
@@ -16,6 +19,10 @@ constexpr int kSearchPaneWidth = 260;
 constexpr int kHotKeyWinQ = 1;
 constexpr UINT_PTR kAccentPollTimer = 1;
 constexpr UINT_PTR kSearchPaneCloseTimer = 2;
+constexpr UINT_PTR kSettingsPaneCloseTimer = 3;
+constexpr UINT kOpenSettingsPaneMessage = WM_APP + 1;
+constexpr UINT kAssocChangedMessage = WM_APP + 2;
+constexpr int kSettingsItems = 4;
 // The real shell falls back to its own row count when the value is absent.
 constexpr DWORD kDefaultTileRows = 4;
 constexpr DWORD kMaxTileRows = 10;
@@ -42,10 +49,16 @@ struct ShellState {
   HWND launcher = nullptr;
   HWND tiles = nullptr;
   HWND searchPane = nullptr;
+  HWND settingsPane = nullptr;
+  int settingsSelection = 0;
   HHOOK keyboardHook = nullptr;
   bool hotKeyRegistered = false;
+  ULONG changeNotifyId = 0;
   bool winDown = false;
-  bool swallowLetterUp = false;
+  // Q and I pressed while the Windows key was down, not yet released.
+  bool qWithWin = false;
+  bool iWithWin = false;
+  std::vector<Event> events;
   std::optional<DWORD> accent;
   DWORD tileRows = kDefaultTileRows;
   std::array<LRESULT, 32> counters{};
@@ -54,6 +67,8 @@ struct ShellState {
 };
 
 ShellState g;
+
+void Record(Event e) { g.events.push_back(e); }
 
 COLORREF AccentColour() {
   if (!g.accent || *g.accent < 100 || *g.accent >= 100 + kAccentColours.size()) {
@@ -148,40 +163,77 @@ void OpenSearchPane() {
   SetTimer(g.searchPane, kSearchPaneCloseTimer, g.options.searchPaneMs, nullptr);
 }
 
-void ShowStartScreen() {
+// The Start Screen comes up in front of everything and takes the foreground.
+void ShowStartScreen(Event how) {
+  Record(how);
   ++g[Counter::kStartScreenShows];
-  if (IsIconic(g.launcher)) ShowWindow(g.launcher, SW_SHOWNOACTIVATE);
-  SetWindowPos(g.launcher, HWND_TOP, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (IsIconic(g.launcher)) ShowWindow(g.launcher, SW_RESTORE);
+  SetWindowPos(g.launcher, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetForegroundWindow(g.launcher);
+}
+
+// Win+I: the settings pane slides in at the right and takes the keyboard
+// focus, so the keys that follow (End, Enter) go to it.
+void OpenSettingsPane() {
+  ++g[Counter::kSettingsPaneOpens];
+  if (!g.settingsPane) {
+    RECT area = WorkArea();
+    g.settingsPane =
+        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kSettingsPaneClass, L"Settings", WS_POPUP,
+                        area.right - kSearchPaneWidth, area.top, kSearchPaneWidth,
+                        area.bottom - area.top, nullptr, nullptr, g.instance, nullptr);
+    if (!g.settingsPane) return;
+  }
+  g.settingsSelection = 0;
+  ShowWindow(g.settingsPane, SW_SHOW);
+  SetForegroundWindow(g.settingsPane);
+  SetFocus(g.settingsPane);
+  SetTimer(g.settingsPane, kSettingsPaneCloseTimer, g.options.searchPaneMs, nullptr);
 }
 
 bool IsWinKey(DWORD vk) { return vk == VK_LWIN || vk == VK_RWIN; }
 
 // Sees input injected by any process (keybd_event), which is how the program
-// under test talks to the shell.
+// under test talks to the shell. A Windows key combination fires when its
+// letter goes down while the Windows key is down, as on Windows; whether the
+// Windows key was still down when the letter came up is recorded with it.
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
-    if (IsWinKey(key->vkCode)) {
+    const DWORD vk = key->vkCode;
+    if (IsWinKey(vk)) {
       g.winDown = down;
-    } else if (down && g.winDown && (key->vkCode == 'Q' || key->vkCode == 'I')) {
-      if (key->vkCode == 'Q') {
-        ++g[Counter::kWinQByHook];
-        OpenSearchPane();
-      } else {
-        ++g[Counter::kWinI];
+    } else if (vk == 'Q' || vk == 'I') {
+      bool& withWin = vk == 'Q' ? g.qWithWin : g.iWithWin;
+      if (down && (g.winDown || withWin)) {
+        if (!withWin) {  // not a key repeat
+          withWin = true;
+          if (vk == 'Q') {
+            ++g[Counter::kWinQByHook];
+            OpenSearchPane();
+          } else {
+            ++g[Counter::kWinI];
+            PostMessageW(g.launcher, kOpenSettingsPaneMessage, 0, 0);
+          }
+        }
+        return 1;
       }
-      g.swallowLetterUp = true;
-      return 1;
-    } else if (!down && g.swallowLetterUp && (key->vkCode == 'Q' || key->vkCode == 'I')) {
-      g.swallowLetterUp = false;
-      return 1;
-    } else if (down && key->vkCode == VK_END) {
-      ++g[Counter::kEndKey];
-    } else if (down && key->vkCode == VK_RETURN) {
-      ++g[Counter::kEnterKey];
-    } else if (down && key->vkCode == VK_ESCAPE) {
+      if (!down && withWin) {
+        withWin = false;
+        if (vk == 'Q')
+          Record(g.winDown ? Event::kWinQHeld : Event::kWinQLetGo);
+        else
+          Record(g.winDown ? Event::kWinIHeld : Event::kWinILetGo);
+        return 1;
+      }
+      if (down) Record(vk == 'Q' ? Event::kLoneQ : Event::kLoneI);
+    } else if (down && (vk == VK_END || vk == VK_RETURN)) {
+      ++g[vk == VK_END ? Counter::kEndKey : Counter::kEnterKey];
+      // The pane records what reaches it; anything else went elsewhere.
+      if (!g.settingsPane || GetForegroundWindow() != g.settingsPane)
+        Record(vk == VK_END ? Event::kEndElsewhere : Event::kEnterElsewhere);
+    } else if (down && vk == VK_ESCAPE) {
       CloseSearchPane();
     }
   }
@@ -189,10 +241,14 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Query(WPARAM which) {
-  if (which == kShowStartScreen) {
-    ShowStartScreen();
+  if (which == kShowStartScreen || which == kShowStartScreenForTaskList) {
+    ShowStartScreen(which == kShowStartScreen ? Event::kShowStart : Event::kTaskList);
     return 1;
   }
+  if (which == kEventCount) return static_cast<LRESULT>(g.events.size());
+  if (which >= kFirstEvent && which - kFirstEvent < g.events.size())
+    return static_cast<LRESULT>(g.events[which - kFirstEvent]);
+  if (which == static_cast<WPARAM>(Counter::kAssocChangeRegistered)) return g.changeNotifyId != 0;
   if (which == static_cast<WPARAM>(Counter::kProcessId)) return GetCurrentProcessId();
   if (which == static_cast<WPARAM>(Counter::kTileRows)) return g.tileRows;
   if (which == static_cast<WPARAM>(Counter::kHookInstalled)) return g.keyboardHook != nullptr;
@@ -229,6 +285,12 @@ LRESULT CALLBACK LauncherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
           InvalidateRect(g.tiles, nullptr, TRUE);
         }
       }
+      return 0;
+    case kOpenSettingsPaneMessage:
+      OpenSettingsPane();
+      return 0;
+    case kAssocChangedMessage:
+      if (static_cast<LONG>(lParam) & SHCNE_ASSOCCHANGED) Record(Event::kAssocChanged);
       return 0;
     case WM_DISPLAYCHANGE:
       ++g[Counter::kDisplayChanges];
@@ -283,13 +345,55 @@ LRESULT CALLBACK SearchPaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+LRESULT CALLBACK SettingsPaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillSolid(dc, client, RGB(34, 34, 34));
+      DrawLabel(dc, RECT{20, 24, client.right, 64}, L"Settings", 26, DT_LEFT | DT_SINGLELINE);
+      static constexpr const wchar_t* kItems[kSettingsItems] = {L"Network", L"Volume",
+                                                                L"Notifications", L"Power"};
+      for (int i = 0; i < kSettingsItems; ++i) {
+        RECT item{20, 80 + i * 40, client.right - 20, 112 + i * 40};
+        if (i == g.settingsSelection) FillSolid(dc, item, RGB(70, 70, 70));
+        DrawLabel(dc, item, kItems[i], 16, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_END) {
+        Record(Event::kEndAtSettings);
+        g.settingsSelection = kSettingsItems - 1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+      } else if (wParam == VK_RETURN) {
+        Record(Event::kEnterAtSettings);  // opens the selected item: the pane goes
+        DestroyWindow(hwnd);
+      } else if (wParam == VK_ESCAPE) {
+        DestroyWindow(hwnd);
+      }
+      return 0;
+    case WM_TIMER:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      if (g.settingsPane == hwnd) g.settingsPane = nullptr;
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 bool RegisterClasses() {
   struct Entry {
     const wchar_t* name;
     WNDPROC proc;
   };
-  for (const Entry& e : {Entry{kLauncherClass, LauncherProc}, Entry{kTilesClass, TilesProc},
-                         Entry{kSearchPaneClass, SearchPaneProc}}) {
+  for (const Entry& e :
+       {Entry{kLauncherClass, LauncherProc}, Entry{kTilesClass, TilesProc},
+        Entry{kSearchPaneClass, SearchPaneProc}, Entry{kSettingsPaneClass, SettingsPaneProc}}) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = e.proc;
@@ -329,6 +433,17 @@ int RunShell(HINSTANCE instance, const ShellOptions& options) {
   if (options.useHotKey) {
     g.hotKeyRegistered = RegisterHotKey(g.launcher, kHotKeyWinQ, MOD_WIN | MOD_NOREPEAT, 'Q');
   }
+  // The shell listens for association changes as Windows 8's does. Wine 8
+  // accepts the registration but delivers SHChangeNotify(SHCNE_ASSOCCHANGED)
+  // without items to no registered window, neither here nor in the sending
+  // process (tools/test_shellsim.sh measures both), so under Wine the events
+  // never show it. The report says whether registering worked.
+  PIDLIST_ABSOLUTE desktop = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop))) {
+    SHChangeNotifyEntry entry{desktop, TRUE};
+    g.changeNotifyId = SHChangeNotifyRegister(g.launcher, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
+                                              SHCNE_ASSOCCHANGED, kAssocChangedMessage, 1, &entry);
+  }
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -336,6 +451,8 @@ int RunShell(HINSTANCE instance, const ShellOptions& options) {
     DispatchMessageW(&msg);
   }
   if (g.keyboardHook) UnhookWindowsHookEx(g.keyboardHook);
+  if (g.changeNotifyId) SHChangeNotifyDeregister(g.changeNotifyId);
+  CoTaskMemFree(desktop);
   return 0;
 }
 

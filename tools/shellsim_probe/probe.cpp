@@ -2,7 +2,10 @@
 // separate process: layered styles and alpha on its windows, Win+Q through
 // injected key events, and the pattern pictures read from imageres.dll.
 // Prints one line per check and exits non-zero when any fails.
-#include <windows.h>
+// clang-format off
+#include <windows.h>  // first: the other system headers build on it
+#include <shlobj.h>
+// clang-format on
 
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +55,35 @@ void PressWinQ() {
   KeyEvent('Q', false, 10);
   KeyEvent('Q', true, 100);
   KeyEvent(VK_LWIN, true, 450);
+}
+
+// The colour strip's sequence: Win+I, End, Enter (Enter with scan code 0).
+void PressWinIEndEnter() {
+  KeyEvent(VK_LWIN, false, 10);
+  KeyEvent('I', false, 10);
+  KeyEvent('I', true, 100);
+  KeyEvent(VK_LWIN, true, 100);
+  KeyEvent(VK_END, false, 10);
+  KeyEvent(VK_END, true, 100);
+  keybd_event(VK_RETURN, 0, 0, 0);
+  Sleep(100);
+  keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+  Sleep(100);
+}
+
+// Broken Win+Q sequences the shell must tell apart from the real one.
+void PressWinQLettingGoFirst() {
+  KeyEvent(VK_LWIN, false, 10);
+  KeyEvent('Q', false, 10);
+  KeyEvent(VK_LWIN, true, 10);
+  KeyEvent('Q', true, 100);
+}
+
+void PressQAfterWin() {
+  KeyEvent(VK_LWIN, false, 10);
+  KeyEvent(VK_LWIN, true, 10);
+  KeyEvent('Q', false, 10);
+  KeyEvent('Q', true, 100);
 }
 
 // Width and height from a PNG's IHDR, or 0x0 when the bytes are not PNG.
@@ -184,6 +216,34 @@ void CheckStartScreenCommand(HWND launcher) {
         Num(before) + " -> " + Num(after));
 }
 
+// Sends SHChangeNotify(SHCNE_ASSOCCHANGED) as the program does, with a window
+// of this process registered too, and tells whether that one got it: the
+// shell's report shows whether the other process did.
+void NotifyAssociationChange() {
+  constexpr UINT kNotified = WM_APP + 2;
+  HWND own = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  PIDLIST_ABSOLUTE desktop = nullptr;
+  SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop);
+  SHChangeNotifyEntry entry{desktop, TRUE};
+  const ULONG id = SHChangeNotifyRegister(own, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
+                                          SHCNE_ASSOCCHANGED, kNotified, 1, &entry);
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  bool arrived = false;
+  MSG msg;
+  for (int i = 0; i < 20 && !arrived; ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) arrived |= msg.message == kNotified;
+    if (!arrived) Sleep(50);
+  }
+  std::printf("note SHChangeNotify reached a window of the sending process: %s\n",
+              id == 0   ? "could not register"
+              : arrived ? "yes"
+                        : "no");
+  if (id) SHChangeNotifyDeregister(id);
+  CoTaskMemFree(desktop);
+  DestroyWindow(own);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -199,6 +259,11 @@ int wmain(int argc, wchar_t** argv) {
   if (only.empty() || only == L"winq") CheckSearchPane();
   if (only.empty() || only == L"library") CheckPatternLibrary();
   if ((only.empty() || only == L"tasklist") && launcher) CheckStartScreenCommand(launcher);
+  // Input only; the shell's report says what it made of it.
+  if (only == L"wini-end-enter") PressWinIEndEnter();
+  if (only == L"winq-let-go") PressWinQLettingGoFirst();
+  if (only == L"q-after-win") PressQAfterWin();
+  if (only == L"assoc") NotifyAssociationChange();
   std::printf("shellsim_probe: %d checks passed, %d failed\n", g_passed, g_failed);
   return g_failed == 0 ? 0 : 1;
 }

@@ -69,14 +69,15 @@ void GatherRow(Color32* __restrict out, const Color32* __restrict in,
 
 }  // namespace
 
-void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect src) {
-  if (dest.Empty() || source.Empty()) return;
+std::optional<StretchPlan> PlanStretch(const Bitmap32& dest, IntRect dst, const Bitmap32& source,
+                                       IntRect src) {
+  if (dest.Empty() || source.Empty()) return std::nullopt;
 
   Span64 sx{src.left, src.right}, sy{src.top, src.bottom};
   Span64 dx{dst.left, dst.right}, dy{dst.top, dst.bottom};
   // An empty or inverted rectangle stays so under cutting, so stop before
   // dividing by its size.
-  if (sx.Size() <= 0 || sy.Size() <= 0 || dx.Size() <= 0 || dy.Size() <= 0) return;
+  if (sx.Size() <= 0 || sy.Size() <= 0 || dx.Size() <= 0 || dy.Size() <= 0) return std::nullopt;
 
   const std::int64_t picW = source.Width(), picH = source.Height();
   if (sx.lo < 0 || sy.lo < 0 || sx.hi > picW || sy.hi > picH) {
@@ -85,17 +86,29 @@ void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect
     CutAxis(sx, dx, picW, rx);
     CutAxis(sy, dy, picH, ry);
   }
-  if (sx.Size() <= 0 || sy.Size() <= 0 || dx.Size() <= 0 || dy.Size() <= 0) return;
-
-  const bool sameSize = sx.Size() == dx.Size() && sy.Size() == dy.Size();
-  const float kx = sameSize ? 1.0f : Ratio(sx.Size(), dx.Size());
-  const float ky = sameSize ? 1.0f : Ratio(sy.Size(), dy.Size());
+  if (sx.Size() <= 0 || sy.Size() <= 0 || dx.Size() <= 0 || dy.Size() <= 0) return std::nullopt;
 
   const int clipLeft = static_cast<int>(std::max<std::int64_t>(dx.lo, 0));
   const int clipRight = static_cast<int>(std::min<std::int64_t>(dx.hi, dest.Width()));
   const int clipTop = static_cast<int>(std::max<std::int64_t>(dy.lo, 0));
   const int clipBottom = static_cast<int>(std::min<std::int64_t>(dy.hi, dest.Height()));
-  if (clipLeft >= clipRight || clipTop >= clipBottom) return;
+  if (clipLeft >= clipRight || clipTop >= clipBottom) return std::nullopt;
+  return StretchPlan{{sx.lo, sx.hi, dx.lo, dx.hi, clipLeft, clipRight},
+                     {sy.lo, sy.hi, dy.lo, dy.hi, clipTop, clipBottom}};
+}
+
+void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect src) {
+  const std::optional<StretchPlan> plan = PlanStretch(dest, dst, source, src);
+  if (!plan) return;
+  const Span64 sx{plan->x.srcLo, plan->x.srcHi}, sy{plan->y.srcLo, plan->y.srcHi};
+  const Span64 dx{plan->x.dstLo, plan->x.dstHi}, dy{plan->y.dstLo, plan->y.dstHi};
+  const int clipLeft = plan->x.clipLo, clipRight = plan->x.clipHi;
+  const int clipTop = plan->y.clipLo, clipBottom = plan->y.clipHi;
+
+  const bool sameSize = sx.Size() == dx.Size() && sy.Size() == dy.Size();
+  const float kx = sameSize ? 1.0f : Ratio(sx.Size(), dx.Size());
+  const float ky = sameSize ? 1.0f : Ratio(sy.Size(), dy.Size());
+
   const int count = clipRight - clipLeft;
   const std::size_t rowBytes = static_cast<std::size_t>(count) * sizeof(Color32);
 

@@ -2,6 +2,9 @@
 // the image view uses the same routine for its on-screen scaling.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/gfx/bitmap32.h"
 
 namespace veltrane::gfx {
@@ -19,5 +22,19 @@ namespace veltrane::gfx {
 // Any rectangles are safe: empty, inverted, far outside or larger than the
 // bitmaps.
 void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect src);
+
+// The rectangle handling every stretch shares (rules 1 and 2 above), so the
+// smooth stretch covers exactly the pixels the nearest one does.
+struct StretchAxis {
+  std::int64_t srcLo, srcHi;  // the source span, cut to the picture
+  std::int64_t dstLo, dstHi;  // the destination span it maps onto, before clipping
+  int clipLo, clipHi;         // the part of that span inside the destination bitmap
+};
+struct StretchPlan {
+  StretchAxis x, y;
+};
+// Empty when nothing is to be drawn.
+std::optional<StretchPlan> PlanStretch(const Bitmap32& dest, IntRect dst, const Bitmap32& source,
+                                       IntRect src);
 
 }  // namespace veltrane::gfx

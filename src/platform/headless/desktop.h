@@ -28,6 +28,7 @@
 //   OpenProcessToken(access)  GetTokenInformation(token, class)  CloseHandle(handle)
 //   GetLastError()  FormatMessageW(code)
 //   GetFileAttributesW("path")  ReadFile("path")  DecodePicture("Png", byteCount)
+//   FindFirstFileW("folder")
 //   GetPrivateProfileStringW("section", "key", "default", "path", bufferChars)
 //   WritePrivateProfileStringW("section", "key", "value", "path")
 //   LoadLibraryW("path")  FindResourceW(module, id, "type")  FreeLibrary(module)

@@ -386,6 +386,19 @@ std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadFile(const std::wstring
   return bytes;
 }
 
+std::optional<std::vector<std::wstring>> HeadlessOs::ListFiles(const std::wstring& folder) {
+  Log("FindFirstFileW(" + Q(folder) + ")");
+  if (auto e = desktop_.TakeFailure("FindFirstFileW")) return Fail(*e), std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path host = desktop_.HostPath(folder);
+  if (!std::filesystem::is_directory(host, ec)) return Fail(3), std::nullopt;  // path not found
+  std::vector<std::wstring> names;
+  for (const auto& entry : std::filesystem::directory_iterator(host, ec))
+    if (entry.is_regular_file(ec)) names.push_back(FromUtf8(entry.path().filename().string()));
+  if (ec) return Fail(kErrorAccessDenied), std::nullopt;
+  return names;
+}
+
 gfx::Bitmap32 HeadlessOs::DecodePicture(gfx::PictureFormat format,
                                         const std::vector<std::uint8_t>& bytes) {
   Log(std::string("DecodePicture(\"") + FormatName(format) + "\", " + U(bytes.size()) + ")");

@@ -1,12 +1,15 @@
 #include "platform/headless/ui_headless.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace veltrane::headless {
 
 namespace {
 
 constexpr std::uint32_t kWmQuit = 0x0012;
+// What DragAcceptFiles sets on a window.
+constexpr std::int32_t kWsExAcceptFiles = 0x00000010;
 
 std::wstring ClassOf(ui::Control& c, const std::wstring& formClass) {
   switch (c.GetKind()) {
@@ -28,19 +31,35 @@ std::wstring ClassOf(ui::Control& c, const std::wstring& formClass) {
   }
 }
 
-// A window in the simulated desktop that mirrors the control's visibility.
+}  // namespace
+
+// A window in the simulated desktop that mirrors the control's visibility and
+// whether it takes dropped files.
 class HeadlessPeer : public ui::Peer {
  public:
-  HeadlessPeer(Desktop& desktop, ui::Control& control, os::Hwnd hwnd)
-      : desktop_(desktop), control_(control), hwnd_(hwnd) {
+  HeadlessPeer(HeadlessUi& ui, Desktop& desktop, ui::Control& control, os::Hwnd hwnd,
+               std::function<void()> onGone = {})
+      : ui_(ui), desktop_(desktop), control_(control), hwnd_(hwnd), onGone_(std::move(onGone)) {
     Sync(ui::Aspect::Visible);
+    if (control.GetKind() == ui::Kind::Form && static_cast<ui::Form&>(control).AcceptsFiles())
+      Sync(ui::Aspect::Drop);
   }
-  ~HeadlessPeer() override { desktop_.RemoveWindow(hwnd_); }
+  ~HeadlessPeer() override {
+    if (ui_.focus_ == &control_) ui_.focus_ = nullptr;
+    desktop_.RemoveWindow(hwnd_);
+    if (onGone_) onGone_();
+  }
 
   void Sync(ui::Aspect aspect) override {
-    if (aspect == ui::Aspect::Visible)
-      if (Window* w = desktop_.Find(hwnd_)) w->visible = control_.Visible();
+    Window* w = desktop_.Find(hwnd_);
+    if (!w) return;
+    if (aspect == ui::Aspect::Visible) w->visible = control_.Visible();
+    if (aspect == ui::Aspect::Drop) {
+      const bool accepts = static_cast<ui::Form&>(control_).AcceptsFiles();
+      w->exStyle = accepts ? (w->exStyle | kWsExAcceptFiles) : (w->exStyle & ~kWsExAcceptFiles);
+    }
   }
+  void TakeFocus() override { ui_.SetFocus(&control_); }
   void Invalidate() override { ++invalidations; }
   void SetCapture(bool on) override { captured = on; }
   os::Hwnd Handle() const override { return hwnd_; }
@@ -53,12 +72,12 @@ class HeadlessPeer : public ui::Peer {
   bool captured = false;
 
  private:
+  HeadlessUi& ui_;
   Desktop& desktop_;
   ui::Control& control_;
   os::Hwnd hwnd_;
+  std::function<void()> onGone_;
 };
-
-}  // namespace
 
 HeadlessUi::HeadlessUi(Desktop& desktop) : desktop_(desktop) {}
 
@@ -76,8 +95,37 @@ std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
     form.defaultHandler = [this, hwnd](std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) {
       return desktop_.DefaultWindowProc(hwnd, msg, wp, lp);
     };
+    // A program started again on the same desktop must not reach the
+    // window of the one before it.
+    return std::make_unique<HeadlessPeer>(*this, desktop_, control, hwnd,
+                                          [this, &form] { std::erase(forms_, &form); });
   }
-  return std::make_unique<HeadlessPeer>(desktop_, control, hwnd);
+  return std::make_unique<HeadlessPeer>(*this, desktop_, control, hwnd);
+}
+
+void HeadlessUi::SetFocus(ui::Control* control) {
+  if (control == focus_) return;
+  ui::Control* previous = focus_;
+  focus_ = control;
+  if (previous && previous->GetKind() == ui::Kind::PaintBox)
+    static_cast<ui::PaintBox*>(previous)->UserFocus(false);
+  if (control && control->GetKind() == ui::Kind::PaintBox)
+    static_cast<ui::PaintBox*>(control)->UserFocus(true);
+}
+
+bool HeadlessUi::PressKey(std::uint32_t vk, ui::KeyShift shift) {
+  if (!focus_ || focus_->GetKind() != ui::Kind::PaintBox) return false;
+  auto& box = *static_cast<ui::PaintBox*>(focus_);
+  bool used = false;
+  box.FireEvent([&] { used = box.KeyDown(vk, shift); });
+  return used;
+}
+
+bool HeadlessUi::DropFiles(ui::Form& form, const std::vector<std::wstring>& files) {
+  const Window* w = desktop_.Find(form.Handle());
+  if (!w || !(w->exStyle & kWsExAcceptFiles)) return false;
+  form.UserDropFiles(files);
+  return true;
 }
 
 void HeadlessUi::SetVisualStyle(const std::wstring& name) {
@@ -118,10 +166,36 @@ void HeadlessUi::StopTimer(ui::Timer& timer) {
   desktop_.RemoveTimer(reinterpret_cast<std::uintptr_t>(&timer));
 }
 
-void HeadlessUi::ShowPopupMenu(ui::PopupMenu&, ui::Form&, os::Point screenPos) {
+int HeadlessUi::ShowPopupMenu(ui::PopupMenu& menu, ui::Form&, os::Point screenPos) {
   ++popupMenus;
   desktop_.LogCall("TrackPopupMenu(" + std::to_string(screenPos.x) + ", " +
                    std::to_string(screenPos.y) + ")");
+  shownMenus.push_back({screenPos, menu.Items()});
+  if (menuChoices.empty()) return 0;
+  const std::vector<std::wstring> path = menuChoices.front();
+  menuChoices.pop_front();
+  const std::vector<ui::MenuItem>* level = &menu.Items();
+  const ui::MenuItem* item = nullptr;
+  for (const std::wstring& text : path) {
+    if (!level) return 0;
+    auto it = std::find_if(level->begin(), level->end(),
+                           [&](const ui::MenuItem& m) { return !m.separator && m.text == text; });
+    // A disabled entry cannot be opened or chosen.
+    if (it == level->end() || !it->enabled) return 0;
+    item = &*it;
+    level = it->submenu.empty() ? nullptr : &it->submenu;
+  }
+  return item && item->submenu.empty() ? item->command : 0;
+}
+
+std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::wstring& title,
+                                                        const std::wstring& initialFolder) {
+  folderDialogs.push_back({title, initialFolder});
+  desktop_.LogCall("IFileOpenDialog::Show(FOS_PICKFOLDERS)");
+  if (folderAnswers.empty()) return std::nullopt;
+  auto answer = folderAnswers.front();
+  folderAnswers.pop_front();
+  return answer;
 }
 
 void HeadlessUi::PostQuit() {

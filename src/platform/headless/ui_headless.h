@@ -40,6 +40,24 @@ class HeadlessUi : public ui::Backend {
   std::vector<DialogRecord> dialogs;
   int beeps = 0;
   int popupMenus = 0;
+  // Every popup menu as it was shown: where, and its entries with their flags.
+  struct PopupMenuRecord {
+    os::Point at;
+    std::vector<ui::MenuItem> items;
+  };
+  std::vector<PopupMenuRecord> shownMenus;
+  // The user's choices in the next popup menus, each as the texts leading to
+  // the entry ({"Change picture every", "1 minute"}); an empty path, or none
+  // queued, closes the menu without a choice. As on Windows, a disabled
+  // entry, a separator or a submenu's own entry chooses nothing.
+  std::deque<std::vector<std::wstring>> menuChoices;
+  // The answers to the next folder pickers: a folder, or nothing for Cancel.
+  std::deque<std::optional<std::wstring>> folderAnswers;
+  struct FolderDialogRecord {
+    std::wstring title;
+    std::wstring initialFolder;
+  };
+  std::vector<FolderDialogRecord> folderDialogs;
 
   // The message loop, when it has nothing to deliver, asks this what the user
   // does next; returning false ends the loop as the user walking away would
@@ -49,6 +67,17 @@ class HeadlessUi : public ui::Backend {
 
   // Delivers every message posted so far to the program's windows.
   void Pump();
+
+  // The control with the keyboard focus; only paint boxes take it here.
+  ui::Control* Focus() const { return focus_; }
+  // Moves the keyboard focus; the box that loses it hears first.
+  void SetFocus(ui::Control* control);
+  // A key goes down, as the system delivers it: to the focused paint box.
+  // True when the box used it.
+  bool PressKey(std::uint32_t vk, ui::KeyShift shift = {});
+  // The shell drops files on a form's window. A window that does not take
+  // drops (DragAcceptFiles) refuses them: false, and nothing is delivered.
+  bool DropFiles(ui::Form& form, const std::vector<std::wstring>& files);
 
   std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override;
   void SetVisualStyle(const std::wstring& name) override;
@@ -60,7 +89,9 @@ class HeadlessUi : public ui::Backend {
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
-  void ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
+  int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
+  std::optional<std::wstring> BrowseForFolder(ui::Form* owner, const std::wstring& title,
+                                              const std::wstring& initialFolder) override;
   void RunMessageLoop(ui::Form& main, bool show) override;
   void PostQuit() override;
   void Beep() override { ++beeps; }
@@ -72,10 +103,12 @@ class HeadlessUi : public ui::Backend {
  private:
   // Delivers one message; false for the quit message.
   bool Dispatch(const PostedMessage& m);
+  friend class HeadlessPeer;
 
   Desktop& desktop_;
   std::wstring style_;
   std::vector<ui::Form*> forms_;
+  ui::Control* focus_ = nullptr;
 };
 
 }  // namespace veltrane::headless

@@ -128,6 +128,17 @@ void Form::Close() { backend_.PostQuit(); }
 
 void Form::BringToFront() { Sync(Aspect::Front); }
 
+void Form::SetAcceptsFiles(bool accepts) {
+  if (accepts == acceptsFiles_) return;
+  acceptsFiles_ = accepts;
+  Sync(Aspect::Drop);
+}
+
+void Form::UserDropFiles(const std::vector<std::wstring>& files) {
+  if (!acceptsFiles_ || !Enabled() || !onDropFiles) return;
+  Fire([&] { onDropFiles(files); });
+}
+
 void Form::ReportError(const std::wstring& message) {
   if (errorSink_) errorSink_(message);
 }
@@ -316,6 +327,14 @@ gfx::Bitmap32 Image::Render(Rgb background) const {
   return out;
 }
 
+// --- PaintBox ----------------------------------------------------------------
+
+void PaintBox::UserFocus(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  Invalidate();
+}
+
 // --- Timer -------------------------------------------------------------------
 
 Timer::Timer(std::string name, Form& owner) : name_(std::move(name)), owner_(owner) {}
@@ -344,6 +363,50 @@ void Timer::Tick() {
     onTimer(*this);
   } catch (const Error& e) {
     owner_.ReportError(e.Message());
+  }
+}
+
+// --- PopupMenu ---------------------------------------------------------------
+
+namespace {
+void NumberCommands(std::vector<MenuItem>& items, int& next) {
+  for (MenuItem& item : items) {
+    item.command = 0;
+    if (!item.submenu.empty())
+      NumberCommands(item.submenu, next);
+    else if (!item.separator)
+      item.command = next++;
+  }
+}
+
+const MenuItem* Find(const std::vector<MenuItem>& items, int command) {
+  for (const MenuItem& item : items) {
+    if (item.command == command) return &item;
+    if (const MenuItem* inner = Find(item.submenu, command)) return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void PopupMenu::SetItems(std::vector<MenuItem> items) {
+  int next = 1;
+  NumberCommands(items, next);
+  items_ = std::move(items);
+}
+
+const MenuItem* PopupMenu::FindCommand(int command) const {
+  return command > 0 ? Find(items_, command) : nullptr;
+}
+
+void PopupMenu::Execute(Form& owner, int command) const {
+  const MenuItem* item = FindCommand(command);
+  if (!item || !item->enabled || !item->onClick) return;
+  // A copy: the handler may replace the menu's entries.
+  const std::function<void()> handler = item->onClick;
+  try {
+    handler();
+  } catch (const Error& e) {
+    owner.ReportError(e.Message());
   }
 }
 

@@ -37,8 +37,21 @@ enum class Cursor { Default, Hand, SizeNWSE, SizeNESW };
 enum class MouseButton { Left, Right, Middle };
 
 // What changed on a control, so a peer mirrors only that.
-// Front: a form comes to the foreground.
-enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font, Front };
+// Front: a form comes to the foreground. Drop: a form starts or stops taking
+// files dropped on it.
+enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font, Front, Drop };
+
+// Modifier keys held while a key goes down.
+struct KeyShift {
+  bool shift = false;
+  bool ctrl = false;
+};
+
+// Keys a paint box may take, numbered as Windows numbers its virtual keys.
+inline constexpr std::uint32_t kVkLeft = 0x25;
+inline constexpr std::uint32_t kVkUp = 0x26;
+inline constexpr std::uint32_t kVkRight = 0x27;
+inline constexpr std::uint32_t kVkDown = 0x28;
 
 struct Rect {
   int left = 0;
@@ -80,6 +93,8 @@ class Peer {
   // PaintBox only.
   virtual void Invalidate() {}
   virtual void SetCapture(bool) {}
+  // PaintBox only: moves the keyboard focus to the control.
+  virtual void TakeFocus() {}
   virtual os::Hwnd Handle() const { return 0; }
   // Form only: client size plus frame and caption bar.
   virtual Size OuterSize() const { return {}; }
@@ -110,7 +125,13 @@ class Backend {
   virtual Size MeasureText(const std::wstring& text, const Font& font) = 0;
   virtual void StartTimer(Timer& timer) = 0;
   virtual void StopTimer(Timer& timer) = 0;
-  virtual void ShowPopupMenu(PopupMenu& menu, Form& owner, os::Point screenPos) = 0;
+  // Tracks the menu until it closes: the chosen command (MenuItem::command),
+  // 0 when none was chosen.
+  virtual int ShowPopupMenu(PopupMenu& menu, Form& owner, os::Point screenPos) = 0;
+  // The system's folder picker: the chosen folder's full path, or nothing
+  // when cancelled. `initialFolder` may be empty.
+  virtual std::optional<std::wstring> BrowseForFolder(Form* owner, const std::wstring& title,
+                                                      const std::wstring& initialFolder) = 0;
   // Runs until a quit request; shows `main` first when `show` is true.
   virtual void RunMessageLoop(Form& main, bool show) = 0;
   virtual void PostQuit() = 0;
@@ -236,9 +257,19 @@ class Form : public Control {
 
   std::function<void()> onDestroy;
 
+  // Files dropped on the window, in the order the system lists them. The
+  // window takes drops only while AcceptsFiles is set.
+  bool AcceptsFiles() const { return acceptsFiles_; }
+  void SetAcceptsFiles(bool accepts);
+  std::function<void(const std::vector<std::wstring>& files)> onDropFiles;
+  // The user dropped files on the window: runs `onDropFiles` through the
+  // error sink.
+  void UserDropFiles(const std::vector<std::wstring>& files);
+
  private:
   Backend& backend_;
   std::wstring windowClassName_;
+  bool acceptsFiles_ = false;
   Size minimumSize_;
   bool centered_ = false;
   bool minimized_ = false;
@@ -395,6 +426,19 @@ class PaintBox : public Control {
   virtual void MouseUp(MouseButton button, int x, int y) = 0;
   // The cursor the pointer should show at (x, y), no button pressed.
   virtual Cursor CursorAt(int x, int y) = 0;
+  // The second press of a double click, in place of its MouseDown.
+  virtual void DoubleClick(MouseButton, int, int) {}
+  // A key pressed while the box has the keyboard focus; true when it was used.
+  // Arrow keys reach a focused box instead of moving the focus.
+  virtual bool KeyDown(std::uint32_t, KeyShift) { return false; }
+
+  bool Focused() const { return focused_; }
+  // The backend reports that the box gained or lost the keyboard focus; the
+  // box repaints, as its look may show the focus.
+  void UserFocus(bool focused);
+  void TakeFocus() {
+    if (GetPeer()) GetPeer()->TakeFocus();
+  }
   void Invalidate() {
     if (GetPeer()) GetPeer()->Invalidate();
   }
@@ -403,6 +447,9 @@ class PaintBox : public Control {
   }
   // Runs `work` as an event handler (errors go to the error sink).
   void FireEvent(const std::function<void()>& work) { Fire(work); }
+
+ private:
+  bool focused_ = false;
 };
 
 class Timer {
@@ -427,16 +474,52 @@ class Timer {
   bool enabled_ = false;
 };
 
+// One entry of a popup menu: a command, a separator or a submenu.
+struct MenuItem {
+  std::wstring text;
+  bool separator = false;
+  bool checked = false;
+  bool enabled = true;
+  // Shown in bold: what a plain click on the menu's owner does.
+  bool isDefault = false;
+  std::vector<MenuItem> submenu;  // not empty: the item opens this submenu
+  std::function<void()> onClick;
+  // Set by PopupMenu::SetItems: the number the backend reports when the user
+  // chooses this command (0 for separators and submenus).
+  int command = 0;
+
+  static MenuItem Separator() {
+    MenuItem m;
+    m.separator = true;
+    return m;
+  }
+};
+
 class PopupMenu {
  public:
   explicit PopupMenu(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
-  void Popup(Form& owner, os::Point screenPos) {
-    owner.GetBackend().ShowPopupMenu(*this, owner, screenPos);
+
+  // Replaces the entries; commands are numbered from 1 in menu order, so a
+  // choice names one entry whatever submenu it sits in.
+  void SetItems(std::vector<MenuItem> items);
+  const std::vector<MenuItem>& Items() const { return items_; }
+  // The command entry numbered `command`, or nullptr.
+  const MenuItem* FindCommand(int command) const;
+
+  // Shows the menu at `screenPos` and returns once it has closed: the
+  // command chosen, or 0 when the user chose nothing. Runs nothing itself,
+  // so the caller can finish the menu's bookkeeping first.
+  int Popup(Form& owner, os::Point screenPos) {
+    return owner.GetBackend().ShowPopupMenu(*this, owner, screenPos);
   }
+  // Runs the chosen command's handler as an event handler of `owner`
+  // (errors go to its error sink). Unknown or disabled commands do nothing.
+  void Execute(Form& owner, int command) const;
 
  private:
   std::string name_;
+  std::vector<MenuItem> items_;
 };
 
 }  // namespace veltrane::ui

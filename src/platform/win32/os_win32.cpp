@@ -284,6 +284,26 @@ std::optional<std::vector<std::uint8_t>> Win32Os::ReadFile(const std::wstring& p
   return bytes;
 }
 
+std::optional<std::vector<std::wstring>> Win32Os::ListFiles(const std::wstring& folder) {
+  std::wstring pattern = folder;
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    // A folder with nothing in it at all (a drive's root) is still a folder.
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::wstring>{};
+    return std::nullopt;
+  }
+  std::vector<std::wstring> names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
 gfx::Bitmap32 Win32Os::DecodePicture(gfx::PictureFormat format,
                                      const std::vector<std::uint8_t>& bytes) {
   return win32::DecodePicture(format, bytes);

@@ -88,6 +88,7 @@ class Win32Os final : public os::Os {
   bool FileExists(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
                                                     std::wstring* error) override;
+  std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
 
   gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                               const std::vector<std::uint8_t>& bytes) override;

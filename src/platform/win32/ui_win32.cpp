@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shobjidl.h>
 
 #include <functional>
 
@@ -236,15 +237,81 @@ void Win32Ui::TimerMessage(UINT_PTR id) {
   if (timers_.count(timer)) timer->Tick();
 }
 
-void Win32Ui::ShowPopupMenu(ui::PopupMenu&, ui::Form& owner, os::Point screenPos) {
-  HWND hwnd = reinterpret_cast<HWND>(owner.Handle());
+HMENU Win32Ui::BuildMenu(const std::vector<ui::MenuItem>& items) {
   HMENU menu = ::CreatePopupMenu();
-  if (!menu) return;
+  if (!menu) return nullptr;
+  for (const ui::MenuItem& item : items) {
+    if (item.separator) {
+      ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = MF_STRING | (item.checked ? MF_CHECKED : 0) | (item.enabled ? 0 : MF_GRAYED);
+    UINT_PTR id = static_cast<UINT_PTR>(item.command);
+    if (!item.submenu.empty()) {
+      flags |= MF_POPUP;
+      id = reinterpret_cast<UINT_PTR>(BuildMenu(item.submenu));
+    }
+    ::AppendMenuW(menu, flags, id, item.text.c_str());
+    if (item.isDefault && item.command != 0)
+      ::SetMenuDefaultItem(menu, static_cast<UINT>(item.command), FALSE);
+  }
+  return menu;
+}
+
+int Win32Ui::ShowPopupMenu(ui::PopupMenu& popup, ui::Form& owner, os::Point screenPos) {
+  HWND hwnd = reinterpret_cast<HWND>(owner.Handle());
+  HMENU menu = BuildMenu(popup.Items());
+  if (!menu) return 0;
   // Without the foreground the menu would not close when the user clicks away.
   if (hwnd) ::SetForegroundWindow(hwnd);
-  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, hwnd,
-                   nullptr);
+  // The choice comes back here rather than as WM_COMMAND, so the caller
+  // decides when it runs.
+  const BOOL command =
+      ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+                       screenPos.x, screenPos.y, 0, hwnd, nullptr);
   ::DestroyMenu(menu);
+  return static_cast<int>(command);
+}
+
+std::optional<std::wstring> Win32Ui::BrowseForFolder(ui::Form* owner, const std::wstring& title,
+                                                     const std::wstring& initialFolder) {
+  IFileOpenDialog* dialog = nullptr;
+  HRESULT hr = ::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_PPV_ARGS(&dialog));
+  if (FAILED(hr))
+    throw Error(L"The folder picker could not be shown (error " +
+                std::to_wstring(static_cast<unsigned long>(hr)) + L").");
+  struct Release {
+    IUnknown* p;
+    ~Release() {
+      if (p) p->Release();
+    }
+  } releaseDialog{dialog};
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  if (!title.empty()) dialog->SetTitle(title.c_str());
+  if (!initialFolder.empty()) {
+    IShellItem* folder = nullptr;
+    if (SUCCEEDED(
+            ::SHCreateItemFromParsingName(initialFolder.c_str(), nullptr, IID_PPV_ARGS(&folder)))) {
+      dialog->SetFolder(folder);
+      folder->Release();
+    }
+  }
+  hr = dialog->Show(OwnerWindow(owner));
+  if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+  if (FAILED(hr))
+    throw Error(L"The folder picker could not be shown (error " +
+                std::to_wstring(static_cast<unsigned long>(hr)) + L").");
+  IShellItem* chosen = nullptr;
+  if (FAILED(dialog->GetResult(&chosen))) return std::nullopt;
+  Release releaseChosen{chosen};
+  PWSTR path = nullptr;
+  if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+  std::wstring result(path);
+  ::CoTaskMemFree(path);
+  return result;
 }
 
 void Win32Ui::RunMessageLoop(ui::Form& main, bool show) {

@@ -49,7 +49,9 @@ class Win32Ui : public ui::Backend {
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
-  void ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
+  int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
+  std::optional<std::wstring> BrowseForFolder(ui::Form* owner, const std::wstring& title,
+                                              const std::wstring& initialFolder) override;
   void RunMessageLoop(ui::Form& main, bool show) override;
   void PostQuit() override;
   void Beep() override;
@@ -66,6 +68,9 @@ class Win32Ui : public ui::Backend {
   // The filter string the open dialog is given: pairs separated and ended by
   // NUL, with one more NUL at the end.
   static std::wstring FilterString(const std::vector<ui::FilterEntry>& filters);
+  // A native popup menu of the entries, each command under its number;
+  // the caller destroys it (which takes its submenus along).
+  static HMENU BuildMenu(const std::vector<ui::MenuItem>& items);
 
  private:
   void ArmTimer(ui::Timer& timer, HWND hwnd);

@@ -2,6 +2,7 @@
 #include "platform/win32/ui_win32_peers.h"  // first: <windows.h> comes with it
 // clang-format on
 #include <commctrl.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -266,6 +267,7 @@ void WindowPeer::Sync(ui::Aspect aspect) {
       break;
     case ui::Aspect::Cursor:
     case ui::Aspect::Front:
+    case ui::Aspect::Drop:
       break;
   }
   ApplyStyle();
@@ -297,6 +299,7 @@ class FormPeer : public WindowPeer {
       return static_cast<std::intptr_t>(::DefWindowProcW(hwnd_, msg, wp, lp));
     };
     if (form.Visible()) Sync(ui::Aspect::Visible);
+    if (form.AcceptsFiles()) Sync(ui::Aspect::Drop);
   }
 
   ui::Size OuterSize() const override {
@@ -326,6 +329,9 @@ class FormPeer : public WindowPeer {
       case ui::Aspect::Front:
         ::SetForegroundWindow(hwnd_);
         ::BringWindowToTop(hwnd_);
+        break;
+      case ui::Aspect::Drop:
+        ::DragAcceptFiles(hwnd_, form_.AcceptsFiles());
         break;
       default:
         WindowPeer::Sync(aspect);
@@ -360,6 +366,10 @@ class FormPeer : public WindowPeer {
         ui_.TimerMessage(wp);
         *result = 0;
         return true;
+      case WM_DROPFILES:
+        form_.UserDropFiles(DroppedFiles(reinterpret_cast<HDROP>(wp)));
+        *result = 0;
+        return true;
       case WM_SIZE:
         form_.SetMinimized(wp == SIZE_MINIMIZED);
         return false;
@@ -379,6 +389,20 @@ class FormPeer : public WindowPeer {
     RECT r{0, 0, client.width, client.height};
     ::AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
     return {r.right - r.left, r.bottom - r.top};
+  }
+
+  // The names the drop carries, in its order; the drop's memory is released
+  // before anything else runs.
+  static std::vector<std::wstring> DroppedFiles(HDROP drop) {
+    std::vector<std::wstring> files;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      std::wstring name(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+      name.resize(::DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+      files.push_back(std::move(name));
+    }
+    ::DragFinish(drop);
+    return files;
   }
 
   void CenterOnScreen() {
@@ -839,6 +863,10 @@ class PaintBoxPeer : public WindowPeer {
       ::ReleaseCapture();
   }
 
+  void TakeFocus() override {
+    if (hwnd_ && ::GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  }
+
   void Sync(ui::Aspect aspect) override {
     WindowPeer::Sync(aspect);
     if (aspect == ui::Aspect::Bounds) Invalidate();
@@ -883,6 +911,30 @@ class PaintBoxPeer : public WindowPeer {
         box_.FireEvent([&] { box_.MouseMove(x, y); });
         *result = 0;
         return true;
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDBLCLK:
+      case WM_MBUTTONDBLCLK: {
+        const ui::MouseButton button = ButtonOf(msg);
+        box_.FireEvent([&] { box_.DoubleClick(button, x, y); });
+        *result = 0;
+        return true;
+      }
+      case WM_GETDLGCODE:
+        // The arrows are the box's own keys; Tab and Enter stay the dialog's.
+        *result = DLGC_WANTARROWS;
+        return true;
+      case WM_KEYDOWN: {
+        const ui::KeyShift shift{::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0};
+        bool used = false;
+        box_.FireEvent([&] { used = box_.KeyDown(static_cast<std::uint32_t>(wp), shift); });
+        if (!used) break;
+        *result = 0;
+        return true;
+      }
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        box_.UserFocus(msg == WM_SETFOCUS);
+        break;
       case WM_SETCURSOR:
         if (LOWORD(lp) != HTCLIENT) break;
         {
@@ -904,9 +956,11 @@ class PaintBoxPeer : public WindowPeer {
     switch (msg) {
       case WM_RBUTTONDOWN:
       case WM_RBUTTONUP:
+      case WM_RBUTTONDBLCLK:
         return ui::MouseButton::Right;
       case WM_MBUTTONDOWN:
       case WM_MBUTTONUP:
+      case WM_MBUTTONDBLCLK:
         return ui::MouseButton::Middle;
       default:
         return ui::MouseButton::Left;
@@ -936,14 +990,17 @@ void RegisterControlClasses() {
   struct WindowClassInfo {
     const wchar_t* name;
     HCURSOR cursor;
+    UINT style;
   };
   HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
-  // The paint box chooses its cursor per point, so its class has none.
+  // The paint box chooses its cursor per point, so its class has none; it
+  // tells a double click from two presses.
   const WindowClassInfo classes[] = {
-      {kPanelClass, arrow}, {kPictureClass, arrow}, {kPaintBoxClass, nullptr}};
+      {kPanelClass, arrow, 0}, {kPictureClass, arrow, 0}, {kPaintBoxClass, nullptr, CS_DBLCLKS}};
   for (const WindowClassInfo& entry : classes) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
+    wc.style = entry.style;
     wc.lpfnWndProc = WindowPeer::ClassProc;
     wc.hInstance = Instance();
     wc.hCursor = entry.cursor;

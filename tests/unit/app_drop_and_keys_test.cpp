@@ -1,0 +1,241 @@
+// A picture dropped on the window, the crop from the keyboard and the
+// double-click fit, on a simulated desktop with a Start Screen.
+#include "app_fixture.h"
+
+namespace veltrane::testing {
+namespace {
+
+class DropAndKeysTest : public AppTest {
+ protected:
+  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
+  const std::wstring kBase = L"C:\\Pictures\\base.bmp";
+
+  std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
+
+  // What the user can tell about the picture panel after a load attempt.
+  struct Outcome {
+    std::wstring picturePath;
+    int pictureW = 0, pictureH = 0;
+    gfx::FloatRect selection;
+    bool selectionShown = false;
+    float maxW = 0, maxH = 0;
+    std::vector<std::wstring> messages;
+    std::vector<ui::MessageKind> kinds;
+    bool operator==(const Outcome&) const = default;
+  };
+  Outcome Now() {
+    Outcome o{form->PicturePath,
+              form->ImgView321.Bitmap().Width(),
+              form->ImgView321.Bitmap().Height(),
+              form->Seleccionador->Location(),
+              form->Seleccionador->Visible(),
+              form->Seleccionador->MaxWidth,
+              form->Seleccionador->MaxHeight,
+              MessageTexts(),
+              {}};
+    for (const auto& m : ui.messageBoxes) o.kinds.push_back(m.kind);
+    return o;
+  }
+  // An 800 x 600 picture in the view, the selection moved off its first
+  // place, no message shown: the state each attempt starts from.
+  void Reset() {
+    LoadPicture(kBase, 800, 600);
+    form->Seleccionador->SetLocation({100, 100, 260, 190});
+    ui.messageBoxes.clear();
+  }
+};
+
+// --- drag and drop --------------------------------------------------------------
+
+struct FileCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  bool locked;  // another program holds it open
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+class DroppedFile : public DropAndKeysTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(DroppedFile, LoadsExactlyAsTheDialogWould) {
+  const FileCase& c = GetParam();
+  Start();
+  const std::wstring path = L"C:\\Pictures\\" + std::wstring(c.name, c.name + strlen(c.name));
+  desktop.WriteFile(path, c.bytes);
+  desktop.systemMessages[32] =
+      L"The process cannot access the file because it is being used by another process.\r\n";
+
+  Reset();
+  if (c.locked) desktop.InjectFailure("ReadFile", 32);
+  ui.dialogAnswers.push_back(path);
+  form->btnLoadPicture.UserClick();
+  const Outcome viaDialog = Now();
+
+  Reset();
+  if (c.locked) desktop.InjectFailure("ReadFile", 32);
+  ASSERT_TRUE(ui.DropFiles(*form, {path}));
+  const Outcome viaDrop = Now();
+
+  EXPECT_EQ(viaDrop, viaDialog);
+  EXPECT_EQ(viaDrop.picturePath, path);
+  EXPECT_EQ(ui.dialogs.size(), 3u);  // the two resets and the dialog attempt: none for the drop
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DroppedFile,
+    ::testing::Values(FileCase{"wide.bmp", BmpFile(1920, 1080), false},
+                      FileCase{"PORTRAIT.JPG", BmpFile(1080, 1920), false},  // a bitmap, named jpg
+                      FileCase{"tiny.bmp", BmpFile(159, 64), false},
+                      FileCase{"notes.xyz", Bytes("hello"), false},
+                      FileCase{"fake.bmp", Bytes("\xFF\xD8\xFF\xE0 not a bitmap"), false},
+                      FileCase{"text.png", Bytes("just some text"), false},
+                      FileCase{"locked.bmp", BmpFile(300, 200), true}),
+    [](const ::testing::TestParamInfo<FileCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST_F(DropAndKeysTest, TheFirstOfSeveralFilesIsLoaded) {
+  Start();
+  desktop.WriteFile(L"C:\\Pictures\\a.bmp", BmpFile(800, 600));
+  desktop.WriteFile(L"C:\\Pictures\\b.bmp", BmpFile(300, 200));
+  ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\a.bmp", L"C:\\Pictures\\b.bmp"}));
+  EXPECT_EQ(form->PicturePath, L"C:\\Pictures\\a.bmp");
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+  EXPECT_TRUE(form->Seleccionador->Visible());
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(desktop.LogTexts("ReadFile"),
+            std::vector<std::string>{"ReadFile(\"C:\\Pictures\\a.bmp\")"});
+}
+
+TEST_F(DropAndKeysTest, AFolderIsRefusedWithTheSystemsReasonAndChangesNothing) {
+  Start();
+  desktop.MakeFolder(L"C:\\Pictures\\Holiday");
+  Reset();
+  const Outcome before = Now();
+  ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\Holiday", kBase}));
+  ASSERT_EQ(MessageTexts(), std::vector<std::wstring>{
+                                L"Cannot open file \"C:\\Pictures\\Holiday\". Access is denied."});
+  EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
+  ui.messageBoxes.clear();
+  EXPECT_EQ(Now(), before);  // picture, selection and PicturePath as they were
+}
+
+TEST_F(DropAndKeysTest, TheWindowTakesDropsFromStartUpAndNothingReachesTheStartScreen) {
+  Start();
+  EXPECT_TRUE(desktop.Find(form->Handle())->exStyle & 0x10);  // WS_EX_ACCEPTFILES
+  const std::string ini = Ini();
+  desktop.WriteFile(L"C:\\Pictures\\a.bmp", BmpFile(800, 600));
+  desktop.ClearLog();
+  ASSERT_TRUE(ui.DropFiles(*form, {}));  // an empty drop does nothing
+  ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\a.bmp"}));
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+  EXPECT_EQ(Ini(), ini);
+  EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
+  EXPECT_TRUE(desktop.LogTexts("WritePrivateProfileString").empty());
+}
+
+// --- keyboard and double click --------------------------------------------------
+
+TEST_F(DropAndKeysTest, AClickFocusesTheViewWhichThenTakesTheArrowsAndShowsIt) {
+  Start();
+  LoadPicture(L"C:\\Pictures\\wide.bmp", 1920, 1080);  // selection (0, 54, 160, 144)
+  background::ImageView& view = form->ImgView321;
+  // Not focused: the arrows go nowhere.
+  EXPECT_FALSE(ui.PressKey(ui::kVkRight));
+  EXPECT_EQ(form->Seleccionador->Location(), (gfx::FloatRect{0, 54, 160, 144}));
+
+  view.MouseDown(ui::MouseButton::Left, 400, 300);  // on the picture, off the selection
+  view.MouseUp(ui::MouseButton::Left, 400, 300);
+  EXPECT_EQ(ui.Focus(), &view);
+  EXPECT_TRUE(view.Focused());
+  gfx::Bitmap32 painted(663, 481);
+  view.Paint(painted);
+  EXPECT_EQ(painted.At(0, 0), background::ImageView::kFocusDark);
+
+  EXPECT_TRUE(ui.PressKey(ui::kVkRight, {true, false}));
+  EXPECT_TRUE(ui.PressKey(ui::kVkDown));
+  EXPECT_TRUE(ui.PressKey(ui::kVkRight, {false, true}));
+  EXPECT_EQ(form->Seleccionador->Location(), (gfx::FloatRect{10, 55, 171, 145.5625f}));
+}
+
+TEST_F(DropAndKeysTest, TheViewIsATabStopBetweenApplyAndLoadPicture) {
+  Start();
+  EXPECT_TRUE(form->ImgView321.TabStop());
+  EXPECT_EQ(form->btnPreview.TabOrder(), 1);
+  EXPECT_EQ(form->ImgView321.TabOrder(), 2);
+  EXPECT_EQ(form->btnLoadPicture.TabOrder(), 3);
+}
+
+struct FitCase {
+  int picW, picH;
+  gfx::FloatRect fitted;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.picW << "x" << c.picH; }
+
+class DoubleClickFit : public DropAndKeysTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(DoubleClickFit, FillsThePictureInTheScreensProportionsWithinTheLimits) {
+  const FitCase& c = GetParam();
+  Start();
+  LoadPicture(L"C:\\Pictures\\p.bmp", c.picW, c.picH);
+  const gfx::IntRect b = form->ImgView321.GetBitmapRect();
+  const gfx::FloatRect placed = form->Seleccionador->Location();
+  // Beside the picture, or with another button, nothing happens.
+  form->ImgView321.DoubleClick(ui::MouseButton::Left, b.left - 1, b.top);
+  form->ImgView321.DoubleClick(ui::MouseButton::Left, b.right, b.bottom - 1);
+  form->ImgView321.DoubleClick(ui::MouseButton::Left, b.left, b.top - 1);
+  form->ImgView321.DoubleClick(ui::MouseButton::Right, b.left + 1, b.top + 1);
+  EXPECT_EQ(form->Seleccionador->Location(), placed);
+
+  form->ImgView321.DoubleClick(ui::MouseButton::Left, b.left, b.bottom - 1);
+  const gfx::FloatRect s = form->Seleccionador->Location();
+  EXPECT_NEAR(s.left, c.fitted.left, 1e-3);
+  EXPECT_NEAR(s.top, c.fitted.top, 1e-3);
+  EXPECT_NEAR(s.right, c.fitted.right, 1e-3);
+  EXPECT_NEAR(s.bottom, c.fitted.bottom, 1e-3);
+}
+
+// On a 1920 x 1080 screen.
+INSTANTIATE_TEST_SUITE_P(Cases, DoubleClickFit,
+                         ::testing::Values(FitCase{1920, 1080, {0, 54.03125f, 663, 426.96875f}},
+                                           FitCase{800, 600, {11, 60.21875f, 652, 420.78125f}},
+                                           FitCase{1080, 1920, {196, 164.28125f, 467, 316.71875f}},
+                                           // 113.8 x 64 would fit; the minimum width makes it 160 x
+                                           // 90, pushed up to the picture's bottom edge.
+                                           FitCase{160, 64, {252, 182, 412, 272}}));
+
+TEST_F(DropAndKeysTest, KeysAndFitChangeNothingUntilApplyAndSave) {
+  Start();
+  LoadPicture(L"C:\\Pictures\\wide.bmp", 1920, 1080);
+  form->btnPreview.UserClick();
+  ui.Pump();
+  const std::string saved = Ini();
+  const gfx::Bitmap32 shown = desktop.Find(shell.launcher)->pushedContent;
+  desktop.ClearLog();
+
+  form->ImgView321.MouseDown(ui::MouseButton::Left, 400, 300);
+  form->ImgView321.MouseUp(ui::MouseButton::Left, 400, 300);
+  for (int i = 0; i < 3; ++i) ui.PressKey(ui::kVkRight, {true, true});
+  form->ImgView321.DoubleClick(ui::MouseButton::Left, 400, 300);
+  ui.PressKey(ui::kVkLeft, {false, true});
+  ui.Pump();
+  EXPECT_EQ(form->Seleccionador->Location(), (gfx::FloatRect{0, 54.03125f, 662, 426.40625f}));
+  EXPECT_EQ(Ini(), saved);
+  EXPECT_EQ(desktop.Find(shell.launcher)->pushedContent, shown);
+  EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
+  EXPECT_TRUE(desktop.LogTexts("SetLayeredWindowAttributes").empty());
+  EXPECT_TRUE(desktop.LogTexts("WritePrivateProfileString").empty());
+
+  form->btnPreview.UserClick();
+  EXPECT_NE(Ini(), saved);
+  EXPECT_NE(Ini().find("Width=662"), std::string::npos) << Ini();
+}
+
+}  // namespace
+}  // namespace veltrane::testing
