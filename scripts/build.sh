@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the native tree (tests, benchmarks), the sanitizer tree and the two
-# Windows trees. Usage: scripts/build.sh [native|asan|win64|win32]...
+# Windows trees, each Windows tree with its own test program, probe and
+# simulated shell. Usage: scripts/build.sh [native|asan|win64|win32]...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -25,7 +26,7 @@ for t in "${trees[@]}"; do
       -DVELTRANE_SANITIZE=ON -DVELTRANE_BENCHMARKS=OFF ;;
     win64) configure_and_build win64 "" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" ;;
-    win32) configure_and_build win32 veltrane -DCMAKE_BUILD_TYPE=Release \
+    win32) configure_and_build win32 "" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" ;;
     *) echo "build: unknown tree $t" >&2; exit 64 ;;
   esac

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # libFuzzer targets of fuzz/, built with clang, ASan and UBSan against the
 # headless desktop.
-#   scripts/fuzz.sh TARGET SECONDS   fuzz one target (fuzz/TARGET.cpp) for a while;
+#   scripts/fuzz.sh TARGET SECONDS [FLAGS...]
+#                                    fuzz one target (fuzz/TARGET.cpp) for a while,
+#                                    with more libFuzzer flags if given (such as
+#                                    -len_control=0 to try long inputs at once);
 #                                    new inputs go to build/fuzz-corpus/TARGET,
 #                                    crashes to build/fuzz-crashes/TARGET
 #   scripts/fuzz.sh --replay         run every file of every fuzz/corpus/<target>
@@ -47,5 +50,6 @@ seconds=${2:?usage: scripts/fuzz.sh TARGET SECONDS | --replay}
 [[ -f fuzz/$name.cpp ]] || { echo "fuzz: no target fuzz/$name.cpp" >&2; exit 64; }
 build "fuzz_$name"
 mkdir -p "build/fuzz-corpus/$name" "build/fuzz-crashes/$name"
+shift 2
 exec build/fuzz/fuzz_"$name" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="build/fuzz-crashes/$name/" "build/fuzz-corpus/$name" "fuzz/corpus/$name"
+  -artifact_prefix="build/fuzz-crashes/$name/" "$@" "build/fuzz-corpus/$name" "fuzz/corpus/$name"

@@ -7,10 +7,10 @@
 #
 #   shellsim_install_patterns <prefix> <build_dir>
 #       Puts our imageres.dll (pattern thumbnails, previews, colour strip) into
-#       <prefix>/drive_c/windows/system32/, keeping any DLL already there as
-#       imageres.dll.wine-orig.
+#       <prefix>/drive_c/windows/system32/ (syswow64/ for a 32-bit build),
+#       keeping any DLL already there as imageres.dll.wine-orig.
 #   shellsim_install_taskman <prefix> <build_dir>
-#       Installs the shell as system32/taskman.exe. Wine's default window
+#       Installs the shell as system32/taskman.exe (the same rule). Wine's default window
 #       procedure runs taskman.exe for WM_SYSCOMMAND/SC_TASKLIST, so with this
 #       in place that command brings the simulated Start Screen forward (the
 #       report's start_screen_shows counts it).
@@ -78,10 +78,23 @@ _shellsim_winpath() {
   echo "Z:${path//\//\\}"
 }
 
+# The folder that a program built like <file> sees as system32: a 32-bit
+# program in a 64-bit prefix is sent to syswow64.
+_shellsim_sysdir() {
+  local prefix=$1 file=$2 pe machine
+  pe=$(od -An -t u4 -j 60 -N 4 -- "$file" | tr -d ' ')
+  machine=$(od -An -t x2 -j $((pe + 4)) -N 2 -- "$file" | tr -d ' ')
+  if [[ $machine == 014c && -d $prefix/drive_c/windows/syswow64 ]]; then
+    echo "$prefix/drive_c/windows/syswow64"
+  else
+    echo "$prefix/drive_c/windows/system32"
+  fi
+}
+
 shellsim_install_patterns() {
   local prefix=${1:?prefix} dll sys
   dll=$(_shellsim_tool "${2:?build_dir}" imageres.dll) || return 1
-  sys=$prefix/drive_c/windows/system32
+  sys=$(_shellsim_sysdir "$prefix" "$dll")
   [[ -d $sys ]] || { echo "shellsim: no $sys (run wineboot first)" >&2; return 1; }
   if [[ -e $sys/imageres.dll && ! -e $sys/imageres.dll.wine-orig ]]; then
     mv -- "$sys/imageres.dll" "$sys/imageres.dll.wine-orig" || return 1
@@ -92,7 +105,7 @@ shellsim_install_patterns() {
 shellsim_install_taskman() {
   local prefix=${1:?prefix} exe sys
   exe=$(_shellsim_tool "${2:?build_dir}" veltrane-shellsim.exe) || return 1
-  sys=$prefix/drive_c/windows/system32
+  sys=$(_shellsim_sysdir "$prefix" "$exe")
   [[ -d $sys ]] || { echo "shellsim: no $sys (run wineboot first)" >&2; return 1; }
   cp -- "$exe" "$sys/taskman.exe"
 }

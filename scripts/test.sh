@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: native unit tests, the same under ASan/UBSan, the Windows
-# test binary under Wine, the simulated shell's own check, and an end-to-end
-# run of the real program under Wine and Xvfb. Installs what it needs first.
+# Runs every test: native unit tests, the same under ASan/UBSan, every fuzz
+# corpus replayed through its target, the Windows test binary under Wine for
+# x64 and x86, the simulated shell's own check, and an end-to-end run of the
+# real program (x64 and x86) under Wine and Xvfb. Installs what it needs first.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,11 +28,15 @@ run() {  # run <name> <command...>: keeps the last line a runner prints as its s
 run "native unit tests" build/native/veltrane_tests --gtest_brief=1
 run "native unit tests, ASan+UBSan" env ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build/asan/veltrane_tests --gtest_brief=1
-run "Windows tests under Wine" bash -c '
-  source scripts/wine_env.sh; trap wine_env_stop EXIT; wine_env_start wintests
-  wine build/win64/veltrane_wintests.exe --gtest_brief=1'
+run "fuzz corpora replayed" bash scripts/fuzz.sh --replay
+for tree in win64 win32; do
+  run "Windows tests under Wine, $tree" bash -c '
+    source scripts/wine_env.sh; trap wine_env_stop EXIT; wine_env_start wintests
+    wine "build/$1/veltrane_wintests.exe" --gtest_brief=1' _ "$tree"
+done
 run "simulated shell" bash tools/test_shellsim.sh build/win64
-run "end to end" bash tests/e2e/smoke.sh build/win64
+run "end to end, win64" bash tests/e2e/smoke.sh build/win64
+run "end to end, win32" bash tests/e2e/smoke.sh build/win32
 
 echo
 echo "=== summary"

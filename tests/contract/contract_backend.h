@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,5 +42,7 @@ class ContractBackend {
 
 // Defined once per test binary (tests/native for headless, tests/win32 for Win32).
 std::unique_ptr<ContractBackend> MakeContractBackend();
+// The running test program's file, to find data kept beside the sources.
+std::filesystem::path TestProgramPath();
 
 }  // namespace veltrane::contract

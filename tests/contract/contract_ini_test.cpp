@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "contract/contract_fixture.h"
+#include "contract/ini_case_file.h"
 
 namespace veltrane::contract {
 namespace {
@@ -95,6 +97,37 @@ TEST_F(ContractIniTest, WritesFailWhereNoFileCanBe) {
   const std::wstring folder = dir.substr(0, dir.size() - 1);
   EXPECT_FALSE(Os().WritePrivateProfileString(L"S", L"k", L"v", folder));
   EXPECT_EQ(Read(L"S", L"k", folder), L"DEF");
+}
+
+// Every case of the folder, each in a file of its own. A failure prints what
+// the backend gave in the case syntax, ready to compare with the case.
+TEST_F(ContractIniTest, EveryCaseOfTheCaseFolderGivesItsExpectedResults) {
+  const std::filesystem::path folder = IniCaseFolder(TestProgramPath());
+  ASSERT_TRUE(std::filesystem::is_directory(folder))
+      << "no INI case folder at " << folder.string() << " (set VELTRANE_INI_CASES)";
+  const std::vector<IniCase> cases = LoadIniCases(folder);
+  ASSERT_FALSE(cases.empty()) << "no .case file in " << folder.string();
+  for (const IniCase& c : cases) {
+    const std::wstring ini = Path((std::wstring(c.name.begin(), c.name.end()) + L".ini").c_str());
+    if (c.file) Backend().WriteFile(ini, *c.file);
+    for (const IniStep& step : c.steps) {
+      SCOPED_TRACE(c.name + ".case line " + std::to_string(step.line));
+      switch (step.kind) {
+        case IniStep::Kind::Read: {
+          const std::wstring got =
+              Os().GetPrivateProfileString(step.section, step.key, step.value, ini, 2048);
+          EXPECT_EQ(QuoteText(got), QuoteText(step.result));
+          break;
+        }
+        case IniStep::Kind::Write:
+          EXPECT_TRUE(Os().WritePrivateProfileString(step.section, step.key, step.value, ini));
+          break;
+        case IniStep::Kind::Expect:
+          EXPECT_EQ(QuoteBytes(Bytes(ini)), QuoteBytes(step.bytes));
+          break;
+      }
+    }
+  }
 }
 
 }  // namespace

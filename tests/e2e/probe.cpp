@@ -30,15 +30,15 @@ std::wstring ClassOf(HWND hwnd) {
   return buf;
 }
 
+// A named CALLBACK function: on x86 a lambda does not convert to the stdcall WNDENUMPROC.
+BOOL CALLBACK AddChild(HWND h, LPARAM p) {
+  reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+  return TRUE;
+}
+
 std::vector<HWND> Children(HWND parent) {
   std::vector<HWND> all;
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
+  EnumChildWindows(parent, AddChild, reinterpret_cast<LPARAM>(&all));
   return all;
 }
 

@@ -1,6 +1,8 @@
 // The contract tests' backend for native runs: the headless simulation, with
 // the test's folder and windows on a private simulated desktop.
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "contract/contract_backend.h"
 #include "platform/headless/desktop.h"
@@ -58,5 +60,7 @@ class HeadlessContractBackend final : public ContractBackend {
 std::unique_ptr<ContractBackend> MakeContractBackend() {
   return std::make_unique<HeadlessContractBackend>();
 }
+
+std::filesystem::path TestProgramPath() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
 }  // namespace veltrane::contract

@@ -1,6 +1,7 @@
 // The contract tests' backend for the Windows test program: the real system,
 // a real folder under the user's temporary directory and real windows of
 // classes registered on demand.
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -146,6 +147,16 @@ class Win32ContractBackend final : public ContractBackend {
 
 std::unique_ptr<ContractBackend> MakeContractBackend() {
   return std::make_unique<Win32ContractBackend>();
+}
+
+std::filesystem::path TestProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);
+  }
 }
 
 }  // namespace veltrane::contract

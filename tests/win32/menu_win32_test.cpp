@@ -64,6 +64,23 @@ TEST(Win32Menu, BuildsTheEntriesWithTheirStatesAndNumbers) {
 
 // A window of our own whose popup menu the test answers with the keyboard,
 // as a user would: down to the second entry and Enter.
+// Named CALLBACK functions: on x86 a lambda does not convert to the stdcall TIMERPROC.
+void CALLBACK PressDownDownEnter(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  ::KillTimer(hwnd, 77);
+  for (WORD vk : {WORD{VK_DOWN}, WORD{VK_DOWN}, WORD{VK_RETURN}}) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof(INPUT));
+  }
+}
+
+void CALLBACK CloseMenu(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  ::KillTimer(hwnd, 78);
+  ::EndMenu();
+}
+
 TEST(Win32Menu, TrackingReturnsTheChosenEntrysNumber) {
   Win32Ui backend;
   ui::Form form("F", backend, L"VeltraneMenuTest");
@@ -77,22 +94,10 @@ TEST(Win32Menu, TrackingReturnsTheChosenEntrysNumber) {
   items[2].text = L"Three";
   menu.SetItems(items);
   // Keys reach the menu's own modal loop once it is up.
-  ::SetTimer(reinterpret_cast<HWND>(form.Handle()), 77, 200, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
-    ::KillTimer(hwnd, 77);
-    for (WORD vk : {WORD{VK_DOWN}, WORD{VK_DOWN}, WORD{VK_RETURN}}) {
-      INPUT in[2] = {};
-      in[0].type = in[1].type = INPUT_KEYBOARD;
-      in[0].ki.wVk = in[1].ki.wVk = vk;
-      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-      ::SendInput(2, in, sizeof(INPUT));
-    }
-  });
+  ::SetTimer(reinterpret_cast<HWND>(form.Handle()), 77, 200, PressDownDownEnter);
   // Should the keys not arrive, the menu closes without a choice and the
   // test fails instead of hanging.
-  ::SetTimer(reinterpret_cast<HWND>(form.Handle()), 78, 5000, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
-    ::KillTimer(hwnd, 78);
-    ::EndMenu();
-  });
+  ::SetTimer(reinterpret_cast<HWND>(form.Handle()), 78, 5000, CloseMenu);
   EXPECT_EQ(menu.Popup(form, {20, 20}), 2);
   ::KillTimer(reinterpret_cast<HWND>(form.Handle()), 78);
   form.DestroyWindow();

@@ -505,18 +505,18 @@ class DialogDriver {
   }
 
  private:
+  // A named CALLBACK function: on x86 a lambda does not convert to the stdcall WNDENUMPROC.
+  static BOOL CALLBACK FindVisibleDialog(HWND h, LPARAM found) {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(h, cls, 16);
+    if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(h)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = h;
+    return FALSE;
+  }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND h, LPARAM found) {
-          wchar_t cls[16] = {};
-          ::GetClassNameW(h, cls, 16);
-          if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(h)) return TRUE;
-          *reinterpret_cast<HWND*>(found) = h;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&dialog));
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindVisibleDialog,
+                        reinterpret_cast<LPARAM>(&dialog));
     if (dialog && act_) {
       auto act = std::move(act_);
       act_ = nullptr;

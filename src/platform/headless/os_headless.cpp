@@ -422,17 +422,7 @@ std::wstring HeadlessOs::GetPrivateProfileString(const std::wstring& section,
   } else {
     Fail(kErrorFileNotFound);
   }
-  std::wstring value;
-  if (found) {
-    value = *found;
-  } else {
-    // The system drops trailing blanks of the default.
-    value = defaultValue;
-    while (!value.empty() && value.back() == L' ') value.pop_back();
-  }
-  if (bufferChars == 0) return std::wstring();
-  if (value.size() > bufferChars - 1) value.resize(bufferChars - 1);
-  return value;
+  return ini::ReadResult(found, defaultValue, bufferChars);
 }
 
 bool HeadlessOs::WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
@@ -447,7 +437,8 @@ bool HeadlessOs::WritePrivateProfileString(const std::wstring& section, const st
   if (!std::filesystem::is_directory(host.parent_path(), ec)) return Fail(3);
   ini::File file;
   if (auto bytes = ReadHostFile(host)) file = ini::Parse(*bytes);
-  ini::Store(file, section, key, value);
+  // The system leaves the file alone when the key already holds the value.
+  if (!ini::Store(file, section, key, value)) return true;
   const std::vector<std::uint8_t> out = ini::Serialize(file);
   std::ofstream stream(host, std::ios::binary | std::ios::trunc);
   stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
