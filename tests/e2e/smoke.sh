@@ -270,13 +270,13 @@ keyboard_checks() {
     equals "$(focus)" "$1"
   }
   check "the first control in the tab order has the focus" focus_is "Button|Exit"
-  for i in 1 2 3 4 5 6 7 8 9 10; do
+  for i in 1 2 3 4 5 6 7 8 9 10 11; do
     xdotool key Tab
     sleep 0.3
     focus_path+=("$(focus)")
   done
   check "Tab walks the tab order" equals "${focus_path[*]}" \
-    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Hide Edit Button|Apply Button|Default Button|Exit Button|Apply && Save"
+    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|Hide Edit Button|Apply Button|Default Button|Exit Button|Apply && Save"
   xdotool key Return
   check "Enter presses the focused button" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
@@ -286,7 +286,7 @@ keyboard_checks() {
   check "Space presses it too" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
   sleep 1
-  for i in 1 2 3 4; do xdotool key Tab; sleep 0.3; done
+  for i in 1 2 3 4 5; do xdotool key Tab; sleep 0.3; done
   check "Tab reaches Hide" equals "$(focus)" "Button|Hide"
   xdotool key Return
   sleep 1
