@@ -380,7 +380,8 @@ TEST_F(Win32UiTest, EnterAndSpaceOnTheFocusedButtonPressIt) {
     MSG m{H(button),
           msg,
           vk,
-          (msg == WM_KEYUP ? 0xC0000001 : 1) | (::MapVirtualKeyW(vk, 0) << 16),
+          static_cast<LPARAM>((msg == WM_KEYUP ? 0xC0000001u : 1u) |
+                              (::MapVirtualKeyW(static_cast<UINT>(vk), 0) << 16)),
           ::GetTickCount(),
           {}};
     if (!::IsDialogMessageW(H(form), &m)) {
