@@ -92,11 +92,8 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
   onDestroy = [this] { FormDestroy(); };
   Timer1.SetInterval(1000);
   Timer1.SetEnabled(true);
-  try {
-    FormCreate();
-  } catch (const Error& e) {
-    ShowError(e.Message());
-  }
+  ReportingErrors([this] { FormCreate(); },
+                  [this](const std::wstring& message) { ShowError(message); });
 }
 
 TForm1::~TForm1() {

@@ -15,15 +15,17 @@ int RunProgram(os::Os& os, ui::Backend& ui) {
   }
   ui.PrepareApplication();
   ui.SetVisualStyle(L"Light");
-  try {
-    TForm1 form(os, ui);
-    ui.RunMessageLoop(form, form.ShowOnRun());
-  } catch (const Error& e) {
-    // Whatever escapes the window's own handling still reaches the user
-    // rather than ending the process without a word.
-    ui.MessageBox(nullptr, ui::MessageKind::Error, ErrorDisplayText(e.Message()),
-                  std::wstring(kApplicationTitle));
-  }
+  // Whatever escapes the window's own handling still reaches the user rather
+  // than ending the process without a word.
+  ReportingErrors(
+      [&] {
+        TForm1 form(os, ui);
+        ui.RunMessageLoop(form, form.ShowOnRun());
+      },
+      [&](const std::wstring& message) {
+        ui.MessageBox(nullptr, ui::MessageKind::Error, ErrorDisplayText(message),
+                      std::wstring(kApplicationTitle));
+      });
   return 0;
 }
 

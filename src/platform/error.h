@@ -2,6 +2,7 @@
 // the application's default error display shows its text.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,23 @@ class Error : public std::runtime_error {
  private:
   std::wstring message_;
 };
+
+// What the user reads when memory runs out in the middle of an action.
+inline constexpr wchar_t kOutOfMemoryText[] = L"There is not enough memory to finish this action.";
+
+// Runs `action` as an event handler does: an Error it raises reaches `report`
+// with its text, and so does running out of memory, which must neither end
+// the program nor show a library's name for it.
+template <class Action, class Report>
+void ReportingErrors(Action&& action, Report&& report) {
+  try {
+    action();
+  } catch (const Error& e) {
+    report(e.Message());
+  } catch (const std::bad_alloc&) {
+    report(std::wstring(kOutOfMemoryText));
+  }
+}
 
 // A system message as the user reads it: without the line break, blanks and
 // full stops the system ends it with.

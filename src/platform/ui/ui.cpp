@@ -92,11 +92,9 @@ void Control::UserClick() {
 }
 
 void Control::Fire(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const Error& e) {
-    if (Form* form = OwnerForm()) form->ReportError(e.Message());
-  }
+  ReportingErrors(handler, [this](const std::wstring& message) {
+    if (Form* form = OwnerForm()) form->ReportError(message);
+  });
 }
 
 // --- Form --------------------------------------------------------------------
@@ -435,11 +433,8 @@ void Timer::SetEnabled(bool enabled) {
 
 void Timer::Tick() {
   if (!enabled_ || !onTimer) return;
-  try {
-    onTimer(*this);
-  } catch (const Error& e) {
-    owner_.ReportError(e.Message());
-  }
+  ReportingErrors([this] { onTimer(*this); },
+                  [this](const std::wstring& message) { owner_.ReportError(message); });
 }
 
 // --- PopupMenu ---------------------------------------------------------------
@@ -479,11 +474,7 @@ void PopupMenu::Execute(Form& owner, int command) const {
   if (!item || !item->enabled || !item->onClick) return;
   // A copy: the handler may replace the menu's entries.
   const std::function<void()> handler = item->onClick;
-  try {
-    handler();
-  } catch (const Error& e) {
-    owner.ReportError(e.Message());
-  }
+  ReportingErrors(handler, [&owner](const std::wstring& message) { owner.ReportError(message); });
 }
 
 // --- OpenDialog --------------------------------------------------------------

@@ -141,6 +141,8 @@ bool Guarded(WindowPeer& peer, F&& f, void (WindowPeer::*report)(const std::wstr
     return f();
   } catch (const Error& e) {
     (peer.*report)(e.Message());
+  } catch (const std::bad_alloc&) {
+    (peer.*report)(kOutOfMemoryText);
   } catch (const std::exception& e) {
     const std::string what = e.what();
     (peer.*report)(std::wstring(what.begin(), what.end()));
