@@ -111,6 +111,9 @@ class TForm1 : public ui::Form {
   void WMDropFiles(const std::vector<std::wstring>& files);
   // A double click on the picture fits the crop rectangle to it.
   void ImgView321DblClick(int x, int y);
+  // The crop rectangle becomes the largest in the screen's proportions that
+  // fits the picture, centred, through one drag step and so within its limits.
+  void FitSelectionToPicture();
   void btnPreviewClick(ui::Control& sender);
   void TrackBar1Change(ui::Control& sender);
   void TrackBar2Change(ui::Control& sender);

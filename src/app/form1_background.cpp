@@ -61,8 +61,13 @@ void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
 void TForm1::ImgView321DblClick(int x, int y) {
   const gfx::IntRect b = ImgView321.GetBitmapRect();
   if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) return;
+  FitSelectionToPicture();
+}
+
+void TForm1::FitSelectionToPicture() {
   const ScreenSize screen = Screen(Os());
-  Seleccionador->StepTo(background::FitSelection(b, screen.width, screen.height));
+  Seleccionador->StepTo(
+      background::FitSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
 }
 
 TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {

@@ -88,11 +88,7 @@ bool TForm1::ShowNextSlideshowPicture() {
       }
       if (applied) {
         PicturePath = path;
-        const int screenW = Os().GetSystemMetrics(os::win::kSmCxScreen);
-        const int screenH = Os().GetSystemMetrics(os::win::kSmCyScreen);
-        Seleccionador->SetLocation(
-            background::FitSelection(ImgView321.GetBitmapRect(), screenW, screenH));
-        SetSelectionLimits();
+        FitSelectionToPicture();
         try {
           btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
         } catch (const Error& e) {
