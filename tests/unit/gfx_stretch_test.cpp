@@ -31,19 +31,9 @@ int SourceY(Color32 c) { return static_cast<int>((c >> 16) & 0x7FFF); }
 Bitmap32 Reference(int destW, int destH, IntRect dst, const Bitmap32& source, IntRect src) {
   Bitmap32 out(destW, destH, kBackground);
   if (source.Empty() || out.Empty()) return out;
-  double sl = src.left, st = src.top, sr = src.right, sb = src.bottom;
-  double dl = dst.left, dt = dst.top, dr = dst.right, db = dst.bottom;
-  if (sr - sl <= 0 || sb - st <= 0 || dr - dl <= 0 || db - dt <= 0) return out;
-  const double pw = source.Width(), ph = source.Height();
-  if (sl < 0 || st < 0 || sr > pw || sb > ph) {
-    const float rx = static_cast<float>((dr - dl) / (sr - sl));
-    const float ry = static_cast<float>((db - dt) / (sb - st));
-    if (sl < 0) dl += std::ceil(-sl * rx), sl = 0;
-    if (st < 0) dt += std::ceil(-st * ry), st = 0;
-    if (sr > pw) dr -= std::floor((sr - pw) * rx), sr = pw;
-    if (sb > ph) db -= std::floor((sb - ph) * ry), sb = ph;
-  }
-  if (sr - sl <= 0 || sb - st <= 0) return out;
+  const auto cut = CutAsTheStretchDoes(dst, source, src);
+  if (!cut) return out;
+  const auto [sl, st, sr, sb, dl, dt, dr, db] = *cut;
   const float kx = static_cast<float>((sr - sl) / (dr - dl));
   const float ky = static_cast<float>((sb - st) / (db - dt));
   for (int y = 0; y < destH; ++y) {
