@@ -6,6 +6,9 @@ file(GLOB VELTRANE_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cp
 add_library(veltrane_headless STATIC ${VELTRANE_HEADLESS_SOURCES})
 target_include_directories(veltrane_headless PUBLIC src)
 target_compile_options(veltrane_headless PRIVATE ${VELTRANE_WARNINGS})
+# The simulated loader reads the manifest the program carries.
+target_compile_definitions(veltrane_headless PRIVATE
+  VELTRANE_PROGRAM_MANIFEST="${CMAKE_SOURCE_DIR}/src/platform/win32/res/veltrane.manifest")
 # The simulation decodes pictures with Debian's maintained libraries.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

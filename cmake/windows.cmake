@@ -30,6 +30,8 @@ target_include_directories(veltrane_wintests PRIVATE tests)
 target_compile_options(veltrane_wintests PRIVATE ${VELTRANE_WARNINGS})
 target_link_libraries(veltrane_wintests PRIVATE veltrane_win32 gtest gmock)
 target_link_options(veltrane_wintests PRIVATE ${VELTRANE_STATIC_LINK})
+# Reads the manifest of the program file built beside it.
+add_dependencies(veltrane_wintests veltrane)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
   add_subdirectory(tools)

@@ -28,12 +28,15 @@ struct LayoutRow {
 // The thumbnail grid: the two lower rows show patterns 16-20 above 11-15.
 constexpr int kGridColumns[] = {8, 62, 116, 170, 224};
 constexpr int kGridRows[] = {225, 279, 387, 333};  // top of patterns 1-5, 6-10, 11-15, 16-20
+// The grid is one stop of the window's tab order, read between the preview
+// above it and the colour strip below it.
+constexpr int kGridTabOrder = 3;
 
 constexpr LayoutRow kLayout[] = {
-    {"img320x240", "", 8, 8, 264, 198, L"", -1},
+    {"img320x240", "", 8, 8, 264, 198, L"", 2},
     {"Label1", "", 8, 212, kAutoSize, kAutoSize, L"", -1},
-    {"Image502x52", "", 8, 441, 264, 26, L"", -1},
-    {"Panel2", "", 8, 473, 264, 85, L"", 2},
+    {"Image502x52", "", 8, 441, 264, 26, L"", 4},
+    {"Panel2", "", 8, 473, 264, 85, L"", 5},
     {"Label3", "", 8, 564, kAutoSize, kAutoSize, kCreditLine.data(), -1},
     {"Label2", "", 288, 556, 34, 13, L"I like it", -1},
     {"Image21", "", 327, 556, 10, 10, L"", -1},
@@ -163,6 +166,8 @@ void TForm1::BuildLayout() {
     const int row = (n - 1) / 5, column = (n - 1) % 5;
     ui::Image& image = Image(n);
     image.SetBounds({kGridColumns[column], kGridRows[row], 48, 48});
+    image.SetTabOrder(kGridTabOrder);
+    image.SetTabStop(n == 1);
     image.Attach(*this);
     image.SetText(std::wstring(image.Name().begin(), image.Name().end()));
   }

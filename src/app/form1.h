@@ -81,6 +81,8 @@ class TForm1 : public ui::Form {
   std::int32_t ElevationType = 0;
   std::int32_t Elevated = 0;
   std::wstring PicturePath;
+  // The pattern last chosen in this run, 1-20; 0 before any.
+  int SelectedPattern = 0;
   os::TrayIcon IconData;
   // The slideshow: its folder (empty: none), minutes between pictures (0:
   // off), and whether it found nothing usable and waits for a new choice.
@@ -129,6 +131,10 @@ class TForm1 : public ui::Form {
   void SetAccentBackground(int accentId);
   // Image1Click .. Image20Click.
   void PatternClick(int n);
+  // An arrow key on thumbnail n moves the focus over the grid as it shows.
+  bool PatternKeyDown(int n, std::uint32_t vk);
+  // The one thumbnail that Tab stops at: the grid is a single tab stop.
+  void SetPatternTabStop(int n);
   void img320x240Click(ui::Control& sender);
   void Image502x52Click(ui::Control& sender);
   void ReadRowCount();

@@ -1,6 +1,7 @@
 // Start Screen shell settings: the pattern catalogue, the tile row count and
 // the colour strip.
 #include "app/form1.h"
+#include "app/pattern_grid.h"
 #include "background/start_screen.h"
 #include "shell/contract.h"
 #include "shell/keys.h"
@@ -37,9 +38,26 @@ void TForm1::SetAccentBackground(int accentId) {
 }
 
 void TForm1::PatternClick(int n) {
+  SelectedPattern = n;
+  SetPatternTabStop(n);
   SetAccentBackground(shell::kFirstAccentId - 1 + n);
   LoadSystemPicture(shell::kPatternResourceIds[n - 1] + shell::kPreviewIdOffset, img320x240,
                     std::wstring(shell::kPatternResourceType));
+}
+
+void TForm1::SetPatternTabStop(int n) {
+  for (int k = 1; k <= 20; ++k) Image(k).SetTabStop(k == n);
+}
+
+bool TForm1::PatternKeyDown(int n, std::uint32_t vk) {
+  std::vector<ui::Rect> cells;
+  for (const ui::Image& image : Images) cells.push_back(image.Bounds());
+  const auto to = CellAfterArrow(cells, static_cast<std::size_t>(n - 1), vk);
+  if (!to) return false;
+  const int next = static_cast<int>(*to) + 1;
+  SetPatternTabStop(next);
+  Image(next).TakeFocus();
+  return true;
 }
 
 void TForm1::img320x240Click(ui::Control&) { shell::OpenStartScreen(Os(), Handle()); }
@@ -96,7 +114,10 @@ void TForm1::Button3Click(ui::Control&) {
 }
 
 void TForm1::ConnectShellHandlers() {
-  for (int n = 1; n <= 20; ++n) Image(n).onClick = [this, n](ui::Control&) { PatternClick(n); };
+  for (int n = 1; n <= 20; ++n) {
+    Image(n).onClick = [this, n](ui::Control&) { PatternClick(n); };
+    Image(n).onKeyDown = [this, n](std::uint32_t vk) { return PatternKeyDown(n, vk); };
+  }
   img320x240.onClick = [this](ui::Control& s) { img320x240Click(s); };
   Image502x52.onClick = [this](ui::Control& s) { Image502x52Click(s); };
   Button2.onClick = [this](ui::Control& s) { Button2Click(s); };

@@ -102,20 +102,7 @@ void ImageView::Paint(gfx::Bitmap32& buffer) {
     if (layer->Visible()) layer->Paint(buffer);
 }
 
-void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) const {
-  // A dotted frame along the edge in two colours, so it shows on a light
-  // picture, a dark one and the white around them alike.
-  const int w = buffer.Width(), h = buffer.Height();
-  auto dot = [&](int x, int y) { buffer.Set(x, y, (x + y) % 2 ? kFocusLight : kFocusDark); };
-  for (int x = 0; x < w; ++x) {
-    dot(x, 0);
-    dot(x, h - 1);
-  }
-  for (int y = 1; y + 1 < h; ++y) {
-    dot(0, y);
-    dot(w - 1, y);
-  }
-}
+void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) const { ui::DrawFocusCue(buffer); }
 
 Layer* ImageView::LayerAt(int x, int y) const {
   for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)

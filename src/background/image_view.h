@@ -26,8 +26,8 @@ class ImageView : public ui::PaintBox {
   static constexpr gfx::Color32 kBackground = gfx::Argb(255, 255, 255, 255);
   // The two colours of the focus cue's dots: the focus blue of the window's
   // buttons, and white.
-  static constexpr gfx::Color32 kFocusDark = gfx::Argb(255, 0, 120, 215);
-  static constexpr gfx::Color32 kFocusLight = gfx::Argb(255, 255, 255, 255);
+  static constexpr gfx::Color32 kFocusDark = ui::kFocusDark;
+  static constexpr gfx::Color32 kFocusLight = ui::kFocusLight;
 
   explicit ImageView(std::string name);
   ~ImageView() override;

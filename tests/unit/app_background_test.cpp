@@ -234,6 +234,22 @@ TEST_F(BackgroundTest, StartScreenBarMakesTheLauncherLayeredAndThePushCarriesIt)
   EXPECT_EQ(Launcher().pushedBlend.sourceConstantAlpha, 200);
 }
 
+// The program file declares itself dpi-aware, so at high dpi the system hands
+// it the physical screen and the push covers the whole Start Screen.
+class HighDpi : public BackgroundTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HighDpi, ThePushIsBuiltAtThePhysicalScreenSize) {
+  desktop.dpi = GetParam();
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  form->btnPreview.UserClick();
+  ASSERT_TRUE(Launcher().hasPushedContent);
+  EXPECT_EQ(Launcher().pushedWidth, 1920);
+  EXPECT_EQ(Launcher().pushedHeight, 1080);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, HighDpi, ::testing::Values(96, 144, 192));
+
 TEST_F(BackgroundTest, WithoutStartScreenOnlyTheStartScreenLabelChanges) {
   desktop.RemoveWindow(shell.launcher);
   Start();

@@ -215,5 +215,45 @@ TEST_F(HeadlessTest, WindowsPathsStayInsideThePrivateFolder) {
   EXPECT_FALSE(os.WritePrivateProfileString(L"Settings", L"Left", L"0", L"C:\\App\\config.ini"));
 }
 
+struct DpiCase {
+  const char* manifest;
+  int dpi;
+  int seenW, seenH;
+};
+
+constexpr const char* kAware =
+    "<assembly><application xmlns='urn:schemas-microsoft-com:asm.v3'><windowsSettings>"
+    "<dpiAware xmlns='http://schemas.microsoft.com/SMI/2005/WindowsSettings'> True "
+    "</dpiAware></windowsSettings></application></assembly>";
+constexpr const char* kSaysFalse =
+    "<assembly><application><windowsSettings><dpiAware>false</dpiAware>"
+    "</windowsSettings></application></assembly>";
+constexpr const char* kOutsideWindowsSettings =
+    "<assembly><application><dpiAware>true</dpiAware></application></assembly>";
+constexpr const char* kOtherElement =
+    "<assembly><application><windowsSettings><dpiAwareness>true</dpiAwareness>"
+    "</windowsSettings></application></assembly>";
+
+TEST_F(HeadlessTest, AProcessNotDeclaredDpiAwareSeesTheScreenScaledFrom144Dpi) {
+  const DpiCase cases[] = {
+      {kAware, 192, 1920, 1080},
+      {kAware, 144, 1920, 1080},
+      {"", 96, 1920, 1080},
+      {"", 120, 1920, 1080},
+      {"", 144, 1280, 720},
+      {"", 192, 960, 540},
+      {kSaysFalse, 144, 1280, 720},
+      {kOutsideWindowsSettings, 144, 1280, 720},
+      {kOtherElement, 144, 1280, 720},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.manifest) + " at " + std::to_string(c.dpi));
+    desktop.programManifest = c.manifest;
+    desktop.dpi = c.dpi;
+    EXPECT_EQ(os.GetSystemMetrics(kSmCxScreen), c.seenW);
+    EXPECT_EQ(os.GetSystemMetrics(kSmCyScreen), c.seenH);
+  }
+}
+
 }  // namespace
 }  // namespace veltrane::headless

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/manifest.h"
 #include "platform/win32/dib.h"
 
 namespace veltrane::win32 {
@@ -268,6 +269,23 @@ TEST(Win32Os, ResourcesAreFoundByNumberAndTypeName) {
   EXPECT_TRUE(os.FreeLibrary(shell));
 
   EXPECT_EQ(os.LoadLibrary(L"C:\\no\\such\\library.dll"), 0u);
+}
+
+// The program built beside this test program carries a manifest that the
+// system loader reads as dpi-aware, so Windows never scales its metrics.
+TEST(Win32Os, TheProgramsManifestDeclaresItDpiAware) {
+  Win32Os os;
+  std::wstring program = os.GetModuleFileName();
+  program.erase(program.find_last_of(L'\\') + 1);
+  program += L"veltrane.exe";
+  HMODULE file = ::LoadLibraryExW(program.c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(file, nullptr) << "cannot open " << std::string(program.begin(), program.end());
+  const auto manifest = os.ReadResource(reinterpret_cast<os::Module>(file), 1, L"#24");
+  ::FreeLibrary(file);
+  ASSERT_TRUE(manifest.has_value());
+  EXPECT_TRUE(ManifestDeclaresDpiAware(
+      std::string_view(reinterpret_cast<const char*>(manifest->data()), manifest->size())));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,6 +14,8 @@ namespace veltrane::headless {
 namespace {
 
 constexpr std::uint32_t kWsVisible = 0x10000000;
+// Set by the build to the manifest that the resource script embeds.
+constexpr const char* kProgramManifestFile = VELTRANE_PROGRAM_MANIFEST;
 
 std::filesystem::path MakePrivateFolder() {
   std::string pattern =
@@ -25,6 +28,9 @@ std::filesystem::path MakePrivateFolder() {
 }  // namespace
 
 Desktop::Desktop() : root_(MakePrivateFolder()) {
+  if (std::ifstream manifest{kProgramManifestFile, std::ios::binary}) {
+    programManifest.assign(std::istreambuf_iterator<char>(manifest), {});
+  }
   systemMessages = {
       {2, L"The system cannot find the file specified.\r\n"},
       {3, L"The system cannot find the path specified.\r\n"},

@@ -189,8 +189,14 @@ class Desktop {
   static std::uint32_t ScanCodeOf(std::uint32_t vk);
 
   // --- system ----------------------------------------------------------------
+  // The screen in physical pixels, at the system's dpi.
   int screenWidth = 1920;
   int screenHeight = 1080;
+  int dpi = 96;
+  // The program's application manifest, as the loader reads it from the
+  // program file: the one built into veltrane.exe unless a test replaces it.
+  // A process it does not declare dpi-aware gets virtualised metrics.
+  std::string programManifest;
   os::Version version{6, 2};
   std::uint32_t elevationType = 1;
   std::uint32_t elevated = 0;

@@ -6,6 +6,7 @@
 #include "platform/headless/ini.h"
 #include "platform/headless/picture_decode.h"
 #include "platform/headless/text.h"
+#include "platform/manifest.h"
 
 namespace veltrane::headless {
 
@@ -275,8 +276,12 @@ bool HeadlessOs::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon
 
 int HeadlessOs::GetSystemMetrics(int index) {
   Log("GetSystemMetrics(" + N(index) + ")");
-  if (index == kSmCxScreen) return desktop_.screenWidth;
-  if (index == kSmCyScreen) return desktop_.screenHeight;
+  const bool aware = ManifestDeclaresDpiAware(desktop_.programManifest);
+  const auto seen = [&](int physical) {
+    return aware ? physical : VirtualisedMetric(physical, desktop_.dpi);
+  };
+  if (index == kSmCxScreen) return seen(desktop_.screenWidth);
+  if (index == kSmCyScreen) return seen(desktop_.screenHeight);
   return 0;
 }
 

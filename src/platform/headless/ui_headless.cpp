@@ -128,18 +128,31 @@ std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
   return std::make_unique<HeadlessPeer>(*this, desktop_, control, hwnd);
 }
 
+namespace {
+
+// Paint boxes and images in the tab order hear of their focus.
+void TellFocus(ui::Control* control, bool focused) {
+  if (!control) return;
+  if (control->GetKind() == ui::Kind::PaintBox)
+    static_cast<ui::PaintBox*>(control)->UserFocus(focused);
+  else if (control->GetKind() == ui::Kind::Image)
+    static_cast<ui::Image*>(control)->UserFocus(focused);
+}
+
+}  // namespace
+
 void HeadlessUi::SetFocus(ui::Control* control) {
   if (control == focus_) return;
   ui::Control* previous = focus_;
   focus_ = control;
-  if (previous && previous->GetKind() == ui::Kind::PaintBox)
-    static_cast<ui::PaintBox*>(previous)->UserFocus(false);
-  if (control && control->GetKind() == ui::Kind::PaintBox)
-    static_cast<ui::PaintBox*>(control)->UserFocus(true);
+  TellFocus(previous, false);
+  TellFocus(control, true);
 }
 
 bool HeadlessUi::PressKey(std::uint32_t vk, ui::KeyShift shift) {
-  if (!focus_ || focus_->GetKind() != ui::Kind::PaintBox) return false;
+  if (!focus_) return false;
+  if (focus_->GetKind() == ui::Kind::Image) return static_cast<ui::Image*>(focus_)->UserKeyDown(vk);
+  if (focus_->GetKind() != ui::Kind::PaintBox) return false;
   auto& box = *static_cast<ui::PaintBox*>(focus_);
   bool used = false;
   box.FireEvent([&] { used = box.KeyDown(vk, shift); });

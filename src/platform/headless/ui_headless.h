@@ -81,12 +81,13 @@ class HeadlessUi : public ui::Backend {
   // The user switches to a window of another program: ours stop being active.
   void ActivateOtherWindow();
 
-  // The control with the keyboard focus; only paint boxes take it here.
+  // The control with the keyboard focus; only paint boxes and images take it
+  // here.
   ui::Control* Focus() const { return focus_; }
   // Moves the keyboard focus; the box that loses it hears first.
   void SetFocus(ui::Control* control);
-  // A key goes down, as the system delivers it: to the focused paint box.
-  // True when the box used it.
+  // A key goes down, as the system delivers it: to the focused paint box or
+  // image. True when it used the key.
   bool PressKey(std::uint32_t vk, ui::KeyShift shift = {});
   // The shell drops files on a form's window. A window that does not take
   // drops (DragAcceptFiles) refuses them: false, and nothing is delivered.

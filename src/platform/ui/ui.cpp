@@ -153,14 +153,13 @@ bool TakesFocus(const Control& c) {
     case Kind::Label:
     case Kind::Panel:
     case Kind::Shape:
-    case Kind::Image:
       return false;
     default:
       return c.TabStop() && c.TabOrder() >= 0 && c.Showing() && c.Enabled();
   }
 }
 
-Control* FirstFocusable(const Control& parent) {
+void CollectFocusable(const Control& parent, std::vector<Control*>* out) {
   std::vector<Control*> ordered;
   for (Control* c : parent.Children())
     if (c->TabOrder() >= 0) ordered.push_back(c);
@@ -169,18 +168,25 @@ Control* FirstFocusable(const Control& parent) {
   });
   for (Control* c : ordered) {
     if (c->GetKind() == Kind::Panel) {
-      if (!c->Showing() || !c->Enabled()) continue;
-      if (Control* inner = FirstFocusable(*c)) return inner;
+      if (c->Showing() && c->Enabled()) CollectFocusable(*c, out);
     } else if (TakesFocus(*c)) {
-      return c;
+      out->push_back(c);
     }
   }
-  return nullptr;
 }
 
 }  // namespace
 
-Control* Form::FirstInTabOrder() { return FirstFocusable(*this); }
+std::vector<Control*> Form::TabSequence() {
+  std::vector<Control*> sequence;
+  CollectFocusable(*this, &sequence);
+  return sequence;
+}
+
+Control* Form::FirstInTabOrder() {
+  const std::vector<Control*> sequence = TabSequence();
+  return sequence.empty() ? nullptr : sequence.front();
+}
 
 Control* Form::Activated() {
   active_ = true;
@@ -385,7 +391,11 @@ void Image::SetPicture(gfx::Bitmap32 picture) {
 gfx::Bitmap32 Image::Render(Rgb background) const {
   const int w = Bounds().width, h = Bounds().height;
   gfx::Bitmap32 out(w, h, Opaque(background));
-  if (picture_.Empty() || out.Empty()) return out;
+  if (out.Empty()) return out;
+  if (picture_.Empty()) {
+    if (focused_) DrawFocusCue(out);
+    return out;
+  }
   gfx::Bitmap32 placed(w, h, 0);
   if (stretch_)
     gfx::StretchNearest(placed, {0, 0, w, h}, picture_,
@@ -398,7 +408,37 @@ gfx::Bitmap32 Image::Render(Rgb background) const {
       const gfx::Color32 c = placed.At(x, y);
       out.Set(x, y, gfx::BlendOver(out.At(x, y), c, 255));
     }
+  if (focused_) DrawFocusCue(out);
   return out;
+}
+
+void Image::UserFocus(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  Sync(Aspect::State);
+}
+
+bool Image::UserKeyDown(std::uint32_t vk) {
+  bool used = false;
+  Fire([&] { used = onKeyDown && onKeyDown(vk); });
+  if (used) return true;
+  if (vk != kVkReturn && vk != kVkSpace) return false;
+  UserClick();
+  return true;
+}
+
+void DrawFocusCue(gfx::Bitmap32& buffer) {
+  const int w = buffer.Width(), h = buffer.Height();
+  if (w == 0 || h == 0) return;
+  auto dot = [&](int x, int y) { buffer.Set(x, y, (x + y) % 2 ? kFocusLight : kFocusDark); };
+  for (int x = 0; x < w; ++x) {
+    dot(x, 0);
+    dot(x, h - 1);
+  }
+  for (int y = 1; y + 1 < h; ++y) {
+    dot(0, y);
+    dot(w - 1, y);
+  }
 }
 
 // --- PaintBox ----------------------------------------------------------------

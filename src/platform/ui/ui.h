@@ -52,6 +52,15 @@ inline constexpr std::uint32_t kVkLeft = 0x25;
 inline constexpr std::uint32_t kVkUp = 0x26;
 inline constexpr std::uint32_t kVkRight = 0x27;
 inline constexpr std::uint32_t kVkDown = 0x28;
+inline constexpr std::uint32_t kVkReturn = 0x0D;
+inline constexpr std::uint32_t kVkSpace = 0x20;
+
+// The keyboard focus cue: a dotted frame along the edge of `buffer` in two
+// colours, so it shows on a light picture, a dark one and the white around
+// them alike.
+inline constexpr gfx::Color32 kFocusDark = gfx::Argb(255, 0, 120, 215);
+inline constexpr gfx::Color32 kFocusLight = gfx::Argb(255, 255, 255, 255);
+void DrawFocusCue(gfx::Bitmap32& buffer);
 
 struct Rect {
   int left = 0;
@@ -93,7 +102,7 @@ class Peer {
   // PaintBox only.
   virtual void Invalidate() {}
   virtual void SetCapture(bool) {}
-  // PaintBox only: moves the keyboard focus to the control.
+  // PaintBox and Image only: moves the keyboard focus to the control.
   virtual void TakeFocus() {}
   virtual os::Hwnd Handle() const { return 0; }
   // Form only: destroys the native window (and its children's) now; the form
@@ -188,7 +197,10 @@ class Control {
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int order) { tabOrder_ = order; }
   bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool stop) { tabStop_ = stop; }
+  void SetTabStop(bool stop) {
+    tabStop_ = stop;
+    Sync(Aspect::State);
+  }
 
   std::function<void(Control& sender)> onClick;
   // The user clicked the control (win32: the native notification; tests:
@@ -274,6 +286,8 @@ class Form : public Control {
   // The first control in the tab order that can take the focus, looking into
   // panels in their own place of the tab order; nullptr when there is none.
   Control* FirstInTabOrder();
+  // Every control Tab stops at, in the order it visits them.
+  std::vector<Control*> TabSequence();
 
   void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
   void ReportError(const std::wstring& message);
@@ -453,12 +467,28 @@ class Image : public Control {
   bool Stretch() const { return stretch_; }
   void SetStretch(bool s) { stretch_ = s; }
   // What shows on screen: the picture scaled to the bounds (or drawn at its
-  // own size at the top-left) and blended by its alpha over `background`.
+  // own size at the top-left) and blended by its alpha over `background`,
+  // with the focus cue while the image has the keyboard focus.
   gfx::Bitmap32 Render(Rgb background) const;
+
+  // An image in the tab order takes the keyboard focus as a button does, and
+  // Enter or Space clicks it.
+  bool Focused() const { return focused_; }
+  // The backend reports that the image gained or lost the keyboard focus.
+  void UserFocus(bool focused);
+  void TakeFocus() {
+    if (GetPeer()) GetPeer()->TakeFocus();
+  }
+  // Keys the image's owner takes first (the arrows of a grid of images):
+  // true when used.
+  std::function<bool(std::uint32_t vk)> onKeyDown;
+  // A key pressed while the image has the focus; true when it was used.
+  bool UserKeyDown(std::uint32_t vk);
 
  private:
   gfx::Bitmap32 picture_;
   bool stretch_ = true;
+  bool focused_ = false;
 };
 
 // A control that paints itself into a back buffer of its client size and

@@ -26,8 +26,18 @@ class PicturePeer : public WindowPeer {
     if (aspect == ui::Aspect::Bounds && hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
+  void TakeFocus() override {
+    if (hwnd_ && ::GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  }
+
  protected:
+  void ApplyStyle() override {
+    SetStyleBit(hwnd_, WS_TABSTOP, control_.TabStop() && control_.TabOrder() >= 0);
+  }
+
   bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    const bool keyed = control_.GetKind() == ui::Kind::Image && control_.TabOrder() >= 0;
+    if (keyed && KeyMessage(msg, wp, lp, result)) return true;
     switch (msg) {
       case WM_ERASEBKGND:
         *result = 1;
@@ -65,6 +75,37 @@ class PicturePeer : public WindowPeer {
   }
 
  private:
+  // An image in the tab order: arrows, Enter and Space are its own keys.
+  bool KeyMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    auto& image = static_cast<ui::Image&>(control_);
+    switch (msg) {
+      case WM_GETDLGCODE: {
+        const auto* key = reinterpret_cast<const MSG*>(lp);
+        *result = DLGC_WANTARROWS;
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+          *result |= DLGC_WANTMESSAGE;
+        return true;
+      }
+      case WM_KEYDOWN:
+        if (!image.UserKeyDown(static_cast<std::uint32_t>(wp))) return false;
+        *result = 0;
+        return true;
+      case WM_CHAR:  // Enter and Space were taken on the key's way down
+        if (wp != L'\r' && wp != L' ') return false;
+        *result = 0;
+        return true;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        image.UserFocus(msg == WM_SETFOCUS);
+        return false;
+      case WM_LBUTTONDOWN:
+        // A click also hands the focus, as it does to a button.
+        ::SetFocus(hwnd_);
+        return false;
+    }
+    return false;
+  }
+
   gfx::Bitmap32 Render() const {
     if (control_.GetKind() == ui::Kind::Shape) return static_cast<ui::Shape&>(control_).Render();
     return static_cast<ui::Image&>(control_).Render(ToRgb(ParentBackground()));
