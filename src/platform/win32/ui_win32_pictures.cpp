@@ -15,6 +15,7 @@ class PicturePeer : public WindowPeer {
  public:
   PicturePeer(Win32Ui& ui, ui::Control& control) : WindowPeer(ui, control) {
     CreateChild(kPictureClass, ChildStyle(control), 0, control.Bounds());
+    ApplyStyle();
     // Automation finds a picture by the control's name.
     if (control.GetKind() == ui::Kind::Image)
       ::SetWindowTextW(hwnd_, Widen(control.Name()).c_str());

@@ -1,0 +1,66 @@
+#include "app/accessible.h"
+
+#include "app/form1.h"
+#include "background/crop.h"
+
+namespace veltrane::app {
+
+namespace {
+
+std::uint32_t CommonState(const ui::Control& control) {
+  return state::kFocusable | (control.Enabled() ? 0 : state::kUnavailable);
+}
+
+// The crop rectangle in the picture's own pixels, as the apply step cuts it.
+std::wstring CropValue(TForm1& form) {
+  const gfx::Bitmap32& picture = form.ImgView321.Bitmap();
+  if (picture.Empty() || !form.Seleccionador || !form.Seleccionador->Visible()) return L"";
+  const gfx::IntRect bitmapRect = form.ImgView321.GetBitmapRect();
+  const gfx::IntRect r = background::SourceRect(form.Seleccionador->Location(), bitmapRect,
+                                                background::ScaleFactorsFor(picture, bitmapRect));
+  return L"Left " + std::to_wstring(r.left) + L", Top " + std::to_wstring(r.top) + L", Width " +
+         std::to_wstring(r.Width()) + L", Height " + std::to_wstring(r.Height());
+}
+
+}  // namespace
+
+std::wstring CaptionWithoutMnemonics(std::wstring_view text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size())
+      ++i;
+    else if (text[i] == L'&')
+      continue;
+    out += text[i];
+  }
+  return out;
+}
+
+std::optional<Accessible> Describe(TForm1& form, ui::Control& control) {
+  if (&control == &form.ImgView321) {
+    const std::uint32_t focused = form.ImgView321.Focused() ? state::kFocused : 0;
+    return Accessible{L"Picture", role::kGraphic, CommonState(control) | focused, CropValue(form)};
+  }
+  for (int n = 1; n <= 20; ++n) {
+    ui::Image& thumbnail = form.Image(n);
+    if (&control != &thumbnail) continue;
+    std::uint32_t s = CommonState(control) | state::kSelectable;
+    if (form.SelectedPattern == n) s |= state::kSelected;
+    if (thumbnail.Focused()) s |= state::kFocused;
+    return Accessible{L"Pattern " + std::to_wstring(n), role::kListItem, s, L""};
+  }
+  switch (control.GetKind()) {
+    case ui::Kind::Button:
+      return Accessible{CaptionWithoutMnemonics(control.Text()), role::kPushButton,
+                        CommonState(control), L""};
+    case ui::Kind::CheckBox: {
+      const bool checked = static_cast<ui::CheckBox&>(control).Checked();
+      return Accessible{CaptionWithoutMnemonics(control.Text()), role::kCheckButton,
+                        CommonState(control) | (checked ? state::kChecked : 0), L""};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace veltrane::app

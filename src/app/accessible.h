@@ -1,0 +1,50 @@
+// What a screen reader is told about the window's controls that the system
+// cannot tell by itself: the owner-drawn buttons and check boxes, the pattern
+// thumbnails and the picture view. Roles and states are the accessibility
+// API's own numbers, so the backend passes them on unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/ui.h"
+
+namespace veltrane::app {
+
+class TForm1;
+
+namespace role {
+inline constexpr int kListItem = 0x22;
+inline constexpr int kGraphic = 0x28;
+inline constexpr int kPushButton = 0x2B;
+inline constexpr int kCheckButton = 0x2C;
+}  // namespace role
+
+namespace state {
+inline constexpr std::uint32_t kUnavailable = 0x1;
+inline constexpr std::uint32_t kSelected = 0x2;
+inline constexpr std::uint32_t kFocused = 0x4;
+inline constexpr std::uint32_t kChecked = 0x10;
+inline constexpr std::uint32_t kFocusable = 0x100000;
+inline constexpr std::uint32_t kSelectable = 0x200000;
+}  // namespace state
+
+struct Accessible {
+  std::wstring name;
+  int role = 0;
+  std::uint32_t state = 0;
+  std::wstring value;
+  bool operator==(const Accessible&) const = default;
+};
+
+// The caption as it reads: "&&" is one ampersand, a single "&" only marks
+// the access key.
+std::wstring CaptionWithoutMnemonics(std::wstring_view text);
+
+// The description of one of the form's controls; nothing for those the
+// system describes well by itself (labels, the spin box, the combo box...).
+std::optional<Accessible> Describe(TForm1& form, ui::Control& control);
+
+}  // namespace veltrane::app

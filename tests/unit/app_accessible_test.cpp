@@ -1,0 +1,77 @@
+// What a screen reader hears about the owner-drawn buttons and check boxes,
+// the pattern thumbnails and the picture view.
+#include "app/accessible.h"
+#include "app_fixture.h"
+
+namespace veltrane::testing {
+namespace {
+
+using app::Accessible;
+namespace role = app::role;
+namespace state = app::state;
+
+class AccessibleTest : public AppTest {
+ protected:
+  std::optional<Accessible> Of(ui::Control& c) { return app::Describe(*form, c); }
+};
+
+TEST(Caption, AmpersandsReadAsTheyShow) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"Apply && Save", L"Apply & Save"}, {L"&Hide", L"Hide"}, {L"a&", L"a"}, {L"", L""}};
+  for (const auto& [text, read] : cases) EXPECT_EQ(app::CaptionWithoutMnemonics(text), read);
+}
+
+TEST_F(AccessibleTest, ButtonsAndCheckBoxesSayTheirCaptionRoleAndState) {
+  Start();
+  form->CheckBox1.SetChecked(true);
+  const std::uint32_t f = state::kFocusable;
+  const struct {
+    ui::Control* control;
+    Accessible expected;
+  } cases[] = {
+      {&form->btnPreview, {L"Apply & Save", role::kPushButton, f, L""}},
+      {&form->Button1, {L"Hide", role::kPushButton, f, L""}},
+      {&form->Button3, {L"Default", role::kPushButton, f | state::kUnavailable, L""}},
+      {&form->CheckBox1, {L"Run at startup", role::kCheckButton, f | state::kChecked, L""}},
+      {&form->chkSmooth, {L"Smooth", role::kCheckButton, f, L""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Of(*c.control), c.expected) << c.control->Name();
+  EXPECT_EQ(Of(form->Label1), std::nullopt);  // the system reads a label's text itself
+}
+
+TEST_F(AccessibleTest, ThumbnailsArePatternsAndTheChosenOneIsSelected) {
+  Start();
+  form->Image(7).UserClick();
+  ui.SetFocus(&form->Image(3));
+  const std::uint32_t s = state::kFocusable | state::kSelectable;
+  EXPECT_EQ(Of(form->Image(7)), (Accessible{L"Pattern 7", role::kListItem, s | state::kSelected}));
+  EXPECT_EQ(Of(form->Image(3)), (Accessible{L"Pattern 3", role::kListItem, s | state::kFocused}));
+  EXPECT_EQ(Of(form->Image(20)), (Accessible{L"Pattern 20", role::kListItem, s}));
+}
+
+// A picture that fits is shown at its own size, one twice the view's size at
+// half: the value is in the picture's pixels either way.
+TEST_F(AccessibleTest, TheViewIsAPictureWhoseValueIsTheCropInPicturePixels) {
+  Start();
+  EXPECT_EQ(Of(form->ImgView321)->value, L"");
+  const struct {
+    int w, h;
+    const wchar_t* value;
+  } cases[] = {{400, 300, L"Left 10, Top 20, Width 300, Height 200"},
+               {1326, 962, L"Left 20, Top 40, Width 600, Height 400"}};
+  for (const auto& c : cases) {
+    LoadPicture(L"C:\\Pictures\\p.bmp", c.w, c.h);
+    const gfx::IntRect b = form->ImgView321.GetBitmapRect();
+    form->Seleccionador->SetLocation(
+        {static_cast<float>(b.left + 10), static_cast<float>(b.top + 20),
+         static_cast<float>(b.left + 310), static_cast<float>(b.top + 220)});
+    const auto view = Of(form->ImgView321);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->name, L"Picture");
+    EXPECT_EQ(view->role, role::kGraphic);
+    EXPECT_EQ(view->value, c.value) << c.w;
+  }
+}
+
+}  // namespace
+}  // namespace veltrane::testing
