@@ -45,7 +45,7 @@ TEST_F(ContractTest, FullPathNamesResolveDotsAndRelativeNames) {
   EXPECT_EQ(Os().GetFullPathName(dir + L"b\\c.jpg"), dir + L"b\\c.jpg");
   const std::wstring relative = Os().GetFullPathName(L"c d.jpg");
   EXPECT_EQ(relative.substr(1, 2), L":\\");
-  EXPECT_EQ(relative.substr(relative.size() - 6), L"\\c d.jpg");
+  EXPECT_EQ(relative.substr(relative.size() - 7), L"\\c d.jpg");
 }
 
 }  // namespace

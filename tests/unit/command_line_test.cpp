@@ -23,7 +23,9 @@ TEST_P(CommandLineTable, ParsesOrNamesTheWrongArgument) {
   const LineCase& c = GetParam();
   const ParsedCommandLine parsed = ParseCommandLine(c.args);
   EXPECT_EQ(parsed.command, c.command);
-  if (!c.command) EXPECT_EQ(parsed.error.argument, c.wrong);
+  if (!c.command) {
+    EXPECT_EQ(parsed.error.argument, c.wrong);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
