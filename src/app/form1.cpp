@@ -239,7 +239,12 @@ void TForm1::FormCreate() {
   // line the program entry refused starts nothing here.
   if (const ParsedCommandLine parsed = ParseCommandLine(os_.GetArguments()); parsed.command) {
     if (parsed.command->hidden) showOnRun_ = false;
-    if (parsed.command->action != Command::Action::None) QueueCommand(*parsed.command);
+    Command command = *parsed.command;
+    // A path as typed in a console: this process's current folder completes
+    // it, as a second copy's does before it hands one over.
+    if (command.action == Command::Action::Picture)
+      command.picture = os_.GetFullPathName(command.picture);
+    if (command.action != Command::Action::None) QueueCommand(std::move(command));
   }
   // 9.
   SystemDir = os_.GetWindowsDirectory() + L"\\" + L"system32\\";

@@ -17,10 +17,6 @@ std::wstring VerbRefusedNote(const std::wstring& reason) {
 }  // namespace
 
 void TForm1::QueueCommand(Command command) {
-  // The running copy's current folder is not the sender's: a path is made
-  // whole where it was typed, and again here for one from our command line.
-  if (command.action == Command::Action::Picture)
-    command.picture = Os().GetFullPathName(command.picture);
   pendingCommands_.push_back(std::move(command));
   // A handed-over command must not keep the sender waiting while a picture
   // loads or a message is up: it runs from the message loop.

@@ -241,7 +241,7 @@ sleep 3
 check "the handed-over picture is saved" equals "$(ini Picture)" "$(_shellsim_winpath "$wide")"
 # 1600 x 600 shown 663 x 249 in the view: the largest 16:10 crop (the
 # screen's 1280 x 800) is 398 x 249, centred.
-check "the handed-over picture is fitted" equals "$(ini Left) $(ini Top) $(ini Width) $(ini Height)" "140 116 398 249"
+check "the handed-over picture is fitted" equals "$(ini Left) $(ini Top) $(ini Width) $(ini Height)" "132 116 398 249"
 check "the running copy stays hidden" equals "$(probe info | tr -d '\r' | sed -n 's/^visible=//p')" "0"
 # A picture that cannot be read: one message, config.ini as it was.
 printf 'not a picture' >"$app/broken.png"
