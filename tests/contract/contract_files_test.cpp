@@ -45,7 +45,9 @@ TEST_F(ContractTest, FullPathNamesResolveDotsAndRelativeNames) {
   EXPECT_EQ(Os().GetFullPathName(dir + L"b\\c.jpg"), dir + L"b\\c.jpg");
   const std::wstring relative = Os().GetFullPathName(L"c d.jpg");
   EXPECT_EQ(relative.substr(1, 2), L":\\");
-  EXPECT_EQ(relative.substr(relative.size() - 7), L"\\c d.jpg");
+  const std::wstring name = L"\\c d.jpg";
+  ASSERT_GT(relative.size(), name.size());
+  EXPECT_EQ(relative.substr(relative.size() - name.size()), name);
 }
 
 }  // namespace
