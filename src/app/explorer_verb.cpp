@@ -26,8 +26,10 @@ std::vector<std::uint8_t> RegSzBytes(const std::wstring& text) {
 }
 
 [[noreturn]] void Refused(os::Os& os, std::int32_t code) {
-  throw Error(TrimSystemText(os.FormatSystemMessage(static_cast<std::uint32_t>(code))) +
-              L" (error " + std::to_wstring(code) + L")");
+  const std::wstring number = L"error " + std::to_wstring(code);
+  const std::wstring text =
+      TrimSystemText(os.FormatSystemMessage(static_cast<std::uint32_t>(code)));
+  throw Error(text.empty() ? number : text + L" (" + number + L")");
 }
 
 // Creates the key and sets its text values; the first refusal's code.
