@@ -44,9 +44,11 @@ TEST_F(AccessibleTest, ThumbnailsArePatternsAndTheChosenOneIsSelected) {
   form->Image(7).UserClick();
   ui.SetFocus(&form->Image(3));
   const std::uint32_t s = state::kFocusable | state::kSelectable;
-  EXPECT_EQ(Of(form->Image(7)), (Accessible{L"Pattern 7", role::kListItem, s | state::kSelected}));
-  EXPECT_EQ(Of(form->Image(3)), (Accessible{L"Pattern 3", role::kListItem, s | state::kFocused}));
-  EXPECT_EQ(Of(form->Image(20)), (Accessible{L"Pattern 20", role::kListItem, s}));
+  EXPECT_EQ(Of(form->Image(7)),
+            (Accessible{L"Pattern 7", role::kListItem, s | state::kSelected, L""}));
+  EXPECT_EQ(Of(form->Image(3)),
+            (Accessible{L"Pattern 3", role::kListItem, s | state::kFocused, L""}));
+  EXPECT_EQ(Of(form->Image(20)), (Accessible{L"Pattern 20", role::kListItem, s, L""}));
 }
 
 // A picture that fits is shown at its own size, one twice the view's size at
