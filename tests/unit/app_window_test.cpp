@@ -62,7 +62,9 @@ TEST_F(AppTest, ControlsCarryTheirCaptionsAndTabOrder) {
   const Caption cases[] = {
       {"Panel1", L"", 0},
       {"pnlLog", L"", 1},
-      {"Panel2", L"", 2},
+      {"img320x240", L"img320x240", 2},
+      {"Image502x52", L"Image502x52", 4},
+      {"Panel2", L"", 5},
       {"SpinEdit1", L"4", 0},
       {"Button2", L"Apply", 1},
       {"Button3", L"Default", 2},
