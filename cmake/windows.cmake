@@ -3,6 +3,10 @@
 enable_language(RC)
 set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
+# GCC cannot align the stack to 32 bytes on Windows: any 256-bit value the
+# AVX2 kernels spill is moved with unaligned instructions, at no cost.
+target_compile_options(veltrane_portable PRIVATE -Wa,-muse-unaligned-vector-move)
+
 file(GLOB VELTRANE_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(FILTER VELTRANE_WIN32_SOURCES EXCLUDE REGEX ".*/winmain\\.cpp$")
 add_library(veltrane_win32 STATIC ${VELTRANE_WIN32_SOURCES})
@@ -17,6 +21,15 @@ add_executable(veltrane WIN32 src/platform/win32/winmain.cpp src/platform/win32/
 target_compile_options(veltrane PRIVATE ${VELTRANE_WARNINGS})
 target_link_libraries(veltrane PRIVATE veltrane_win32)
 target_link_options(veltrane PRIVATE ${VELTRANE_STATIC_LINK} -municode)
+# What we ship carries no symbols or debug sections (the static runtime brings
+# its own); they stay beside the program in veltrane.debug, linked by name,
+# for reading the addresses of a crash.
+add_custom_command(TARGET veltrane POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug veltrane.exe veltrane.debug
+  COMMAND ${CMAKE_STRIP} --strip-all veltrane.exe
+  COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=veltrane.debug veltrane.exe
+  WORKING_DIRECTORY $<TARGET_FILE_DIR:veltrane>
+  VERBATIM)
 
 # GoogleTest from Debian's sources, built with this toolchain.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
