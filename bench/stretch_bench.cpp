@@ -12,8 +12,10 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -223,6 +225,23 @@ BENCHMARK(BM_StretchSmooth)->Apply(SmoothArguments)->Apply(Timed);
 BENCHMARK(BM_PixmanBilinear)->DenseRange(0, 1)->Apply(Timed);
 BENCHMARK(BM_PixmanBox)->DenseRange(0, 1)->Apply(Timed);
 
+// The machine's load, before and after: a figure taken on a busy machine is
+// only worth comparing with others of the same run.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("load average before", LoadAverage());
+  benchmark::RunSpecifiedBenchmarks();
+  std::fprintf(stderr, "load average after: %s\n", LoadAverage().c_str());
+  benchmark::Shutdown();
+  return 0;
+}
