@@ -225,8 +225,8 @@ BENCHMARK(BM_StretchSmooth)->Apply(SmoothArguments)->Apply(Timed);
 BENCHMARK(BM_PixmanBilinear)->DenseRange(0, 1)->Apply(Timed);
 BENCHMARK(BM_PixmanBox)->DenseRange(0, 1)->Apply(Timed);
 
-// The machine's load, before and after: a figure taken on a busy machine is
-// only worth comparing with others of the same run.
+// The machine's load after the run (the library reports it before): a figure
+// taken on a busy machine is only worth comparing with others of the same run.
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -239,7 +239,6 @@ std::string LoadAverage() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::AddCustomContext("load average before", LoadAverage());
   benchmark::RunSpecifiedBenchmarks();
   std::fprintf(stderr, "load average after: %s\n", LoadAverage().c_str());
   benchmark::Shutdown();
