@@ -244,19 +244,41 @@ TEST_F(BackgroundTest, WithoutStartScreenOnlyTheStartScreenLabelChanges) {
   EXPECT_TRUE(desktop.LogTexts("SetWindowLongW").empty());
 }
 
-TEST_F(BackgroundTest, ClearingPushesAScreenSizedBlankAndUnlayersTheTiles) {
-  desktop.screenWidth = 1366;
-  desktop.screenHeight = 768;
+TEST_F(BackgroundTest, WithoutTileSurfaceTheTilesLabelKeepsItsText) {
+  desktop.RemoveWindow(shell.tiles);
+  Start();
+  for (int position : {150, 255}) {
+    form->TrackBar2.UserSetPosition(position);
+    EXPECT_EQ(form->lblTilesOpacity.Text(), L"255") << position;
+  }
+  EXPECT_TRUE(desktop.LogTexts("SetWindowLongW").empty());
+}
+
+struct ClearCase {
+  int screenW, screenH;
+};
+
+class Clearing : public BackgroundTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(Clearing, PushesAScreenSizedBlankAndUnlayersTheTiles) {
+  const int w = GetParam().screenW, h = GetParam().screenH;
+  desktop.screenWidth = w;
+  desktop.screenHeight = h;
   Start();
   form->TrackBar2.UserSetPosition(150);
   ASSERT_NE(Tiles().exStyle & 0x80000, 0);
   Launcher().exStyle |= 0x80000;
   background::ApplyToStartScreen(os, gfx::Bitmap32(10, 10, 0xFFFFFFFF), true, 255);
-  EXPECT_EQ(Launcher().pushedWidth, 1366);
-  EXPECT_EQ(Launcher().pushedHeight, 768);
-  EXPECT_EQ(Launcher().pushedContent, gfx::Bitmap32(1366, 768, 0));
+  EXPECT_EQ(Launcher().pushedWidth, w);
+  EXPECT_EQ(Launcher().pushedHeight, h);
+  EXPECT_EQ(Launcher().pushedContent, gfx::Bitmap32(w, h, 0));
+  EXPECT_EQ(Launcher().pushedSourceWidth, w);
+  EXPECT_EQ(Launcher().pushedSourceHeight, h);
   EXPECT_EQ(Tiles().exStyle & 0x80000, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, Clearing,
+                         ::testing::Values(ClearCase{1366, 768}, ClearCase{768, 1366}));
 
 // --- apply --------------------------------------------------------------------
 
