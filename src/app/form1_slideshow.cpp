@@ -90,7 +90,7 @@ bool TForm1::ShowNextSlideshowPicture() {
         PicturePath = path;
         FitSelectionToPicture();
         try {
-          btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
+          ApplyAndSave(OpenStartScreen::No);
         } catch (const Error& e) {
           notes.push_back(e.Message());
         }

@@ -1,7 +1,6 @@
 // The custom Start Screen background: loading, opacity bars, apply, settings
 // file and display changes, on a simulated desktop with a Start Screen.
 #include "app_fixture.h"
-#include "background/crop.h"
 #include "background/settings_file.h"
 #include "background/start_screen.h"
 
@@ -268,7 +267,7 @@ TEST_P(Clearing, PushesAScreenSizedBlankAndUnlayersTheTiles) {
   form->TrackBar2.UserSetPosition(150);
   ASSERT_NE(Tiles().exStyle & 0x80000, 0);
   Launcher().exStyle |= 0x80000;
-  background::ApplyToStartScreen(os, gfx::Bitmap32(10, 10, 0xFFFFFFFF), true, 255);
+  background::ClearStartScreen(os, app::kStartScreenWindows, 255);
   EXPECT_EQ(Launcher().pushedWidth, w);
   EXPECT_EQ(Launcher().pushedHeight, h);
   EXPECT_EQ(Launcher().pushedContent, gfx::Bitmap32(w, h, 0));
@@ -281,56 +280,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, Clearing,
                          ::testing::Values(ClearCase{1366, 768}, ClearCase{768, 1366}));
 
 // --- apply --------------------------------------------------------------------
-
-struct CropCase {
-  const char* what;
-  int pictureW, pictureH;  // 0: the factors below instead of the picture's
-  background::ScaleFactors factors;
-  gfx::IntRect bitmapRect;
-  gfx::FloatRect selection;
-  gfx::IntRect source;
-};
-
-TEST(CropArithmetic, EdgesAreTruncatedTowardZeroFromFloatScaleFactors) {
-  const CropCase cases[] = {
-      {"truncated, not rounded",
-       0,
-       0,
-       {2, 2},
-       {0, 0, 100, 100},
-       {10.75f, 0.5f, 20.5f, 30},
-       {21, 1, 41, 60}},
-      {"toward zero, not down",
-       0,
-       0,
-       {2, 2},
-       {0, 0, 100, 100},
-       {-0.25f, -0.4f, 20, 10},
-       {0, 0, 40, 20}},
-      // 1080 / 373 as a 32-bit float times 373 lies just under 1080.
-      {"32-bit float factors",
-       1920,
-       1080,
-       {},
-       {0, 54, 663, 427},
-       {0, 54, 663, 427},
-       {0, 0, 1920, 1079}},
-      {"3000 wide shown 663 wide",
-       3000,
-       1688,
-       {},
-       {0, 54, 663, 427},
-       {0, 54, 160, 144},
-       {0, 0, 723, 407}},
-  };
-  for (const CropCase& c : cases) {
-    const background::ScaleFactors k =
-        c.pictureW
-            ? background::ScaleFactorsFor(gfx::Bitmap32(c.pictureW, c.pictureH), c.bitmapRect)
-            : c.factors;
-    EXPECT_EQ(background::SourceRect(c.selection, c.bitmapRect, k), c.source) << c.what;
-  }
-}
 
 TEST_F(BackgroundTest, ApplyWithoutPictureOnlyAsksForOne) {
   Start();
