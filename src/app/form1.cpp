@@ -214,6 +214,9 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::FormCreate() {
+  // The steps are numbered because their order is kept exactly: each may
+  // rely on the ones before it, and an error ends the sequence at its step
+  // with the program running on with what the earlier steps set up.
   // 1. Stay out of the way of the user's foreground work.
   os_.SetPriorityClass(os::win::kBelowNormalPriorityClass);
   // 2.

@@ -11,10 +11,16 @@
 #include "app/command_line.h"
 #include "background/image_view.h"
 #include "background/selection.h"
+#include "background/start_screen.h"
 #include "platform/os.h"
 #include "platform/ui/ui.h"
+#include "shell/contract.h"
 
 namespace veltrane::app {
+
+// The Start Screen's windows, by the names the shell gives them.
+inline constexpr background::StartScreenClasses kStartScreenWindows{shell::kLauncherClass,
+                                                                    shell::kTileSurfaceClass};
 
 // The default error display's text: a full stop is added after a last
 // character that sorts above it.
@@ -118,6 +124,16 @@ class TForm1 : public ui::Form {
   // fits the picture, centred, through one drag step and so within its limits.
   void FitSelectionToPicture();
   void btnPreviewClick(ui::Control& sender);
+  // Whether the apply step brings the Start Screen up: only the user's own
+  // "Apply && Save" does; a restore, a display change or the slideshow
+  // apply quietly.
+  enum class OpenStartScreen : bool { No, Yes };
+  // The apply step, the one way a crop reaches the Start Screen: stretched
+  // to the screen, pushed at the Start Screen opacity, then saved. Without a
+  // picture it only asks for one.
+  void ApplyAndSave(OpenStartScreen openStartScreen);
+  // The Start Screen opacity bar's position, as the one byte the system takes.
+  std::uint8_t StartScreenOpacity() const;
   void TrackBar1Change(ui::Control& sender);
   void TrackBar2Change(ui::Control& sender);
   void SetSelectionLimits();
@@ -196,6 +212,13 @@ class TForm1 : public ui::Form {
   // file of its subsystem's glue.
   void ConnectBackgroundHandlers();
   void ConnectShellHandlers();
+  struct ScreenSize {
+    int width, height;
+  };
+  // Read once in each step that needs it, never kept: the display mode may
+  // have changed since the last step.
+  ScreenSize Screen();
+  void SetSelectionLimits(ScreenSize screen);
   void StartUpPatterns();
   void StartUpRowCount();
   void StartUpTray();

@@ -2,6 +2,7 @@
 // applying it, the opacity bars, the settings file and display changes.
 #include "app/form1.h"
 #include "background/crop.h"
+#include "background/crop_rect.h"
 #include "background/picture_file.h"
 #include "background/settings_file.h"
 #include "background/start_screen.h"
@@ -9,16 +10,6 @@
 #include "shell/keys.h"
 
 namespace veltrane::app {
-
-namespace {
-struct ScreenSize {
-  int width, height;
-};
-// Read anew at every use: the display mode may have changed.
-ScreenSize Screen(os::Os& os) {
-  return {os.GetSystemMetrics(os::win::kSmCxScreen), os.GetSystemMetrics(os::win::kSmCyScreen)};
-}
-}  // namespace
 
 void TForm1::ConnectBackgroundHandlers() {
   btnLoadPicture.onClick = [this](ui::Control& s) { btnLoadPictureClick(s); };
@@ -30,6 +21,14 @@ void TForm1::ConnectBackgroundHandlers() {
   SetAcceptsFiles(true);
   ImgView321.onDblClick = [this](int x, int y) { ImgView321DblClick(x, y); };
   chkSmooth.onClick = [this](ui::Control& s) { chkSmoothClick(s); };
+}
+
+TForm1::ScreenSize TForm1::Screen() {
+  return {Os().GetSystemMetrics(os::win::kSmCxScreen), Os().GetSystemMetrics(os::win::kSmCyScreen)};
+}
+
+std::uint8_t TForm1::StartScreenOpacity() const {
+  return static_cast<std::uint8_t>(TrackBar1.Position());
 }
 
 void TForm1::btnLoadPictureClick(ui::Control&) {
@@ -65,58 +64,58 @@ void TForm1::ImgView321DblClick(int x, int y) {
 }
 
 void TForm1::FitSelectionToPicture() {
-  const ScreenSize screen = Screen(Os());
+  const ScreenSize screen = Screen();
   Seleccionador->StepTo(
       background::FitSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
 }
 
 TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), path));
-  const gfx::Bitmap32& picture = ImgView321.Bitmap();
-  if (picture.Width() < background::kMinPictureWidth ||
-      picture.Height() < background::kMinPictureHeight) {
+  if (!background::LargeEnoughToCrop(ImgView321.Bitmap())) {
     ImgView321.ClearBitmap();
     return PictureLoad::TooSmall;
   }
-  const ScreenSize screen = Screen(Os());
+  const ScreenSize screen = Screen();
   Seleccionador->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
   Seleccionador->SetVisible(true);
-  SetSelectionLimits();
+  SetSelectionLimits(screen);
   return PictureLoad::Loaded;
 }
 
-void TForm1::SetSelectionLimits() {
-  const ScreenSize screen = Screen(Os());
+void TForm1::SetSelectionLimits() { SetSelectionLimits(Screen()); }
+
+void TForm1::SetSelectionLimits(ScreenSize screen) {
   const background::SizeLimits limits =
       background::SelectionLimits(ImgView321.GetBitmapRect(), screen.width, screen.height);
   Seleccionador->SetMaxWidth(limits.maxWidth);
   Seleccionador->SetMaxHeight(limits.maxHeight);
 }
 
-void TForm1::btnPreviewClick(ui::Control& sender) {
+void TForm1::btnPreviewClick(ui::Control&) { ApplyAndSave(OpenStartScreen::Yes); }
+
+void TForm1::ApplyAndSave(OpenStartScreen openStartScreen) {
   if (ImgView321.Bitmap().Empty()) {
     ShowMessage(ui::MessageKind::Information, L"Please load a picture first!");
     return;
   }
-  const ScreenSize screen = Screen(Os());
+  const ScreenSize screen = Screen();
   const gfx::Bitmap32 onScreen = background::CropToScreen(
       ImgView321.Bitmap(), Seleccionador->Location(), ImgView321.GetBitmapRect(), screen.width,
       screen.height, ImgView321.GetSampling());
-  background::ApplyToStartScreen(Os(), onScreen, false,
-                                 static_cast<std::uint8_t>(TrackBar1.Position()));
-  // Only the button itself brings the Start Screen up; restores and display
-  // changes apply quietly.
-  if (&sender == &btnPreview) shell::OpenStartScreen(Os(), Handle());
+  background::PushToStartScreen(Os(), kStartScreenWindows, onScreen, StartScreenOpacity());
+  if (openStartScreen == OpenStartScreen::Yes) shell::OpenStartScreen(Os(), Handle());
   SaveSettings();
 }
 
 void TForm1::TrackBar1Change(ui::Control&) {
-  lblStartScreenOpacity.SetText(background::StartScreenOpacityChanged(Os(), TrackBar1.Position()));
+  lblStartScreenOpacity.SetText(
+      background::StartScreenOpacityChanged(Os(), kStartScreenWindows, TrackBar1.Position()));
 }
 
 void TForm1::TrackBar2Change(ui::Control&) {
-  if (auto label = background::TilesOpacityChanged(Os(), TrackBar2.Position(), TrackBar2.Max()))
+  if (auto label = background::TilesOpacityChanged(Os(), kStartScreenWindows, TrackBar2.Position(),
+                                                   TrackBar2.Max()))
     lblTilesOpacity.SetText(*label);
 }
 
@@ -138,15 +137,15 @@ void TForm1::LoadSettings() {
   PicturePath = file.ReadString(L"Picture", L"");
   if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
-  const ScreenSize screen = Screen(Os());
-  Seleccionador->SetLocation(background::RestoredSelection(file, screen.width, screen.height));
+  const ScreenSize screen = Screen();
+  Seleccionador->SetLocation(background::ReadSavedSelection(file, screen.width, screen.height));
   TrackBar1.SetPosition(file.ReadInteger(L"Opacity", 255));
   TrackBar1Change(*this);
   TrackBar2.SetPosition(file.ReadInteger(L"TilesOpacity", TrackBar2.Max()));
   TrackBar2Change(*this);
   Seleccionador->SetVisible(true);
-  SetSelectionLimits();
-  btnPreviewClick(*this);
+  SetSelectionLimits(screen);
+  ApplyAndSave(OpenStartScreen::No);
 }
 
 void TForm1::chkSmoothClick(ui::Control&) {
@@ -154,14 +153,13 @@ void TForm1::chkSmoothClick(ui::Control&) {
 }
 
 void TForm1::WMDisplayChange() {
-  if (const os::Hwnd launcher = background::FindLauncher(Os())) {
+  if (const os::Hwnd launcher = background::FindLauncher(Os(), kStartScreenWindows)) {
     background::SetLayeredStyle(Os(), launcher, false);
     Os().RedrawWindow(launcher, os::win::kRedrawForLauncher);
     background::SetLayeredStyle(Os(), launcher, true);
-    Os().SetLayeredWindowAttributes(launcher, 0, static_cast<std::uint8_t>(TrackBar1.Position()),
-                                    os::win::kLwaAlpha);
+    Os().SetLayeredWindowAttributes(launcher, 0, StartScreenOpacity(), os::win::kLwaAlpha);
   }
-  btnPreviewClick(*this);
+  ApplyAndSave(OpenStartScreen::No);
 }
 
 }  // namespace veltrane::app

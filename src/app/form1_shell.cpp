@@ -32,8 +32,7 @@ void TForm1::SetAccentBackground(int accentId) {
     Timer1.SetEnabled(true);
   }
   // Takes the custom picture off the Start Screen.
-  background::ApplyToStartScreen(Os(), ImgView321.Bitmap(), true,
-                                 static_cast<std::uint8_t>(TrackBar1.Position()));
+  background::ClearStartScreen(Os(), kStartScreenWindows, StartScreenOpacity());
 }
 
 void TForm1::PatternClick(int n) {

@@ -85,7 +85,7 @@ TForm1::PictureChange TForm1::ChangePicture(const std::wstring& path) {
   }
   PicturePath = path;
   FitSelectionToPicture();
-  btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
+  ApplyAndSave(OpenStartScreen::No);
   return change;
 }
 

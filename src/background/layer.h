@@ -77,8 +77,9 @@ enum TRBOption : unsigned {
 };
 using TRBOptions = unsigned;
 
-// Mouse buttons held during a drag step. Keyboard modifiers do not reach the
-// view, so they are never reported.
+// Mouse buttons held during a drag step, as the resizing handler sees them.
+// Keyboard modifiers are never among them: Shift and Ctrl only choose what a
+// key step does (KeyDown), and a key step reports the buttons held, if any.
 enum TShiftStateFlag : unsigned {
   ssLeft = 1u << 0,
   ssRight = 1u << 1,

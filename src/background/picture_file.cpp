@@ -74,39 +74,4 @@ gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path,
   }
 }
 
-gfx::FloatRect InitialSelection(const gfx::IntRect& b, int screenW, int screenH) {
-  const double bottom = b.top + static_cast<double>(kInitialSelectionWidth) * screenH / screenW;
-  return {static_cast<float>(b.left), static_cast<float>(b.top),
-          static_cast<float>(b.left + kInitialSelectionWidth), static_cast<float>(bottom)};
-}
-
-gfx::FloatRect FitSelection(const gfx::IntRect& b, int screenW, int screenH) {
-  if (screenW <= 0 || screenH <= 0 || b.Width() <= 0 || b.Height() <= 0)
-    return {static_cast<float>(b.left), static_cast<float>(b.top), static_cast<float>(b.left),
-            static_cast<float>(b.top)};
-  const double aspect = static_cast<double>(screenW) / screenH;
-  double w = b.Width();
-  double h = w / aspect;
-  if (h > b.Height()) {
-    h = b.Height();
-    w = h * aspect;
-  }
-  const double left = b.left + (b.Width() - w) / 2;
-  const double top = b.top + (b.Height() - h) / 2;
-  return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + w),
-          static_cast<float>(top + h)};
-}
-
-SizeLimits SelectionLimits(const gfx::IntRect& b, int screenW, int screenH) {
-  SizeLimits limits;
-  if (b.Width() < b.Height()) {
-    limits.maxHeight = static_cast<float>(b.Height());
-    limits.maxWidth = static_cast<float>(static_cast<double>(screenW) / screenH * limits.maxHeight);
-  } else {
-    limits.maxWidth = static_cast<float>(b.Width());
-    limits.maxHeight = static_cast<float>(static_cast<double>(screenH) / screenW * limits.maxWidth);
-  }
-  return limits;
-}
-
 }  // namespace veltrane::background

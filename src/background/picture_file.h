@@ -1,5 +1,4 @@
-// Reading a picture file the user chose, and where the crop rectangle goes on
-// a new picture.
+// Reading a picture file the user chose.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +10,6 @@
 #include "platform/ui/ui.h"
 
 namespace veltrane::background {
-
-// Smallest picture worth cropping for a Start Screen.
-inline constexpr int kMinPictureWidth = 160;
-inline constexpr int kMinPictureHeight = 64;
-// Width of the crop rectangle on a freshly loaded picture.
-inline constexpr int kInitialSelectionWidth = 160;
 
 // The open dialog's filter entries, "All" first.
 std::vector<ui::FilterEntry> PictureFilters();
@@ -35,22 +28,5 @@ gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path);
 // keep their own words. Nothing of the caller's state is touched.
 gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path,
                             const std::vector<std::uint8_t>& bytes);
-
-// The crop rectangle on a new picture: at its top-left corner, 160 wide, in
-// the screen's proportions.
-gfx::FloatRect InitialSelection(const gfx::IntRect& bitmapRect, int screenW, int screenH);
-
-// The largest rectangle in the screen's proportions that fits the displayed
-// picture, centred on it: the one-step "fit" for a double click and for a
-// picture chosen without the user's hand on the crop (the slideshow).
-gfx::FloatRect FitSelection(const gfx::IntRect& bitmapRect, int screenW, int screenH);
-
-struct SizeLimits {
-  float maxWidth = 0;
-  float maxHeight = 0;
-};
-// The largest crop rectangle for the displayed picture, in the screen's
-// proportions, led by the displayed picture's longer side.
-SizeLimits SelectionLimits(const gfx::IntRect& bitmapRect, int screenW, int screenH);
 
 }  // namespace veltrane::background

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "background/crop_rect.h"
 #include "background/geometry.h"
 #include "background/slideshow.h"
 #include "platform/decimal.h"
@@ -71,15 +72,11 @@ void WriteDefaultSettings(SettingsFile& file, int tilesMaximum) {
   file.WriteInteger(L"TilesOpacity", tilesMaximum);
 }
 
-gfx::FloatRect RestoredSelection(const SettingsFile& file, int screenW, int screenH) {
+gfx::FloatRect ReadSavedSelection(const SettingsFile& file, int screenW, int screenH) {
   const int left = file.ReadInteger(L"Left", 0);
   const int top = file.ReadInteger(L"Top", 0);
-  const int width = file.ReadInteger(L"Width", 160);
-  // Added in 64 bits: "Left" + "Width" from a hand-edited file must not wrap.
-  const auto right = static_cast<std::int64_t>(left) + width;
-  const double bottom = top + width * (static_cast<double>(screenH) / screenW);
-  return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
-          static_cast<float>(bottom)};
+  const int width = file.ReadInteger(L"Width", kCropWidth);
+  return RestoredSelection(left, top, width, screenW, screenH);
 }
 
 SlideshowSettings ReadSlideshowSettings(const SettingsFile& file) {

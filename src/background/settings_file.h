@@ -1,5 +1,6 @@
-// config.ini beside the program: the picture, the crop rectangle and both
-// opacities, so the custom background survives a restart.
+// config.ini beside the program: the picture, the crop rectangle, both
+// opacities and the smooth choice, so the custom background survives a
+// restart, and the slideshow's folder and interval.
 #pragma once
 
 #include <optional>
@@ -51,9 +52,10 @@ bool ReadSmooth(const SettingsFile& file);
 // The defaults a first start writes.
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);
 
-// The selection rebuilt from the file: the bottom edge from "Top", "Width"
-// and the screen's proportions ("Height" is not read).
-gfx::FloatRect RestoredSelection(const SettingsFile& file, int screenW, int screenH);
+// The crop rectangle rebuilt from "Left", "Top" and "Width" in the screen's
+// proportions ("Height" is not read). Missing or not a number, "Left" and
+// "Top" read as 0 and "Width" as a new crop rectangle's width.
+gfx::FloatRect ReadSavedSelection(const SettingsFile& file, int screenW, int screenH);
 
 // The slideshow behind the Start Screen: a folder of pictures and how often
 // the next one comes. Missing keys read as no folder and off, so a file from

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "background/crop_rect.h"
 #include "background/picture_file.h"
 
 namespace veltrane::background {

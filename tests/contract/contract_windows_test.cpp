@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 #include "contract/contract_fixture.h"
 
@@ -73,6 +74,27 @@ TEST_F(ContractWindowTest, LayeredCallsNeedTheLayeredStyleAndAttributesBlockPush
   setLayered(false);
   setLayered(true);
   EXPECT_TRUE(push());
+}
+
+TEST_F(ContractWindowTest, APushShowsTheTopLeftOfItsSourceAndNeedsASourceThatCoversTheSize) {
+  const os::Hwnd hwnd = Backend().CreateTopLevelWindow(Cls(L"PushSize"));
+  Os().SetWindowLong(hwnd, kGwlExStyle, Os().GetWindowLong(hwnd, kGwlExStyle) | kLayered);
+  // Every pixel says where it lies, so a scaled or shifted copy shows.
+  gfx::Bitmap32 source(24, 16);
+  for (int y = 0; y < source.Height(); ++y)
+    for (int x = 0; x < source.Width(); ++x)
+      source.Set(
+          x, y,
+          gfx::Argb(255, static_cast<std::uint8_t>(10 * x), 0, static_cast<std::uint8_t>(10 * y)));
+  const os::Blend opaque{0, 0, 255, 0};
+  ASSERT_TRUE(Os().UpdateLayeredWindow(hwnd, 12, 8, source, opaque, kUlwAlpha));
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{11, 7}, std::pair{5, 3}})
+    EXPECT_EQ(Backend().LayeredPixel(hwnd, x, y).value_or(0) & 0x00FFFFFFu,
+              source.At(x, y) & 0x00FFFFFFu)
+        << x << "," << y;
+  EXPECT_FALSE(Os().UpdateLayeredWindow(hwnd, 25, 16, source, opaque, kUlwAlpha));
+  EXPECT_FALSE(Os().UpdateLayeredWindow(hwnd, 24, 17, source, opaque, kUlwAlpha));
+  EXPECT_TRUE(Os().UpdateLayeredWindow(hwnd, 24, 16, source, opaque, kUlwAlpha));
 }
 
 TEST_F(ContractWindowTest, CallsOnADestroyedWindowFail) {

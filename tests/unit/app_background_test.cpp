@@ -1,7 +1,6 @@
 // The custom Start Screen background: loading, opacity bars, apply, settings
 // file and display changes, on a simulated desktop with a Start Screen.
 #include "app_fixture.h"
-#include "background/crop.h"
 #include "background/settings_file.h"
 #include "background/start_screen.h"
 
@@ -244,71 +243,43 @@ TEST_F(BackgroundTest, WithoutStartScreenOnlyTheStartScreenLabelChanges) {
   EXPECT_TRUE(desktop.LogTexts("SetWindowLongW").empty());
 }
 
-TEST_F(BackgroundTest, ClearingPushesAScreenSizedBlankAndUnlayersTheTiles) {
-  desktop.screenWidth = 1366;
-  desktop.screenHeight = 768;
+TEST_F(BackgroundTest, WithoutTileSurfaceTheTilesLabelKeepsItsText) {
+  desktop.RemoveWindow(shell.tiles);
+  Start();
+  for (int position : {150, 255}) {
+    form->TrackBar2.UserSetPosition(position);
+    EXPECT_EQ(form->lblTilesOpacity.Text(), L"255") << position;
+  }
+  EXPECT_TRUE(desktop.LogTexts("SetWindowLongW").empty());
+}
+
+struct ClearCase {
+  int screenW, screenH;
+};
+
+class Clearing : public BackgroundTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(Clearing, PushesAScreenSizedBlankAndUnlayersTheTiles) {
+  const int w = GetParam().screenW, h = GetParam().screenH;
+  desktop.screenWidth = w;
+  desktop.screenHeight = h;
   Start();
   form->TrackBar2.UserSetPosition(150);
   ASSERT_NE(Tiles().exStyle & 0x80000, 0);
   Launcher().exStyle |= 0x80000;
-  background::ApplyToStartScreen(os, gfx::Bitmap32(10, 10, 0xFFFFFFFF), true, 255);
-  EXPECT_EQ(Launcher().pushedWidth, 1366);
-  EXPECT_EQ(Launcher().pushedHeight, 768);
-  EXPECT_EQ(Launcher().pushedContent, gfx::Bitmap32(1366, 768, 0));
+  background::ClearStartScreen(os, app::kStartScreenWindows, 255);
+  EXPECT_EQ(Launcher().pushedWidth, w);
+  EXPECT_EQ(Launcher().pushedHeight, h);
+  EXPECT_EQ(Launcher().pushedContent, gfx::Bitmap32(w, h, 0));
+  EXPECT_EQ(Launcher().pushedSourceWidth, w);
+  EXPECT_EQ(Launcher().pushedSourceHeight, h);
   EXPECT_EQ(Tiles().exStyle & 0x80000, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Screens, Clearing,
+                         ::testing::Values(ClearCase{1366, 768}, ClearCase{768, 1366}));
+
 // --- apply --------------------------------------------------------------------
-
-struct CropCase {
-  const char* what;
-  int pictureW, pictureH;  // 0: the factors below instead of the picture's
-  background::ScaleFactors factors;
-  gfx::IntRect bitmapRect;
-  gfx::FloatRect selection;
-  gfx::IntRect source;
-};
-
-TEST(CropArithmetic, EdgesAreTruncatedTowardZeroFromFloatScaleFactors) {
-  const CropCase cases[] = {
-      {"truncated, not rounded",
-       0,
-       0,
-       {2, 2},
-       {0, 0, 100, 100},
-       {10.75f, 0.5f, 20.5f, 30},
-       {21, 1, 41, 60}},
-      {"toward zero, not down",
-       0,
-       0,
-       {2, 2},
-       {0, 0, 100, 100},
-       {-0.25f, -0.4f, 20, 10},
-       {0, 0, 40, 20}},
-      // 1080 / 373 as a 32-bit float times 373 lies just under 1080.
-      {"32-bit float factors",
-       1920,
-       1080,
-       {},
-       {0, 54, 663, 427},
-       {0, 54, 663, 427},
-       {0, 0, 1920, 1079}},
-      {"3000 wide shown 663 wide",
-       3000,
-       1688,
-       {},
-       {0, 54, 663, 427},
-       {0, 54, 160, 144},
-       {0, 0, 723, 407}},
-  };
-  for (const CropCase& c : cases) {
-    const background::ScaleFactors k =
-        c.pictureW
-            ? background::ScaleFactorsFor(gfx::Bitmap32(c.pictureW, c.pictureH), c.bitmapRect)
-            : c.factors;
-    EXPECT_EQ(background::SourceRect(c.selection, c.bitmapRect, k), c.source) << c.what;
-  }
-}
 
 TEST_F(BackgroundTest, ApplyWithoutPictureOnlyAsksForOne) {
   Start();

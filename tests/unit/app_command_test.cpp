@@ -4,6 +4,7 @@
 #include "app/explorer_verb.h"
 #include "app/program.h"
 #include "app_fixture.h"
+#include "background/crop_rect.h"
 #include "background/picture_file.h"
 
 namespace veltrane::testing {

@@ -79,6 +79,11 @@ struct Window {
   os::Blend pushedBlend;
   std::uint32_t pushedFlags = 0;
   gfx::Bitmap32 pushedContent;  // a copy of the top-left pushedWidth x pushedHeight of the source
+  // The size of the bitmap in the source device context. Windows accepts a
+  // source larger than the size it is given and shows its top-left part, so
+  // an oversized source never shows on the screen; it is kept to be seen.
+  int pushedSourceWidth = 0;
+  int pushedSourceHeight = 0;
   int redrawCount = 0;
   std::uint32_t lastRedrawFlags = 0;
   bool visible = false;

@@ -108,6 +108,7 @@ std::int32_t HeadlessOs::SetWindowLong(os::Hwnd hwnd, int index, std::int32_t va
     w->layeredFlags = 0;
     w->hasPushedContent = false;
     w->pushedWidth = w->pushedHeight = 0;
+    w->pushedSourceWidth = w->pushedSourceHeight = 0;
     w->pushedBlend = {};
     w->pushedFlags = 0;
     w->pushedContent.Clear();
@@ -135,6 +136,8 @@ bool HeadlessOs::UpdateLayeredWindow(os::Hwnd hwnd, int width, int height,
   w->hasPushedContent = true;
   w->pushedWidth = width;
   w->pushedHeight = height;
+  w->pushedSourceWidth = source.Width();
+  w->pushedSourceHeight = source.Height();
   w->pushedBlend = blend;
   w->pushedFlags = flags;
   w->pushedContent = std::move(copy);
