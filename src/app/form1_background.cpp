@@ -33,16 +33,25 @@ void TForm1::ConnectBackgroundHandlers() {
 }
 
 void TForm1::btnLoadPictureClick(ui::Control&) {
-  const auto chosen = OpenPictureDialog1.Execute(*this, background::PictureFilters());
+  const auto chosen = [&] {
+    const ModalScope modal(*this);
+    return OpenPictureDialog1.Execute(*this, background::PictureFilters());
+  }();
   if (!chosen) return;
   LoadChosenPicture(*chosen);
 }
 
 void TForm1::LoadChosenPicture(const std::wstring& path) {
-  PicturePath = path;
-  if (!Os().FileExists(PicturePath)) return;
-  if (LoadPictureIntoView(PicturePath) == PictureLoad::TooSmall)
+  if (!Os().FileExists(path)) return;
+  if (LoadPictureIntoView(path) == PictureLoad::TooSmall) {
+    // The picture stays in view while the box explains why it goes.
     ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+    ImgView321.ClearBitmap();
+    return;
+  }
+  // Only a picture that was read and accepted may reach config.ini: a failed
+  // attempt named there would fail again at every start.
+  PicturePath = path;
 }
 
 void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
@@ -74,10 +83,8 @@ TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), path));
   const gfx::Bitmap32& picture = ImgView321.Bitmap();
   if (picture.Width() < background::kMinPictureWidth ||
-      picture.Height() < background::kMinPictureHeight) {
-    ImgView321.ClearBitmap();
+      picture.Height() < background::kMinPictureHeight)
     return PictureLoad::TooSmall;
-  }
   const ScreenSize screen = Screen(Os());
   Seleccionador->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
