@@ -10,13 +10,23 @@
 
 namespace veltrane::app {
 
+namespace {
+// Posted to the main window when a change that had to wait may run.
+constexpr std::uint32_t kSlideshowDueMessage = os::win::kWmUser + 2;
+constexpr wchar_t kTrayTitle[] = L"Brindock";
+
+std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+}  // namespace
+
 void TForm1::StartUpSlideshow() {
   SlideshowTimer.onTimer = [this](ui::Timer& s) { SlideshowTimerTimer(s); };
+  ImgView321.onDragEnd = [this] { SlideshowMayRun(); };
   const background::SettingsFile file(Os());
   const background::SlideshowSettings saved = background::ReadSlideshowSettings(file);
   SlideshowFolder = saved.folder;
   SlideshowMinutes = saved.minutes;
   RestartSlideshowTimer();
+  UpdateTrayTip();
 }
 
 void TForm1::RestartSlideshowTimer() {
@@ -31,18 +41,23 @@ void TForm1::SaveSlideshowSettings() {
   background::WriteSlideshowSettings(file, {SlideshowFolder, SlideshowMinutes});
 }
 
-void TForm1::ShowStatus(const std::wstring& text) {
+void TForm1::ShowNote(const std::wstring& text) {
   Label1.SetText(text);
-  Timer1.SetEnabled(true);
+  // A note outlasts the status timer: it stays until the next status text.
+  Timer1.SetEnabled(false);
 }
 
 void TForm1::SlideshowFolderClick() {
-  const auto chosen = GetBackend().BrowseForFolder(this, L"Slideshow folder", SlideshowFolder);
+  const auto chosen = [&] {
+    const ModalScope modal(*this);
+    return GetBackend().BrowseForFolder(this, L"Slideshow folder", SlideshowFolder);
+  }();
   if (!chosen) return;
   SlideshowFolder = *chosen;
   SlideshowStopped = false;
   RestartSlideshowTimer();
   SaveSlideshowSettings();
+  UpdateTrayTip();
 }
 
 void TForm1::SlideshowIntervalClick(int minutes) {
@@ -50,11 +65,68 @@ void TForm1::SlideshowIntervalClick(int minutes) {
   SlideshowStopped = false;
   RestartSlideshowTimer();
   SaveSlideshowSettings();
+  UpdateTrayTip();
 }
 
-void TForm1::NextPictureClick() { ShowNextSlideshowPicture(); }
+void TForm1::NextPictureClick() { SlideshowChangeDue(); }
 
-void TForm1::SlideshowTimerTimer(ui::Timer&) { ShowNextSlideshowPicture(); }
+void TForm1::SlideshowTimerTimer(ui::Timer&) { SlideshowChangeDue(); }
+
+bool TForm1::SlideshowMustWait() const {
+  // A change during a drag would be undone by the drag's next step, and one
+  // under a dialog or box of ours would change what the user is answering.
+  return ImgView321.CaptureLayer() != nullptr || modalDepth_ > 0;
+}
+
+void TForm1::SlideshowChangeDue() {
+  if (SlideshowMustWait()) {
+    slideshowWaiting_ = true;
+    return;
+  }
+  ShowNextSlideshowPicture();
+}
+
+void TForm1::SlideshowMayRun() {
+  // Runs from the message loop once the drag or box is done with, never in
+  // the middle of the handler that showed the box.
+  if (slideshowWaiting_ && !SlideshowMustWait())
+    Os().PostMessage(Handle(), kSlideshowDueMessage, 0, 0);
+}
+
+bool TForm1::OnSlideshowMessage(std::uint32_t msg) {
+  if (msg != kSlideshowDueMessage) return false;
+  if (slideshowWaiting_ && !SlideshowMustWait()) {
+    slideshowWaiting_ = false;
+    ShowNextSlideshowPicture();
+  }
+  return true;
+}
+
+TForm1::ModalScope::ModalScope(TForm1& form) : form_(form) { ++form_.modalDepth_; }
+
+TForm1::ModalScope::~ModalScope() {
+  if (--form_.modalDepth_ == 0) form_.SlideshowMayRun();
+}
+
+void TForm1::UpdateTrayTip() {
+  std::wstring tip = kTrayTitle;
+  if (!SlideshowFolder.empty()) {
+    background::SlideshowState state;
+    state.picture = PicturePath;
+    state.stopped = SlideshowStopped;
+    state.skippedAtLastChange = slideshowSkipped_;
+    if (SlideshowTimer.Enabled()) {
+      const os::LocalTime now = Os().GetLocalTime();
+      const int at = now.hour * 60 + now.minute + SlideshowMinutes;
+      state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
+                         (at >= 24 * 60 ? L" tomorrow" : L"");
+    }
+    tip = background::SlideshowTip(kTrayTitle, state);
+  }
+  if (tip == IconData.tip || IconData.uID == 0) return;
+  IconData.tip = tip;
+  Os().ShellNotifyIcon(os::win::kNimModify, IconData);
+}
 
 bool TForm1::ShowNextSlideshowPicture() {
   // A tick that arrives while a change still runs (a modal loop inside it)
@@ -66,20 +138,28 @@ bool TForm1::ShowNextSlideshowPicture() {
     ~Done() { flag = false; }
   } done{slideshowChanging_};
 
-  const auto names = Os().ListFiles(SlideshowFolder);
+  const std::wstring folder =
+      background::SlideshowFolderPath(SlideshowFolder, background::AppDir(Os()));
+  const auto names = Os().ListFiles(folder);
   std::vector<std::wstring> notes;
   bool applied = false;
+  slideshowSkipped_ = 0;
   if (names) {
     const std::wstring shownPath = PicturePath;
     const bool hadPicture = !ImgView321.Bitmap().Empty();
     bool viewEmptied = false;
+    std::wstring firstSkipped, firstReason;
+    const auto compare = [this](const std::wstring& a, const std::wstring& b) {
+      return Os().StrCmpLogical(a, b);
+    };
     for (const std::wstring& path :
-         background::SlideshowCandidates(SlideshowFolder, *names, PicturePath)) {
+         background::SlideshowCandidates(folder, *names, PicturePath, compare)) {
       std::wstring reason;
       try {
         if (LoadPictureIntoView(path) == PictureLoad::Loaded) {
           applied = true;
         } else {
+          ImgView321.ClearBitmap();
           viewEmptied = true;
           reason = background::TooSmallReason();
         }
@@ -92,12 +172,18 @@ bool TForm1::ShowNextSlideshowPicture() {
         try {
           btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
         } catch (const Error& e) {
-          notes.push_back(e.Message());
+          notes.push_back(background::OneLine(e.Message()));
         }
         break;
       }
-      notes.push_back(background::SkippedNote(background::FileNameOf(path), reason));
+      if (slideshowSkipped_++ == 0) {
+        firstSkipped = path;
+        firstReason = reason;
+      }
     }
+    if (slideshowSkipped_ > 0)
+      notes.insert(notes.begin(),
+                   background::SkippedNote(firstSkipped, firstReason, slideshowSkipped_));
     // A too-small picture took the shown one out of the view; it comes back
     // from its file, with the crop rectangle where it was.
     if (!applied && viewEmptied && hadPicture) {
@@ -118,8 +204,9 @@ bool TForm1::ShowNextSlideshowPicture() {
   if (!notes.empty()) {
     std::wstring text;
     for (const std::wstring& note : notes) text += (text.empty() ? L"" : L"; ") + note;
-    ShowStatus(text);
+    ShowNote(text);
   }
+  UpdateTrayTip();
   return applied;
 }
 
