@@ -84,7 +84,8 @@ int Usage() {
       "       display-change W H | enabled TEXT (prints 1 or 0) |\n"
       "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
       "       tray-icon (whether the taskbar's notification area shows an icon, and where) |\n"
-      "       focus (class|text of the focused control) | tray-click\n",
+      "       focus (class|text of the focused control) | tray-click |\n"
+      "       tray-menu (a right click on the tray icon opens its menu)\n",
       stderr);
   return 64;
 }
@@ -238,5 +239,6 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"tray-click") return PostMessageW(main, WM_USER + 1, 100, WM_LBUTTONUP) ? 0 : 1;
+  if (cmd == L"tray-menu") return PostMessageW(main, WM_USER + 1, 100, WM_RBUTTONDOWN) ? 0 : 1;
   return Usage();
 }

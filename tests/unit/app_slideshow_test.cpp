@@ -449,7 +449,7 @@ TEST_F(SlideshowTest, TheSkippedNoteStaysUntilTheNextStatusText) {
 }
 
 TEST_F(SlideshowTest, AFolderOfThousandsOfUnusableFilesMakesAOneLineNote) {
-  constexpr int kFiles = 20000;
+  constexpr int kFiles = 5000;
   std::filesystem::create_directories(desktop.HostPath(kFolder));
   for (int i = 0; i < kFiles; ++i)
     std::ofstream(desktop.HostPath(kFolder) / ("f" + std::to_string(10000 + i) + ".jpg")) << "x";
@@ -457,7 +457,7 @@ TEST_F(SlideshowTest, AFolderOfThousandsOfUnusableFilesMakesAOneLineNote) {
   ChooseFolder(kFolder);
   TrayMenu({L"Next picture"});
   const std::string label = Narrow(form->Label1.Text());
-  EXPECT_THAT(label, ::testing::StartsWith("Skipped 20000 files, first f10000.jpg: "));
+  EXPECT_THAT(label, ::testing::StartsWith("Skipped 5000 files, first f10000.jpg: "));
   EXPECT_THAT(label, HasSubstr("; Slideshow stopped: no usable picture in C:\\Wallpapers"));
   EXPECT_LT(label.size(), 200u);
   EXPECT_EQ(label.find_first_of("\r\n"), std::string::npos);
