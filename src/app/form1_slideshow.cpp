@@ -128,6 +128,40 @@ void TForm1::UpdateTrayTip() {
   Os().ShellNotifyIcon(os::win::kNimModify, IconData);
 }
 
+TForm1::PictureChange TForm1::ChangePicture(const std::wstring& path) {
+  PictureChange change;
+  const std::wstring shownPath = PicturePath;
+  const bool hadPicture = !ImgView321.Bitmap().Empty();
+  bool viewEmptied = false;
+  try {
+    change.applied = LoadPictureIntoView(path) == PictureLoad::Loaded;
+    if (!change.applied) {
+      ImgView321.ClearBitmap();
+      viewEmptied = change.tooSmall = true;
+      change.reason = background::TooSmallReason();
+    }
+  } catch (const Error& e) {
+    change.reason = e.Message();
+  }
+  if (!change.applied) {
+    // A too-small picture took the shown one out of the view; it comes back
+    // from its file, with the crop rectangle where it was.
+    if (viewEmptied && hadPicture) {
+      try {
+        ImgView321.SetBitmap(background::ReadPictureFile(Os(), shownPath));
+        SetSelectionLimits();
+      } catch (const Error&) {
+        // Gone meanwhile: the view stays empty, the Start Screen keeps it.
+      }
+    }
+    return change;
+  }
+  PicturePath = path;
+  FitSelectionToPicture();
+  btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
+  return change;
+}
+
 bool TForm1::ShowNextSlideshowPicture() {
   // A tick that arrives while a change still runs (a modal loop inside it)
   // waits for the next one.
@@ -145,55 +179,30 @@ bool TForm1::ShowNextSlideshowPicture() {
   bool applied = false;
   slideshowSkipped_ = 0;
   if (names) {
-    const std::wstring shownPath = PicturePath;
-    const bool hadPicture = !ImgView321.Bitmap().Empty();
-    bool viewEmptied = false;
     std::wstring firstSkipped, firstReason;
     const auto compare = [this](const std::wstring& a, const std::wstring& b) {
       return Os().StrCmpLogical(a, b);
     };
     for (const std::wstring& path :
          background::SlideshowCandidates(folder, *names, PicturePath, compare)) {
-      std::wstring reason;
       try {
-        if (LoadPictureIntoView(path) == PictureLoad::Loaded) {
-          applied = true;
-        } else {
-          ImgView321.ClearBitmap();
-          viewEmptied = true;
-          reason = background::TooSmallReason();
+        const PictureChange change = ChangePicture(path);
+        if (!change.applied) {
+          if (slideshowSkipped_++ == 0) {
+            firstSkipped = path;
+            firstReason = change.reason;
+          }
+          continue;
         }
       } catch (const Error& e) {
-        reason = e.Message();
+        notes.push_back(background::OneLine(e.Message()));  // taken, but the Start Screen refused it
       }
-      if (applied) {
-        PicturePath = path;
-        FitSelectionToPicture();
-        try {
-          btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
-        } catch (const Error& e) {
-          notes.push_back(background::OneLine(e.Message()));
-        }
-        break;
-      }
-      if (slideshowSkipped_++ == 0) {
-        firstSkipped = path;
-        firstReason = reason;
-      }
+      applied = true;
+      break;
     }
     if (slideshowSkipped_ > 0)
       notes.insert(notes.begin(),
                    background::SkippedNote(firstSkipped, firstReason, slideshowSkipped_));
-    // A too-small picture took the shown one out of the view; it comes back
-    // from its file, with the crop rectangle where it was.
-    if (!applied && viewEmptied && hadPicture) {
-      try {
-        ImgView321.SetBitmap(background::ReadPictureFile(Os(), shownPath));
-        SetSelectionLimits();
-      } catch (const Error&) {
-        // Gone meanwhile: the view stays empty, the Start Screen keeps it.
-      }
-    }
     if (!applied) notes.push_back(background::NoPictureNote(SlideshowFolder));
   } else {
     notes.push_back(background::MissingFolderNote(SlideshowFolder));

@@ -65,7 +65,8 @@ TEST_F(SlideshowTest, MenuOffersItsEntriesWithTheirStates) {
     texts.push_back(m.separator ? L"--" : m.text);
   // Each with its access key, as Windows menus have.
   EXPECT_THAT(texts, ElementsAre(L"&Show Veltrane", L"&Next picture", L"Slideshow &folder\u2026",
-                                 L"&Change picture every", L"--", L"E&xit"));
+                                 L"&Change picture every", L"--",
+                                 L"Add to &Explorer's picture menu", L"--", L"E&xit"));
   EXPECT_TRUE(Shown(L"Show Veltrane").isDefault);
   EXPECT_FALSE(Shown(L"Exit").isDefault);
   EXPECT_FALSE(Shown(L"Next picture").enabled);  // no folder yet
