@@ -211,6 +211,8 @@ class TForm1 : public ui::Form {
   // Runs the slideshow timer when there is something to show, counting anew.
   void RestartSlideshowTimer();
   void SaveSlideshowSettings();
+  // The status label's transient news.
+  void ShowStatus(const std::wstring& text);
   // The status label's news that stays until the next status text.
   void ShowNote(const std::wstring& text);
   // The slideshow waits while the user drags the crop rectangle or answers a

@@ -41,6 +41,11 @@ void TForm1::SaveSlideshowSettings() {
   background::WriteSlideshowSettings(file, {SlideshowFolder, SlideshowMinutes});
 }
 
+void TForm1::ShowStatus(const std::wstring& text) {
+  Label1.SetText(text);
+  Timer1.SetEnabled(true);
+}
+
 void TForm1::ShowNote(const std::wstring& text) {
   Label1.SetText(text);
   // A note outlasts the status timer: it stays until the next status text.
