@@ -200,7 +200,8 @@ bool TForm1::ShowNextSlideshowPicture() {
           continue;
         }
       } catch (const Error& e) {
-        notes.push_back(background::OneLine(e.Message()));  // taken, but the Start Screen refused it
+        // Taken, but the Start Screen refused it.
+        notes.push_back(background::OneLine(e.Message()));
       }
       applied = true;
       break;
