@@ -12,7 +12,7 @@ namespace veltrane::app {
 
 namespace {
 // Posted to the main window when a change that had to wait may run.
-constexpr std::uint32_t kSlideshowDueMessage = os::win::kWmUser + 2;
+constexpr std::uint32_t kSlideshowDueMessage = os::win::kWmUser + 3;
 constexpr wchar_t kTrayTitle[] = L"Brindock";
 
 std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
