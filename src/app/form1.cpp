@@ -348,6 +348,7 @@ void TForm1::Timer1Timer(ui::Timer&) {
 }
 
 void TForm1::ShowMessage(ui::MessageKind kind, const std::wstring& text) {
+  const ModalScope modal(*this);
   GetBackend().MessageBox(this, kind, text, std::wstring(kApplicationTitle));
 }
 
@@ -356,6 +357,7 @@ std::wstring ErrorDisplayText(const std::wstring& message) {
 }
 
 void TForm1::ShowError(const std::wstring& message) {
+  const ModalScope modal(*this);
   GetBackend().MessageBox(this, ui::MessageKind::Error, ErrorDisplayText(message),
                           std::wstring(kApplicationTitle));
 }

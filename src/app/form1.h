@@ -112,8 +112,9 @@ class TForm1 : public ui::Form {
   void btnLoadPictureClick(ui::Control& sender);
   // A new picture in the view, with the crop rectangle at its top-left corner.
   // Throws veltrane::Error when the file cannot be read or decoded, and the
-  // view keeps what it showed; a picture below the minimum size is taken off
-  // the view again and reported, so each caller tells the user its own way.
+  // view keeps what it showed. A picture below the minimum size stays in the
+  // view, the crop rectangle untouched, for the caller to tell the user its
+  // own way and then take it off. PicturePath is the caller's to set.
   enum class PictureLoad { Loaded, TooSmall };
   PictureLoad LoadPictureIntoView(const std::wstring& path);
   // Files dropped on the window: the first loads as if chosen in the dialog.
@@ -235,9 +236,34 @@ class TForm1 : public ui::Form {
   void SaveSlideshowSettings();
   // The status label's transient news.
   void ShowStatus(const std::wstring& text);
+  // The status label's news that stays until the next status text.
+  void ShowNote(const std::wstring& text);
+  // The slideshow waits while the user drags the crop rectangle or answers a
+  // dialog or box of ours; a change that fell due meanwhile runs once after.
+  bool SlideshowMustWait() const;
+  void SlideshowChangeDue();
+  void SlideshowMayRun();
+  bool OnSlideshowMessage(std::uint32_t msg);
+  // The tray tip: the program's name, and the slideshow's state once it has
+  // a folder (what the hidden window cannot show).
+  void UpdateTrayTip();
+  // Counts a dialog or message box of ours as open for its lifetime.
+  class ModalScope {
+   public:
+    explicit ModalScope(TForm1& form);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+   private:
+    TForm1& form_;
+  };
 
   os::Os& os_;
   bool slideshowChanging_ = false;
+  bool slideshowWaiting_ = false;
+  int slideshowSkipped_ = 0;  // at the last change
+  int modalDepth_ = 0;
   std::vector<Command> pendingCommands_;
   bool constructed_ = false;
   bool showOnRun_ = true;

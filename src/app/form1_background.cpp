@@ -32,16 +32,25 @@ std::uint8_t TForm1::StartScreenOpacity() const {
 }
 
 void TForm1::btnLoadPictureClick(ui::Control&) {
-  const auto chosen = OpenPictureDialog1.Execute(*this, background::PictureFilters());
+  const auto chosen = [&] {
+    const ModalScope modal(*this);
+    return OpenPictureDialog1.Execute(*this, background::PictureFilters());
+  }();
   if (!chosen) return;
   LoadChosenPicture(*chosen);
 }
 
 void TForm1::LoadChosenPicture(const std::wstring& path) {
-  PicturePath = path;
-  if (!Os().FileExists(PicturePath)) return;
-  if (LoadPictureIntoView(PicturePath) == PictureLoad::TooSmall)
+  if (!Os().FileExists(path)) return;
+  if (LoadPictureIntoView(path) == PictureLoad::TooSmall) {
+    // The picture stays in view while the box explains why it goes.
     ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+    ImgView321.ClearBitmap();
+    return;
+  }
+  // Only a picture that was read and accepted may reach config.ini: a failed
+  // attempt named there would fail again at every start.
+  PicturePath = path;
 }
 
 void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
@@ -71,10 +80,7 @@ void TForm1::FitSelectionToPicture() {
 
 TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), path));
-  if (!background::LargeEnoughToCrop(ImgView321.Bitmap())) {
-    ImgView321.ClearBitmap();
-    return PictureLoad::TooSmall;
-  }
+  if (!background::LargeEnoughToCrop(ImgView321.Bitmap())) return PictureLoad::TooSmall;
   const ScreenSize screen = Screen();
   Seleccionador->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));

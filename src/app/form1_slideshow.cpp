@@ -10,13 +10,23 @@
 
 namespace veltrane::app {
 
+namespace {
+// Posted to the main window when a change that had to wait may run.
+constexpr std::uint32_t kSlideshowDueMessage = os::win::kWmUser + 3;
+constexpr wchar_t kTrayTitle[] = L"Brindock";
+
+std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+}  // namespace
+
 void TForm1::StartUpSlideshow() {
   SlideshowTimer.onTimer = [this](ui::Timer& s) { SlideshowTimerTimer(s); };
+  ImgView321.onDragEnd = [this] { SlideshowMayRun(); };
   const background::SettingsFile file(Os());
   const background::SlideshowSettings saved = background::ReadSlideshowSettings(file);
   SlideshowFolder = saved.folder;
   SlideshowMinutes = saved.minutes;
   RestartSlideshowTimer();
+  UpdateTrayTip();
 }
 
 void TForm1::RestartSlideshowTimer() {
@@ -36,13 +46,23 @@ void TForm1::ShowStatus(const std::wstring& text) {
   Timer1.SetEnabled(true);
 }
 
+void TForm1::ShowNote(const std::wstring& text) {
+  Label1.SetText(text);
+  // A note outlasts the status timer: it stays until the next status text.
+  Timer1.SetEnabled(false);
+}
+
 void TForm1::SlideshowFolderClick() {
-  const auto chosen = GetBackend().BrowseForFolder(this, L"Slideshow folder", SlideshowFolder);
+  const auto chosen = [&] {
+    const ModalScope modal(*this);
+    return GetBackend().BrowseForFolder(this, L"Slideshow folder", SlideshowFolder);
+  }();
   if (!chosen) return;
   SlideshowFolder = *chosen;
   SlideshowStopped = false;
   RestartSlideshowTimer();
   SaveSlideshowSettings();
+  UpdateTrayTip();
 }
 
 void TForm1::SlideshowIntervalClick(int minutes) {
@@ -50,11 +70,68 @@ void TForm1::SlideshowIntervalClick(int minutes) {
   SlideshowStopped = false;
   RestartSlideshowTimer();
   SaveSlideshowSettings();
+  UpdateTrayTip();
 }
 
-void TForm1::NextPictureClick() { ShowNextSlideshowPicture(); }
+void TForm1::NextPictureClick() { SlideshowChangeDue(); }
 
-void TForm1::SlideshowTimerTimer(ui::Timer&) { ShowNextSlideshowPicture(); }
+void TForm1::SlideshowTimerTimer(ui::Timer&) { SlideshowChangeDue(); }
+
+bool TForm1::SlideshowMustWait() const {
+  // A change during a drag would be undone by the drag's next step, and one
+  // under a dialog or box of ours would change what the user is answering.
+  return ImgView321.CaptureLayer() != nullptr || modalDepth_ > 0;
+}
+
+void TForm1::SlideshowChangeDue() {
+  if (SlideshowMustWait()) {
+    slideshowWaiting_ = true;
+    return;
+  }
+  ShowNextSlideshowPicture();
+}
+
+void TForm1::SlideshowMayRun() {
+  // Runs from the message loop once the drag or box is done with, never in
+  // the middle of the handler that showed the box.
+  if (slideshowWaiting_ && !SlideshowMustWait())
+    Os().PostMessage(Handle(), kSlideshowDueMessage, 0, 0);
+}
+
+bool TForm1::OnSlideshowMessage(std::uint32_t msg) {
+  if (msg != kSlideshowDueMessage) return false;
+  if (slideshowWaiting_ && !SlideshowMustWait()) {
+    slideshowWaiting_ = false;
+    ShowNextSlideshowPicture();
+  }
+  return true;
+}
+
+TForm1::ModalScope::ModalScope(TForm1& form) : form_(form) { ++form_.modalDepth_; }
+
+TForm1::ModalScope::~ModalScope() {
+  if (--form_.modalDepth_ == 0) form_.SlideshowMayRun();
+}
+
+void TForm1::UpdateTrayTip() {
+  std::wstring tip = kTrayTitle;
+  if (!SlideshowFolder.empty()) {
+    background::SlideshowState state;
+    state.picture = PicturePath;
+    state.stopped = SlideshowStopped;
+    state.skippedAtLastChange = slideshowSkipped_;
+    if (SlideshowTimer.Enabled()) {
+      const os::LocalTime now = Os().GetLocalTime();
+      const int at = now.hour * 60 + now.minute + SlideshowMinutes;
+      state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
+                         (at >= 24 * 60 ? L" tomorrow" : L"");
+    }
+    tip = background::SlideshowTip(kTrayTitle, state);
+  }
+  if (tip == IconData.tip || IconData.uID == 0) return;
+  IconData.tip = tip;
+  Os().ShellNotifyIcon(os::win::kNimModify, IconData);
+}
 
 TForm1::PictureChange TForm1::ChangePicture(const std::wstring& path) {
   PictureChange change;
@@ -64,6 +141,7 @@ TForm1::PictureChange TForm1::ChangePicture(const std::wstring& path) {
   try {
     change.applied = LoadPictureIntoView(path) == PictureLoad::Loaded;
     if (!change.applied) {
+      ImgView321.ClearBitmap();
       viewEmptied = change.tooSmall = true;
       change.reason = background::TooSmallReason();
     }
@@ -99,24 +177,38 @@ bool TForm1::ShowNextSlideshowPicture() {
     ~Done() { flag = false; }
   } done{slideshowChanging_};
 
-  const auto names = Os().ListFiles(SlideshowFolder);
+  const std::wstring folder =
+      background::SlideshowFolderPath(SlideshowFolder, background::AppDir(Os()));
+  const auto names = Os().ListFiles(folder);
   std::vector<std::wstring> notes;
   bool applied = false;
+  slideshowSkipped_ = 0;
   if (names) {
+    std::wstring firstSkipped, firstReason;
+    const auto compare = [this](const std::wstring& a, const std::wstring& b) {
+      return Os().StrCmpLogical(a, b);
+    };
     for (const std::wstring& path :
-         background::SlideshowCandidates(SlideshowFolder, *names, PicturePath)) {
+         background::SlideshowCandidates(folder, *names, PicturePath, compare)) {
       try {
         const PictureChange change = ChangePicture(path);
         if (!change.applied) {
-          notes.push_back(background::SkippedNote(background::FileNameOf(path), change.reason));
+          if (slideshowSkipped_++ == 0) {
+            firstSkipped = path;
+            firstReason = change.reason;
+          }
           continue;
         }
       } catch (const Error& e) {
-        notes.push_back(e.Message());  // taken, but the Start Screen refused it
+        // Taken, but the Start Screen refused it.
+        notes.push_back(background::OneLine(e.Message()));
       }
       applied = true;
       break;
     }
+    if (slideshowSkipped_ > 0)
+      notes.insert(notes.begin(),
+                   background::SkippedNote(firstSkipped, firstReason, slideshowSkipped_));
     if (!applied) notes.push_back(background::NoPictureNote(SlideshowFolder));
   } else {
     notes.push_back(background::MissingFolderNote(SlideshowFolder));
@@ -127,8 +219,9 @@ bool TForm1::ShowNextSlideshowPicture() {
   if (!notes.empty()) {
     std::wstring text;
     for (const std::wstring& note : notes) text += (text.empty() ? L"" : L"; ") + note;
-    ShowStatus(text);
+    ShowNote(text);
   }
+  UpdateTrayTip();
   return applied;
 }
 

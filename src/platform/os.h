@@ -81,7 +81,13 @@ inline constexpr std::int32_t kShcneAssocChanged = 0x08000000;
 inline constexpr std::uint32_t kShcnfIdList = 0;
 
 inline constexpr std::uint32_t kNimAdd = 0;
+inline constexpr std::uint32_t kNimModify = 1;
 inline constexpr std::uint32_t kNimDelete = 2;
+
+inline constexpr std::uint32_t kCpAcp = 0;
+inline constexpr std::uint32_t kCpUtf8 = 65001;
+
+inline constexpr std::uint32_t kMoveFileReplaceExisting = 1;
 }  // namespace win
 
 // BLENDFUNCTION, byte for byte.
@@ -97,6 +103,12 @@ struct Point {
   int x = 0;
   int y = 0;
   bool operator==(const Point&) const = default;
+};
+
+// The time of day on the user's clock.
+struct LocalTime {
+  int hour = 0;
+  int minute = 0;
 };
 
 struct Version {
@@ -159,6 +171,8 @@ class Os {
   // --- time ----------------------------------------------------------------
   virtual void Sleep(std::uint32_t ms) = 0;
   virtual std::uint64_t TickCount() = 0;
+  // GetLocalTime.
+  virtual LocalTime GetLocalTime() = 0;
 
   // --- shell ---------------------------------------------------------------
   virtual void ShellExecuteW(Hwnd owner, const std::wstring& operation, const std::wstring& file,
@@ -206,6 +220,25 @@ class Os {
   // gives them; nothing when the folder cannot be listed (missing, not a
   // folder, no access). `folder` may end in a backslash.
   virtual std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) = 0;
+  // CreateFileW(CREATE_ALWAYS) and WriteFile: the file holds exactly `bytes`,
+  // or false with the reason left for GetLastError.
+  virtual bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) = 0;
+  // MoveFileExW(from, to, flags).
+  virtual bool MoveFileEx(const std::wstring& from, const std::wstring& to,
+                          std::uint32_t flags) = 0;
+
+  // --- text in a code page -------------------------------------------------
+  // MultiByteToWideChar(codePage, 0, ...): the bytes as the system reads text
+  // of that code page.
+  virtual std::wstring MultiByteToWideChar(std::uint32_t codePage,
+                                           const std::vector<std::uint8_t>& bytes) = 0;
+  // WideCharToMultiByte(codePage, 0, ..., NULL, NULL): a character the code
+  // page lacks becomes its closest match, or the code page's default one.
+  virtual std::vector<std::uint8_t> WideCharToMultiByte(std::uint32_t codePage,
+                                                        const std::wstring& text) = 0;
+  // StrCmpLogicalW: below, at or above 0 as `a` comes before, with or after
+  // `b` in the order Explorer shows names (numbers by value, case ignored).
+  virtual int StrCmpLogical(const std::wstring& a, const std::wstring& b) = 0;
 
   // --- picture decoding ----------------------------------------------------
   // Decodes a picture of a format other than Bmp (which the portable reader

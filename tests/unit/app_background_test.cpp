@@ -32,8 +32,12 @@ class PictureSize : public BackgroundTest, public ::testing::WithParamInterface<
 
 TEST_P(PictureSize, SmallPicturesAreRejectedAndTheViewEmptied) {
   Start();
+  int widthWhileBoxShown = -1;
+  ui.onMessageBox = [&](const headless::MessageBoxRecord&) {
+    widthWhileBoxShown = form->ImgView321.Bitmap().Width();
+  };
   LoadPicture(kPicture, GetParam().w, GetParam().h);
-  EXPECT_EQ(form->PicturePath, kPicture);
+  EXPECT_EQ(form->PicturePath, GetParam().accepted ? kPicture : L"");
   if (GetParam().accepted) {
     EXPECT_TRUE(ui.messageBoxes.empty());
     EXPECT_EQ(form->ImgView321.Bitmap().Width(), GetParam().w);
@@ -42,10 +46,50 @@ TEST_P(PictureSize, SmallPicturesAreRejectedAndTheViewEmptied) {
     ASSERT_EQ(MessageTexts(),
               std::vector<std::wstring>{L"This picture is too small, select another one."});
     EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
+    // The box comes first, over the picture it refuses; the view empties after.
+    EXPECT_EQ(widthWhileBoxShown, GetParam().w);
     EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
     EXPECT_FALSE(form->Seleccionador->Visible());
   }
 }
+
+// A failed attempt never becomes the saved picture: after it, "Apply && Save"
+// stores the picture that was accepted before, whichever way the attempt came.
+struct FailedAttemptCase {
+  const char* what;
+  std::vector<std::uint8_t> bytes;  // of C:\Pictures\bad.bmp
+  bool dropped;
+};
+
+class FailedAttempt : public BackgroundTest,
+                      public ::testing::WithParamInterface<FailedAttemptCase> {};
+
+TEST_P(FailedAttempt, LeavesPicturePathAndTheSavedPictureAsTheyWere) {
+  const FailedAttemptCase& c = GetParam();
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  const std::wstring bad = L"C:\\Pictures\\bad.bmp";
+  desktop.WriteFile(bad, c.bytes);
+  if (c.dropped) {
+    ASSERT_TRUE(ui.DropFiles(*form, {bad}));
+  } else {
+    ui.dialogAnswers.push_back(bad);
+    form->btnLoadPicture.UserClick();
+  }
+  ASSERT_EQ(ui.messageBoxes.size(), 1u) << c.what;
+  EXPECT_EQ(form->PicturePath, kPicture) << c.what;
+  // A too-small picture leaves the view empty, and then there is nothing to apply.
+  if (form->ImgView321.Bitmap().Empty()) LoadPicture(kPicture, 800, 600);
+  form->btnPreview.UserClick();
+  EXPECT_THAT(Ini(), ::testing::HasSubstr("Picture=C:\\Pictures\\wide.bmp\r\n")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedAttempt,
+    ::testing::Values(FailedAttemptCase{"too small, chosen", BmpFile(100, 50), false},
+                      FailedAttemptCase{"too small, dropped", BmpFile(100, 50), true},
+                      FailedAttemptCase{"not a picture, chosen", {'B', 'M', 'x'}, false},
+                      FailedAttemptCase{"not a picture, dropped", {'B', 'M', 'x'}, true}));
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureSize,
                          ::testing::Values(SizeCase{160, 64, true}, SizeCase{159, 64, false},
@@ -126,7 +170,7 @@ TEST_P(BadFile, IsReportedAndThePreviousPictureStays) {
       << Narrow(ui.messageBoxes[0].text);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_EQ(form->Seleccionador->Location(), before);
-  EXPECT_EQ(form->PicturePath, path);
+  EXPECT_EQ(form->PicturePath, kPicture);
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }

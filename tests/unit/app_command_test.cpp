@@ -204,7 +204,7 @@ class VerbTest : public CommandTest {
     std::intptr_t result = 0;
     form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
     for (const ui::MenuItem& m : ui.shownMenus.back().items)
-      if (m.text == L"Add to Explorer's picture menu") return m.checked;
+      if (ui::WithoutAccessKeys(m.text) == L"Add to Explorer's picture menu") return m.checked;
     ADD_FAILURE() << "no verb entry";
     return false;
   }

@@ -190,11 +190,17 @@ std::uint32_t Desktop::ScanCodeOf(std::uint32_t vk) {
 
 std::filesystem::path Desktop::HostPath(const std::wstring& windowsPath) const {
   std::wstring p = windowsPath;
+  // The "\\?\" prefix only turns off the system's own path parsing.
+  if (p.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    p = L"\\\\" + p.substr(8);
+  } else if (p.rfind(L"\\\\?\\", 0) == 0) {
+    p = p.substr(4);
+  }
   std::replace(p.begin(), p.end(), L'/', L'\\');
   std::filesystem::path out = root_;
   std::size_t start = 0;
   if (p.size() >= 2 && p[1] == L':') {
-    out /= ToUtf8(std::wstring(1, UpperChar(p[0])));
+    out /= ToUtf8(std::wstring(1, FoldCase(p[0])));
     start = 2;
   } else if (p.rfind(L"\\\\", 0) == 0) {
     out /= "UNC";
@@ -253,7 +259,7 @@ void Desktop::AddLibrary(
   WriteFile(windowsPath, std::string_view("MZ"));
   Library lib;
   for (auto& [key, bytes] : resources)
-    lib.resources[{ToUpper(key.first), key.second}] = std::move(bytes);
+    lib.resources[{FoldCase(key.first), key.second}] = std::move(bytes);
   libraries[HostPath(windowsPath).string()] = std::move(lib);
 }
 
@@ -271,27 +277,27 @@ std::wstring Desktop::RegPathKey(const std::wstring& keyPath) {
     }
     start = end + 1;
   }
-  return ToUpper(out);
+  return FoldCase(out);
 }
 
 void Desktop::SetRegValue(const std::wstring& keyPath, const std::wstring& name, std::uint32_t type,
                           std::vector<std::uint8_t> data) {
   CreateRegKey(keyPath);
-  regKeys[RegPathKey(keyPath)].values[ToUpper(name)] = {name, os::RegValue{type, std::move(data)}};
+  regKeys[RegPathKey(keyPath)].values[FoldCase(name)] = {name, os::RegValue{type, std::move(data)}};
 }
 
 std::optional<os::RegValue> Desktop::GetRegValue(const std::wstring& keyPath,
                                                  const std::wstring& name) const {
   auto key = regKeys.find(RegPathKey(keyPath));
   if (key == regKeys.end()) return std::nullopt;
-  auto value = key->second.values.find(ToUpper(name));
+  auto value = key->second.values.find(FoldCase(name));
   if (value == key->second.values.end()) return std::nullopt;
   return value->second.second;
 }
 
 void Desktop::DeleteRegValue(const std::wstring& keyPath, const std::wstring& name) {
   auto key = regKeys.find(RegPathKey(keyPath));
-  if (key != regKeys.end()) key->second.values.erase(ToUpper(name));
+  if (key != regKeys.end()) key->second.values.erase(FoldCase(name));
 }
 
 void Desktop::CreateRegKey(const std::wstring& keyPath) {

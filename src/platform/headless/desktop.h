@@ -174,6 +174,9 @@ class Desktop {
   // blocked); Advance fires the timers that fall due, in time order (ties by
   // timer id), each at its own due time, and may fire one several times.
   std::uint64_t Now() const { return now_; }
+  // The user's clock (GetLocalTime) shows this time of day, in minutes after
+  // midnight, when the virtual clock is at 0.
+  std::uint64_t clockStartMinutes = 9 * 60;
   void Advance(std::uint64_t ms);
   void SleepFor(std::uint64_t ms) { now_ += ms; }
   // Replaces an existing timer with that id, restarting its interval. A tick

@@ -14,7 +14,6 @@ namespace {
 using namespace os::win;
 
 constexpr std::int32_t kErrorBadPathname = 161;
-constexpr std::uint32_t kNimModify = 1;
 
 std::string Q(const std::wstring& text) { return "\"" + ToUtf8(text) + "\""; }
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
@@ -187,7 +186,7 @@ bool HeadlessOs::PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wP
 std::uint32_t HeadlessOs::RegisterWindowMessage(const std::wstring& name) {
   Log("RegisterWindowMessageW(" + Q(name) + ")");
   if (auto e = desktop_.TakeFailure("RegisterWindowMessageW")) return Fail(*e), 0;
-  const std::wstring key = ToUpper(name);
+  const std::wstring key = FoldCase(name);
   auto it = messages_.find(key);
   if (it != messages_.end()) return it->second;
   const auto number = static_cast<std::uint32_t>(0xC000 + messages_.size());
@@ -240,6 +239,12 @@ void HeadlessOs::Sleep(std::uint32_t ms) {
 std::uint64_t HeadlessOs::TickCount() {
   Log("GetTickCount64()");
   return desktop_.Now();
+}
+
+os::LocalTime HeadlessOs::GetLocalTime() {
+  Log("GetLocalTime()");
+  const std::uint64_t minutes = (desktop_.clockStartMinutes + desktop_.Now() / 60000) % (24 * 60);
+  return {static_cast<int>(minutes / 60), static_cast<int>(minutes % 60)};
 }
 
 // --- shell ---------------------------------------------------------------------
@@ -457,6 +462,60 @@ std::optional<std::vector<std::wstring>> HeadlessOs::ListFiles(const std::wstrin
   return names;
 }
 
+bool HeadlessOs::WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+  Log("WriteFile(" + Q(path) + ", " + U(bytes.size()) + ")");
+  if (auto e = desktop_.TakeFailure("WriteFile")) return Fail(*e);
+  const std::filesystem::path host = desktop_.HostPath(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(host, ec)) return Fail(kErrorAccessDenied);
+  if (!std::filesystem::is_directory(host.parent_path(), ec)) return Fail(3);  // path not found
+  std::ofstream stream(host, std::ios::binary | std::ios::trunc);
+  stream.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  if (!stream) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+bool HeadlessOs::MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) {
+  Log("MoveFileExW(" + Q(from) + ", " + Q(to) + ", " + U(flags) + ")");
+  if (auto e = desktop_.TakeFailure("MoveFileExW")) return Fail(*e);
+  const std::filesystem::path source = desktop_.HostPath(from), target = desktop_.HostPath(to);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(source, ec)) return Fail(kErrorFileNotFound);
+  if (std::filesystem::is_directory(target, ec)) return Fail(kErrorAccessDenied);
+  if (!std::filesystem::is_directory(target.parent_path(), ec)) return Fail(3);
+  if (std::filesystem::exists(target, ec) && !(flags & kMoveFileReplaceExisting))
+    return Fail(183);  // already exists
+  std::filesystem::rename(source, target, ec);
+  if (ec) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+// --- text ----------------------------------------------------------------------
+
+std::wstring HeadlessOs::MultiByteToWideChar(std::uint32_t codePage,
+                                             const std::vector<std::uint8_t>& bytes) {
+  Log("MultiByteToWideChar(" + U(codePage) + ", " + U(bytes.size()) + ")");
+  if (codePage == kCpAcp) return ini::AnsiToText(bytes);
+  if (codePage == kCpUtf8) return ini::Utf8ToText(bytes);
+  Fail(sim::kErrorInvalidParameter);
+  return {};
+}
+
+std::vector<std::uint8_t> HeadlessOs::WideCharToMultiByte(std::uint32_t codePage,
+                                                          const std::wstring& text) {
+  Log("WideCharToMultiByte(" + U(codePage) + ", " + Q(text) + ")");
+  if (codePage == kCpAcp) return ini::TextToAnsi(text);
+  if (codePage == kCpUtf8) return ini::TextToUtf8(text);
+  Fail(sim::kErrorInvalidParameter);
+  return {};
+}
+
+// Not logged: a sort asks it thousands of times and it has no effect.
+int HeadlessOs::StrCmpLogical(const std::wstring& a, const std::wstring& b) {
+  return CompareLogically(a, b);
+}
+
 gfx::Bitmap32 HeadlessOs::DecodePicture(gfx::PictureFormat format,
                                         const std::vector<std::uint8_t>& bytes) {
   Log(std::string("DecodePicture(\"") + FormatName(format) + "\", " + U(bytes.size()) + ")");
@@ -534,7 +593,7 @@ std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadResource(os::Module mod
   if (loaded == modules_.end()) return Fail(sim::kErrorInvalidHandle), std::nullopt;
   auto lib = desktop_.libraries.find(loaded->second.hostPath);
   if (lib == desktop_.libraries.end()) return Fail(sim::kErrorModNotFound), std::nullopt;
-  auto res = lib->second.resources.find({ToUpper(type), id});
+  auto res = lib->second.resources.find({FoldCase(type), id});
   if (res == lib->second.resources.end())
     return Fail(1814), std::nullopt;  // resource name not found
   return res->second;

@@ -183,6 +183,7 @@ void HeadlessUi::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::ws
 std::optional<std::wstring> HeadlessUi::OpenPictureDialog(
     ui::Form*, const std::vector<ui::FilterEntry>& filters, int* filterIndex) {
   dialogs.push_back({filters, *filterIndex, {}});
+  if (whileDialogOpen) whileDialogOpen();
   if (dialogAnswers.empty()) return std::nullopt;
   auto answer = dialogAnswers.front();
   dialogAnswers.pop_front();
@@ -231,8 +232,9 @@ int HeadlessUi::ShowPopupMenu(ui::PopupMenu& menu, ui::Form&, os::Point screenPo
   const ui::MenuItem* item = nullptr;
   for (const std::wstring& text : path) {
     if (!level) return 0;
-    auto it = std::find_if(level->begin(), level->end(),
-                           [&](const ui::MenuItem& m) { return !m.separator && m.text == text; });
+    auto it = std::find_if(level->begin(), level->end(), [&](const ui::MenuItem& m) {
+      return !m.separator && ui::WithoutAccessKeys(m.text) == text;
+    });
     // A disabled entry cannot be opened or chosen.
     if (it == level->end() || !it->enabled) return 0;
     item = &*it;
@@ -245,6 +247,7 @@ std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::ws
                                                         const std::wstring& initialFolder) {
   folderDialogs.push_back({title, initialFolder});
   desktop_.LogCall("IFileOpenDialog::Show(FOS_PICKFOLDERS)");
+  if (whileDialogOpen) whileDialogOpen();
   if (folderAnswers.empty()) return std::nullopt;
   auto answer = folderAnswers.front();
   folderAnswers.pop_front();

@@ -43,6 +43,9 @@ class HeadlessUi : public ui::Backend {
   std::vector<MessageBoxRecord> messageBoxes;
   // Called while a message box is up (it is modal: the caller waits).
   std::function<void(const MessageBoxRecord&)> onMessageBox;
+  // Called while an open-picture dialog or a folder picker is up, before the
+  // user answers it (time may pass there: timers fire, as in its modal loop).
+  std::function<void()> whileDialogOpen;
   // The answers to the next open-picture dialogs: a path, or nothing for Cancel.
   std::deque<std::optional<std::wstring>> dialogAnswers;
   // The filter (0-based) the user selects in the next dialogs before choosing
@@ -58,7 +61,8 @@ class HeadlessUi : public ui::Backend {
   };
   std::vector<PopupMenuRecord> shownMenus;
   // The user's choices in the next popup menus, each as the texts leading to
-  // the entry ({"Change picture every", "1 minute"}); an empty path, or none
+  // the entry as the user reads them, without access-key marks
+  // ({"Change picture every", "1 minute"}); an empty path, or none
   // queued, closes the menu without a choice. As on Windows, a disabled
   // entry, a separator or a submenu's own entry chooses nothing.
   std::deque<std::vector<std::wstring>> menuChoices;

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/gfx/polygon.h"
 #include "platform/gfx/stretch.h"
+#include "platform/names.h"
 
 namespace veltrane::ui {
 
@@ -270,17 +271,20 @@ void ComboBox::SetItemIndex(int index) {
 
 void ComboBox::UserSelect(int index) { SetItemIndex(index); }
 
-static bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+std::wstring WithoutAccessKeys(const std::wstring& text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
 }
 
 void ComboBox::UserEdit(const std::wstring& text) {
   Control::SetText(text);
   itemIndex_ = -1;
   for (std::size_t i = 0; i < items_.size(); ++i)
-    if (SameIgnoringCase(items_[i], text)) {
+    if (EqualNoCase(items_[i], text)) {
       itemIndex_ = static_cast<int>(i);
       break;
     }

@@ -530,6 +530,7 @@ class Timer {
 
 // One entry of a popup menu: a command, a separator or a submenu.
 struct MenuItem {
+  // "&" marks the next character as the entry's access key; "&&" shows "&".
   std::wstring text;
   bool separator = false;
   bool checked = false;
@@ -548,6 +549,9 @@ struct MenuItem {
     return m;
   }
 };
+
+// A menu entry's text as the user reads it, without its access-key marks.
+std::wstring WithoutAccessKeys(const std::wstring& text);
 
 // The open-picture dialog as a component of a form: it opens on the filter
 // the user chose the last time within this run.

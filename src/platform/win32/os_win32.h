@@ -26,6 +26,7 @@
 #undef RegQueryValueEx
 #undef RegSetValueEx
 #undef RegDeleteValue
+#undef MoveFileEx
 #undef RegDeleteKey
 #undef GetFullPathName
 
@@ -66,6 +67,7 @@ class Win32Os final : public os::Os {
 
   void Sleep(std::uint32_t ms) override;
   std::uint64_t TickCount() override;
+  os::LocalTime GetLocalTime() override;
 
   void ShellExecuteW(os::Hwnd owner, const std::wstring& operation, const std::wstring& file,
                      int showCmd) override;
@@ -94,6 +96,13 @@ class Win32Os final : public os::Os {
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
                                                     std::wstring* error) override;
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
+  bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
+  bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;
+  std::wstring MultiByteToWideChar(std::uint32_t codePage,
+                                   const std::vector<std::uint8_t>& bytes) override;
+  std::vector<std::uint8_t> WideCharToMultiByte(std::uint32_t codePage,
+                                                const std::wstring& text) override;
+  int StrCmpLogical(const std::wstring& a, const std::wstring& b) override;
 
   gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                               const std::vector<std::uint8_t>& bytes) override;
