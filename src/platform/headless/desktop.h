@@ -23,7 +23,7 @@
 //   Sleep(ms)  GetTickCount64()
 //   ShellExecuteW(owner, "op", "file", show)  ShellExecuteA(owner, "op", "file", show)
 //   SHChangeNotify(eventId, flags)     Shell_NotifyIconW(message, uID)
-//   GetSystemMetrics(index)  GetVersionExW()  SetPriorityClass(class)  GetPriorityClass()
+//   GetSystemMetrics(index)  GetVersionExW()  SetPriorityClass(class)
 //   GetWindowsDirectoryW()  GetModuleFileNameW()  CommandLineToArgvW()
 //   OpenProcessToken(access)  GetTokenInformation(token, class)  CloseHandle(handle)
 //   GetLastError()  FormatMessageW(code)
@@ -36,7 +36,8 @@
 //   RegQueryValueExW(key, "name", bufferBytes)  RegSetValueExW(key, "name", type, byteCount)
 //   RegDeleteValueW(key, "name")  RegCloseKey(key)
 //   DefWindowProcW(hwnd, msg, wParam, lParam)
-// The headless ui backend adds its own entries through LogCall.
+// The headless ui backend adds its own entries through LogCall, among them
+//   SetForegroundWindow(hwnd)          a form brought to the front
 #pragma once
 
 #include <cstdint>
