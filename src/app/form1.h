@@ -172,9 +172,7 @@ class TForm1 : public ui::Form {
   void ConnectBackgroundHandlers();
   void ConnectShellHandlers();
   void StartUpPatterns();
-  void StartUpRowCount();
   void StartUpTray();
-  void StartUpRunAtLogOn();
   void LoadSettings();
   // The steps after the user chose a picture file, in the dialog or by a drop.
   void LoadChosenPicture(const std::wstring& path);
