@@ -181,7 +181,7 @@ TEST_F(BackgroundTest, AFileOverTheReadLimitIsRefusedFromItsSizeAlone) {
   EXPECT_EQ(MessageTexts(),
             std::vector<std::wstring>{
                 L"Cannot open file \"C:\\Pictures\\huge.bmp\". The file is too large "
-                L"to read (536870913 bytes; at most 536870912 bytes are read)."});
+                L"to read (536870913 bytes; at most 536870912 bytes are read)"});
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
 }
 

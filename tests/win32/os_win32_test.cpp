@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "background/picture_file.h"
 #include "platform/error.h"
 #include "platform/win32/dib.h"
 
 namespace veltrane::win32 {
 namespace {
 
-using background::kMaxReadFileBytes;
 using gfx::Argb;
 using namespace os::win;
 
@@ -235,7 +233,8 @@ TEST(Win32Os, ReadFileGivesTheSystemsReasonOrRefusesHugeFiles) {
   EXPECT_EQ(error, os.FormatSystemMessage(ERROR_SHARING_VIOLATION));
   ::CloseHandle(locked);
 
-  // A sparse file just over the limit: refused from its size alone.
+  // A sparse file just over the program's limit: refused from its size alone.
+  constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;
   const std::wstring huge = dir.File(L"huge.bin");
   HANDLE file = ::CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   LARGE_INTEGER size;
