@@ -61,6 +61,12 @@ void TForm1::BuildSystrayMenu() {
   items[3].text = L"Change picture every";
   items[3].submenu = std::move(intervals);
   items.push_back(ui::MenuItem::Separator());
+  ui::MenuItem verb;
+  verb.text = L"Add to Explorer's picture menu";
+  verb.checked = ExplorerVerb;
+  verb.onClick = [this] { ExplorerVerbClick(); };
+  items.push_back(std::move(verb));
+  items.push_back(ui::MenuItem::Separator());
   ui::MenuItem exit;
   exit.text = L"Exit";
   exit.onClick = [this] { btnExitClick(btnExit); };
@@ -96,6 +102,11 @@ bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t l
       BringToFront();
       Os().SwitchToThisWindow(Handle(), true);
     }
+    *result = 0;
+    return true;
+  }
+  if (msg == kRunCommandsMessage) {
+    RunPendingCommands();
     *result = 0;
     return true;
   }

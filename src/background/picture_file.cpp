@@ -33,6 +33,20 @@ std::vector<ui::FilterEntry> PictureFilters() {
   return filters;
 }
 
+std::vector<std::wstring> PictureExtensions() {
+  std::vector<std::wstring> extensions;
+  const std::wstring all = PictureFilters().front().pattern;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find(L';', start);
+    if (end == std::wstring::npos) end = all.size();
+    const std::wstring pattern = all.substr(start, end - start);
+    if (pattern.rfind(L"*.", 0) == 0) extensions.push_back(pattern.substr(1));
+    start = end + 1;
+  }
+  return extensions;
+}
+
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
   std::wstring reason;
   std::uint64_t tooLarge = 0;

@@ -20,6 +20,8 @@ inline constexpr int kInitialSelectionWidth = 160;
 
 // The open dialog's filter entries, "All" first.
 std::vector<ui::FilterEntry> PictureFilters();
+// The extensions the dialog's "All" entry offers, with their dot: ".jpg", ...
+std::vector<std::wstring> PictureExtensions();
 
 // Files larger than this are refused rather than read into memory.
 inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;

@@ -32,18 +32,10 @@ std::wstring WithoutTrailingSeparators(std::wstring folder) {
   return folder;
 }
 
-// ".jpg", ".jpeg", ... from the "All" entry of the open dialog.
-std::vector<std::wstring> PictureExtensions() {
-  std::vector<std::wstring> extensions;
-  const std::wstring all = PictureFilters().front().pattern;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find(L';', start);
-    if (end == std::wstring::npos) end = all.size();
-    const std::wstring pattern = all.substr(start, end - start);
-    if (pattern.rfind(L"*.", 0) == 0) extensions.push_back(Folded(pattern.substr(1)));
-    start = end + 1;
-  }
+// The open dialog's extensions, in one case for comparing.
+std::vector<std::wstring> FoldedPictureExtensions() {
+  std::vector<std::wstring> extensions = PictureExtensions();
+  for (std::wstring& extension : extensions) extension = Folded(extension);
   return extensions;
 }
 }  // namespace
@@ -63,7 +55,7 @@ std::uint32_t SlideshowIntervalMs(int minutes) {
 }
 
 bool IsSlideshowPicture(const std::wstring& fileName) {
-  static const std::vector<std::wstring> kExtensions = PictureExtensions();
+  static const std::vector<std::wstring> kExtensions = FoldedPictureExtensions();
   const auto dot = fileName.find_last_of(L'.');
   if (dot == std::wstring::npos) return false;
   const std::wstring extension = Folded(fileName.substr(dot));
