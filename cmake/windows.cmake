@@ -5,21 +5,20 @@ set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
 # GCC cannot align the stack to 32 bytes on Windows: any 256-bit value the
 # AVX2 kernels spill is moved with unaligned instructions, at no cost.
-target_compile_options(veltrane_portable PRIVATE -Wa,-muse-unaligned-vector-move)
+target_compile_options(veltrane_gfx PRIVATE -Wa,-muse-unaligned-vector-move)
 
-file(GLOB VELTRANE_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
-list(FILTER VELTRANE_WIN32_SOURCES EXCLUDE REGEX ".*/winmain\\.cpp$")
-add_library(veltrane_win32 STATIC ${VELTRANE_WIN32_SOURCES})
-target_include_directories(veltrane_win32 PUBLIC src)
+# The backend knows the layers below the boundary only; the program's
+# entry point, outside it, joins it to the application.
+veltrane_layer(veltrane_win32 PATHS platform/win32 SOURCES platform/win32/*.cpp
+  EXCLUDE ".*/winmain\\.cpp$" LINKS veltrane_ui)
 target_compile_definitions(veltrane_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                            _WIN32_WINNT=0x0602 WINVER=0x0602)
-target_compile_options(veltrane_win32 PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_win32 PUBLIC veltrane_portable
+target_link_libraries(veltrane_win32 PUBLIC
   windowscodecs ole32 oleaut32 uuid comctl32 comdlg32 shell32 shlwapi gdi32 user32 advapi32 msimg32 uxtheme)
 
 add_executable(veltrane WIN32 src/platform/win32/winmain.cpp src/platform/win32/res/veltrane.rc)
 target_compile_options(veltrane PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane PRIVATE veltrane_win32)
+target_link_libraries(veltrane PRIVATE veltrane_portable veltrane_win32)
 target_link_options(veltrane PRIVATE ${VELTRANE_STATIC_LINK} -municode)
 # What we ship carries no symbols or debug sections (the static runtime brings
 # its own); they stay beside the program in veltrane.debug, linked by name,
@@ -41,7 +40,7 @@ file(GLOB VELTRANE_WINTEST_SOURCES CONFIGURE_DEPENDS
 add_executable(veltrane_wintests ${VELTRANE_WINTEST_SOURCES})
 target_include_directories(veltrane_wintests PRIVATE tests)
 target_compile_options(veltrane_wintests PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_wintests PRIVATE veltrane_win32 gtest gmock)
+target_link_libraries(veltrane_wintests PRIVATE veltrane_portable veltrane_win32 gtest gmock)
 target_link_options(veltrane_wintests PRIVATE ${VELTRANE_STATIC_LINK})
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
@@ -58,5 +57,5 @@ target_link_options(veltrane_probe PRIVATE ${VELTRANE_STATIC_LINK} -municode)
 # Loading a large picture: our path against a bare system decode, under Wine.
 add_executable(veltrane_loadbench bench/win32/load_bench.cpp)
 target_compile_options(veltrane_loadbench PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_loadbench PRIVATE veltrane_win32 psapi)
+target_link_libraries(veltrane_loadbench PRIVATE veltrane_portable veltrane_win32 psapi)
 target_link_options(veltrane_loadbench PRIVATE ${VELTRANE_STATIC_LINK})

@@ -221,9 +221,7 @@ class TForm1 : public ui::Form {
   ScreenSize Screen();
   void SetSelectionLimits(ScreenSize screen);
   void StartUpPatterns();
-  void StartUpRowCount();
   void StartUpTray();
-  void StartUpRunAtLogOn();
   void LoadSettings();
   // The steps after the user chose a picture file, in the dialog or by a drop.
   void LoadChosenPicture(const std::wstring& path);

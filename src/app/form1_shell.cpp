@@ -49,8 +49,6 @@ void TForm1::Image502x52Click(ui::Control&) {
   shell::PressEnter(Os());
 }
 
-void TForm1::StartUpRowCount() { ReadRowCount(); }
-
 void TForm1::ReadRowCount() {
   const shell::RowCountRead read = shell::ReadRowCountValue(Os());
   if (!read.keyOpened) {

@@ -7,6 +7,7 @@
 #include "background/settings_file.h"
 #include "background/slideshow.h"
 #include "platform/error.h"
+#include "platform/scope_exit.h"
 
 namespace veltrane::app {
 
@@ -172,10 +173,7 @@ bool TForm1::ShowNextSlideshowPicture() {
   // waits for the next one.
   if (SlideshowFolder.empty() || slideshowChanging_) return false;
   slideshowChanging_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{slideshowChanging_};
+  const ScopeExit done([this] { slideshowChanging_ = false; });
 
   const std::wstring folder =
       background::SlideshowFolderPath(SlideshowFolder, background::AppDir(Os()));

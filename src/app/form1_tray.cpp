@@ -11,7 +11,10 @@ namespace veltrane::app {
 
 namespace {
 constexpr std::uint32_t kTrayIconId = 100;
-constexpr std::uint32_t kTrayFlags = 7;  // NIF_MESSAGE | NIF_ICON | NIF_TIP
+// NIF_MESSAGE | NIF_ICON | NIF_TIP: the record's callback message, icon and
+// tip are valid, and only they. Any other flag would make the shell read a
+// field we leave empty (a balloon, a state, a GUID) as meant.
+constexpr std::uint32_t kTrayFlags = 7;
 constexpr std::uint32_t kTrayCallbackMessage = os::win::kWmUser + 1;
 // The tray record's size tells the shell which fields it carries: the full
 // record (with guidItem and hBalloonIcon) from Vista on, the one before it
@@ -31,9 +34,6 @@ void TForm1::StartUpTray() {
   IconData.hasIcon = true;
   IconData.tip = L"Brindock";
   Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
-  // The menu's slideshow runs from here on, whatever later start-up steps do.
-  StartUpSlideshow();
-  StartUpExplorerVerb();
 }
 
 void TForm1::FormDestroy() {

@@ -49,12 +49,16 @@ std::vector<std::wstring> PictureExtensions() {
 
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
   std::wstring reason;
+  std::uint64_t tooLarge = 0;
   std::optional<std::vector<std::uint8_t>> bytes;
   try {
-    bytes = os.ReadFile(path, &reason);
+    bytes = os.ReadFile(path, kMaxReadFileBytes, &reason, &tooLarge);
   } catch (const std::bad_alloc&) {
     throw Error(path + L"\n" + gfx::kNotEnoughMemoryText);
   }
+  if (tooLarge > kMaxReadFileBytes)
+    reason = L"The file is too large to read (" + std::to_wstring(tooLarge) + L" bytes; at most " +
+             std::to_wstring(kMaxReadFileBytes) + L" bytes are read).";
   if (!bytes) throw Error(L"Cannot open file \"" + path + L"\". " + TrimSystemText(reason));
   return DecodePicture(os, path, *bytes);
 }

@@ -16,8 +16,12 @@ std::vector<ui::FilterEntry> PictureFilters();
 // The extensions the dialog's "All" entry offers, with their dot: ".jpg", ...
 std::vector<std::wstring> PictureExtensions();
 
+// Files larger than this are refused rather than read into memory.
+inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;
+
 // Reads and decodes the file. Throws veltrane::Error naming the file and the
-// system's reason when it cannot be read, or the decoder's message.
+// system's reason when it cannot be read (or its size when it is larger than
+// kMaxReadFileBytes), or the decoder's message.
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path);
 
 // Decodes the bytes of the file at `path` by the reader its name and first

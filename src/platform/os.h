@@ -29,7 +29,6 @@ inline constexpr Hkey kHkeyCurrentUser = 0x80000001u;
 inline constexpr std::uint32_t kKeyQueryValue = 0x0001;
 inline constexpr std::uint32_t kKeySetValue = 0x0002;
 inline constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
-inline constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
 inline constexpr std::uint32_t kKeyRead = 0x20019;
 inline constexpr std::uint32_t kKeyReadFallback =
     0x20009;  // STANDARD_RIGHTS_READ | QUERY | ENUMERATE
@@ -187,7 +186,6 @@ class Os {
   // The version the system reports to the program (GetVersionExW).
   virtual Version GetVersion() = 0;
   virtual bool SetPriorityClass(std::uint32_t priorityClass) = 0;
-  virtual std::uint32_t GetPriorityClass() = 0;
   // GetWindowsDirectoryW into a MAX_PATH buffer, without a trailing backslash.
   virtual std::wstring GetWindowsDirectory() = 0;
   // GetModuleFileNameW(NULL): the running program file's full path.
@@ -212,9 +210,13 @@ class Os {
   // GetFullPathNameW: `path` made absolute against the current directory,
   // "." and ".." resolved; the path unchanged when that fails.
   virtual std::wstring GetFullPathName(const std::wstring& path) = 0;
-  // The whole file, or nothing with the system's reason in *error.
+  // The whole file, or nothing with the system's reason in *error. A file
+  // larger than `maxBytes` is not read at all: nothing, with *error left as it
+  // was and the file's size in *tooLarge.
   virtual std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
-                                                            std::wstring* error) = 0;
+                                                            std::uint64_t maxBytes,
+                                                            std::wstring* error,
+                                                            std::uint64_t* tooLarge) = 0;
   // FindFirstFileW / FindNextFileW over "<folder>\\*": the names of the files
   // directly in `folder` (no folders, no "." or ".."), in the order the system
   // gives them; nothing when the folder cannot be listed (missing, not a

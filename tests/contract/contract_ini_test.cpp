@@ -19,7 +19,7 @@ class ContractIniTest : public ContractTest {
   }
   std::string Bytes(const std::wstring& path) {
     std::wstring error;
-    auto bytes = Os().ReadFile(path, &error);
+    auto bytes = Os().ReadFile(path, UINT64_MAX, &error, nullptr);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
   }
 };

@@ -118,15 +118,31 @@ TEST_F(ContractTest, FileExistsIsTrueForFilesOnly) {
 
 TEST_F(ContractTest, ReadingAMissingFileGivesTheSystemsReason) {
   std::wstring error;
-  EXPECT_FALSE(Os().ReadFile(Backend().TempDir() + L"absent.png", &error).has_value());
+  EXPECT_FALSE(
+      Os().ReadFile(Backend().TempDir() + L"absent.png", UINT64_MAX, &error, nullptr).has_value());
   EXPECT_FALSE(error.empty());
 }
 
 TEST_F(ContractTest, ReadingAFolderIsRefusedAsAccessDenied) {
   const std::wstring dir = Backend().TempDir();
   std::wstring error;
-  EXPECT_FALSE(Os().ReadFile(dir.substr(0, dir.size() - 1), &error).has_value());
+  EXPECT_FALSE(
+      Os().ReadFile(dir.substr(0, dir.size() - 1), UINT64_MAX, &error, nullptr).has_value());
   EXPECT_EQ(error, Os().FormatSystemMessage(kErrorAccessDenied));
+}
+
+TEST_F(ContractTest, AFileOverTheLimitIsRefusedFromItsSizeAlone) {
+  const std::wstring file = Backend().TempDir() + L"five.bin";
+  Backend().WriteFile(file, "abcde");
+  std::wstring error = L"untouched";
+  std::uint64_t tooLarge = 0;
+  EXPECT_FALSE(Os().ReadFile(file, 4, &error, &tooLarge).has_value());
+  EXPECT_EQ(tooLarge, 5u);
+  EXPECT_EQ(error, L"untouched");
+  tooLarge = 0;
+  EXPECT_EQ(Os().ReadFile(file, 5, &error, &tooLarge),
+            (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e'}));
+  EXPECT_EQ(tooLarge, 0u);
 }
 
 TEST_F(ContractTest, VirtualKeysMapToUsScanCodes) {

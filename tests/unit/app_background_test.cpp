@@ -1,6 +1,10 @@
 // The custom Start Screen background: loading, opacity bars, apply, settings
 // file and display changes, on a simulated desktop with a Start Screen.
+#include <filesystem>
+
 #include "app_fixture.h"
+#include "background/crop.h"
+#include "background/picture_file.h"
 #include "background/settings_file.h"
 #include "background/start_screen.h"
 
@@ -206,6 +210,22 @@ TEST_F(BackgroundTest, LockedFileNamesThePathAndTheSystemsReason) {
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
                                 L"Cannot open file \"C:\\Pictures\\wide.bmp\". The process cannot "
                                 L"access the file because it is being used by another process."});
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+}
+
+TEST_F(BackgroundTest, AFileOverTheReadLimitIsRefusedFromItsSizeAlone) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  const std::wstring huge = L"C:\\Pictures\\huge.bmp";
+  desktop.WriteFile(huge, std::string_view("BM"));
+  std::filesystem::resize_file(desktop.HostPath(huge),
+                               background::kMaxReadFileBytes + 1);  // sparse
+  ui.dialogAnswers.push_back(huge);
+  form->btnLoadPicture.UserClick();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::wstring>{
+                L"Cannot open file \"C:\\Pictures\\huge.bmp\". The file is too large "
+                L"to read (536870913 bytes; at most 536870912 bytes are read)"});
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
 }
 

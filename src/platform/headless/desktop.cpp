@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/headless/text.h"
+#include "shell/contract.h"
 
 namespace veltrane::headless {
 
@@ -94,8 +95,8 @@ std::vector<os::Hwnd> Desktop::Windows() const {
 
 Desktop::StartScreen Desktop::AddStartScreen() {
   StartScreen s;
-  s.launcher = AddWindow(L"ImmersiveLauncher");
-  s.tiles = AddWindow(L"DirectUIHWND", s.launcher);
+  s.launcher = AddWindow(std::wstring(shell::kLauncherClass));
+  s.tiles = AddWindow(std::wstring(shell::kTileSurfaceClass), s.launcher);
   Find(s.launcher)->visible = true;
   Find(s.tiles)->visible = true;
   Find(s.launcher)->style = static_cast<std::int32_t>(kWsVisible);
@@ -110,7 +111,8 @@ std::intptr_t Desktop::DefaultWindowProc(os::Hwnd hwnd, std::uint32_t msg, std::
   // The low four bits of a system command are the system's own.
   if (msg == os::win::kWmSysCommand && (wParam & 0xFFF0) == os::win::kScTaskList) {
     ++startScreenShownCount;
-    if (Window* launcher = Find(FindTopLevel(L"ImmersiveLauncher"))) launcher->visible = true;
+    if (Window* launcher = Find(FindTopLevel(std::wstring(shell::kLauncherClass))))
+      launcher->visible = true;
   }
   return 0;
 }
@@ -160,9 +162,10 @@ void Desktop::InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags)
   keyEvents.push_back(KeyEvent{now_, vk, scan, flags});
   const bool up = (flags & os::win::kKeyEventKeyUp) != 0;
   if (vk == sim::kVkLWin) lwinDown_ = !up;
-  if (vk == sim::kVkQ && !up && lwinDown_ && FindTopLevel(L"ImmersiveLauncher") != 0 &&
-      FindTopLevel(L"SearchPane") == 0) {
-    os::Hwnd pane = AddWindow(L"SearchPane");
+  if (vk == sim::kVkQ && !up && lwinDown_ &&
+      FindTopLevel(std::wstring(shell::kLauncherClass)) != 0 &&
+      FindTopLevel(std::wstring(shell::kSearchPaneClass)) == 0) {
+    os::Hwnd pane = AddWindow(std::wstring(shell::kSearchPaneClass));
     Find(pane)->visible = true;
     Find(pane)->style = static_cast<std::int32_t>(kWsVisible);
   }

@@ -23,7 +23,7 @@
 //   Sleep(ms)  GetTickCount64()
 //   ShellExecuteW(owner, "op", "file", show)  ShellExecuteA(owner, "op", "file", show)
 //   SHChangeNotify(eventId, flags)     Shell_NotifyIconW(message, uID)
-//   GetSystemMetrics(index)  GetVersionExW()  SetPriorityClass(class)  GetPriorityClass()
+//   GetSystemMetrics(index)  GetVersionExW()  SetPriorityClass(class)
 //   GetWindowsDirectoryW()  GetModuleFileNameW()  CommandLineToArgvW()
 //   OpenProcessToken(access)  GetTokenInformation(token, class)  CloseHandle(handle)
 //   GetLastError()  FormatMessageW(code)
@@ -37,7 +37,8 @@
 //   RegDeleteValueW(key, "name")  RegDeleteKeyW(root, "subKey")  RegCloseKey(key)
 //   SendMessageTimeoutW(hwnd, 74, tag, byteCount, timeoutMs)  GetFullPathNameW("path")
 //   DefWindowProcW(hwnd, msg, wParam, lParam)
-// The headless ui backend adds its own entries through LogCall.
+// The headless ui backend adds its own entries through LogCall, among them
+//   SetForegroundWindow(hwnd)          a form brought to the front
 #pragma once
 
 #include <cstdint>

@@ -313,11 +313,6 @@ bool HeadlessOs::SetPriorityClass(std::uint32_t priorityClass) {
   return true;
 }
 
-std::uint32_t HeadlessOs::GetPriorityClass() {
-  Log("GetPriorityClass()");
-  return desktop_.priorityClass;
-}
-
 std::wstring HeadlessOs::GetWindowsDirectory() {
   Log("GetWindowsDirectoryW()");
   return desktop_.windowsDirectory;
@@ -432,7 +427,9 @@ std::wstring HeadlessOs::GetFullPathName(const std::wstring& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadFile(const std::wstring& path,
-                                                              std::wstring* error) {
+                                                              std::uint64_t maxBytes,
+                                                              std::wstring* error,
+                                                              std::uint64_t* tooLarge) {
   Log("ReadFile(" + Q(path) + ")");
   auto fail = [&](std::int32_t code) -> std::optional<std::vector<std::uint8_t>> {
     Fail(code);
@@ -444,6 +441,11 @@ std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadFile(const std::wstring
   std::error_code ec;
   if (std::filesystem::is_directory(host, ec)) return fail(kErrorAccessDenied);
   if (!std::filesystem::exists(host.parent_path(), ec)) return fail(3);  // path not found
+  // Refused from its size alone, as the system's file size is asked first.
+  if (const std::uintmax_t size = std::filesystem::file_size(host, ec); !ec && size > maxBytes) {
+    if (tooLarge) *tooLarge = size;
+    return std::nullopt;
+  }
   auto bytes = ReadHostFile(host);
   if (!bytes) return fail(kErrorFileNotFound);
   return bytes;

@@ -49,7 +49,6 @@ class HeadlessOs : public os::Os {
   int GetSystemMetrics(int index) override;
   os::Version GetVersion() override;
   bool SetPriorityClass(std::uint32_t priorityClass) override;
-  std::uint32_t GetPriorityClass() override;
   std::wstring GetWindowsDirectory() override;
   std::wstring GetModuleFileName() override;
   std::vector<std::wstring> GetArguments() override;
@@ -64,7 +63,8 @@ class HeadlessOs : public os::Os {
   bool FileExists(const std::wstring& path) override;
   std::wstring GetFullPathName(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
-                                                    std::wstring* error) override;
+                                                    std::uint64_t maxBytes, std::wstring* error,
+                                                    std::uint64_t* tooLarge) override;
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
   bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
   bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;

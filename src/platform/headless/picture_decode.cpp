@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/scope_exit.h"
 
 namespace veltrane::headless {
 
@@ -99,10 +100,8 @@ Bitmap32 DecodePng(const std::uint8_t* data, std::size_t size, PictureFormat as)
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngIgnore);
   if (!job.png) throw std::bad_alloc();
   job.info = png_create_info_struct(job.png);
-  struct Release {
-    PngJob& job;
-    ~Release() { png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr); }
-  } release{job};
+  const ScopeExit release(
+      [&job] { png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr); });
   if (!job.info) throw std::bad_alloc();
   if (!PngStart(&job)) gfx::ThrowNotValid(as);
   gfx::CheckPixelCount(job.width, job.height);
@@ -183,12 +182,9 @@ Bitmap32 DecodeJpeg(const Bytes& bytes) {
   job.errors.manager.error_exit = JpegFail;
   job.errors.manager.emit_message = JpegMessage;
   job.errors.manager.output_message = JpegQuiet;
-  struct Release {
-    JpegJob& job;
-    ~Release() {
-      if (job.created) jpeg_destroy_decompress(&job.info);
-    }
-  } release{job};
+  const ScopeExit release([&job] {
+    if (job.created) jpeg_destroy_decompress(&job.info);
+  });
   // The decoder's own working memory (progressive files keep every
   // coefficient) is held to the size of the picture we would accept.
   const long memoryLimit = static_cast<long>(Bitmap32::kMaxPixels * 2);

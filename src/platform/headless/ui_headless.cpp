@@ -86,11 +86,13 @@ class HeadlessPeer : public ui::Peer {
     // A form that shows or comes to the front becomes the active window; one
     // that hides stops being it, keeping its focus for the next time.
     auto& form = static_cast<ui::Form&>(control_);
+    if (aspect == ui::Aspect::Front)
+      desktop_.LogCall("SetForegroundWindow(" + std::to_string(hwnd_) + ")");
     if (aspect != ui::Aspect::Visible && aspect != ui::Aspect::Front) return;
     if (form.Visible() && !form.Active())
-      form.Activated();
+      ui_.Activate(form);
     else if (!form.Visible() && form.Active())
-      form.Deactivated(form.FocusedControl());
+      ui_.Deactivate(form);
   }
   void TakeFocus() override { ui_.SetFocus(&control_); }
   void Invalidate() override { ++invalidations; }
@@ -256,7 +258,22 @@ std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::ws
 
 void HeadlessUi::ActivateOtherWindow() {
   for (ui::Form* form : forms_)
-    if (form->Active()) form->Deactivated(form->FocusedControl());
+    if (form->Active()) Deactivate(*form);
+}
+
+void HeadlessUi::Activate(ui::Form& form) {
+  // As the form's WM_ACTIVATE: the control it names takes the focus, else
+  // the window itself.
+  ui::Control* focus = form.Activated();
+  SetFocus(focus ? focus : &form);
+}
+
+void HeadlessUi::Deactivate(ui::Form& form) {
+  // As GetFocus() in WM_ACTIVATE: what the system's focus is on, when it is
+  // on one of the form's controls; then the focus leaves the program.
+  ui::Control* had = focus_ && focus_ != &form && focus_->OwnerForm() == &form ? focus_ : nullptr;
+  form.Deactivated(had);
+  SetFocus(nullptr);
 }
 
 void HeadlessUi::PostQuit() {

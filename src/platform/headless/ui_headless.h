@@ -85,9 +85,12 @@ class HeadlessUi : public ui::Backend {
   // The user switches to a window of another program: ours stop being active.
   void ActivateOtherWindow();
 
-  // The control with the keyboard focus; only paint boxes take it here.
+  // The control with the keyboard focus, as the system knows it (the form
+  // itself when no control of it has the focus); nullptr when none of the
+  // program's windows has it.
   ui::Control* Focus() const { return focus_; }
-  // Moves the keyboard focus; the box that loses it hears first.
+  // Moves the keyboard focus, as a click or Tab does; the paint box that
+  // loses it hears first.
   void SetFocus(ui::Control* control);
   // A key goes down, as the system delivers it: to the focused paint box.
   // True when the box used it.
@@ -122,6 +125,9 @@ class HeadlessUi : public ui::Backend {
  private:
   // Delivers one message; false for the quit message.
   bool Dispatch(const PostedMessage& m);
+  // The form becomes the active window, or stops being it.
+  void Activate(ui::Form& form);
+  void Deactivate(ui::Form& form);
   friend class HeadlessPeer;
 
   Desktop& desktop_;

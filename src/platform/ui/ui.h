@@ -106,6 +106,21 @@ class Peer {
 
 enum class MessageKind { Information, Warning, Error, Plain };
 
+// A step the system refused a backend. The backend raises veltrane::Error
+// with RefusalText, so every backend words its failures alike.
+enum class Refusal {
+  OpenDialog,     // the open-picture dialog could not be shown
+  FolderPicker,   // the folder picker could not be shown
+  FormWindow,     // `name`: the form's window class
+  ControlWindow,  // `name`: the control's
+  SpinArrows,     // `name`: the spin edit's
+  WindowClass,    // `name`: the class
+  NoParent,       // `name`: the control's
+  UnknownKind,    // `name`: the control's
+};
+// The text the user reads; `code` is the system's error number.
+std::wstring RefusalText(Refusal what, const std::wstring& name = {}, std::uint64_t code = 0);
+
 struct FilterEntry {
   std::wstring description;
   std::wstring pattern;
@@ -435,12 +450,9 @@ class Panel : public Control {
   explicit Panel(std::string name) : Control(Kind::Panel, std::move(name)) {}
   Bevel GetBevel() const { return bevel_; }
   void SetBevel(Bevel b) { bevel_ = b; }
-  bool DoubleBuffered() const { return doubleBuffered_; }
-  void SetDoubleBuffered(bool d) { doubleBuffered_ = d; }
 
  private:
   Bevel bevel_ = Bevel::Raised;
-  bool doubleBuffered_ = false;
 };
 
 class Shape : public Control {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/scope_exit.h"
 #include "platform/win32/dib.h"
 
 namespace veltrane::win32 {
@@ -183,10 +184,7 @@ gfx::Bitmap32 DecodeEmf(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < sizeof(ENHMETAHEADER) || bytes.size() > MAXDWORD) gfx::ThrowNotValid(name);
   HENHMETAFILE emf = ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
   if (!emf) gfx::ThrowNotValid(name);
-  struct Release {
-    HENHMETAFILE h;
-    ~Release() { ::DeleteEnhMetaFile(h); }
-  } release{emf};
+  const ScopeExit release([emf] { ::DeleteEnhMetaFile(emf); });
 
   ENHMETAHEADER header{};
   if (::GetEnhMetaFileHeader(emf, sizeof header, &header) == 0) gfx::ThrowNotValid(name);
@@ -233,10 +231,7 @@ gfx::Bitmap32 DecodeWmf(const std::vector<std::uint8_t>& bytes) {
   HMETAFILE wmf = ::SetMetaFileBitsEx(static_cast<UINT>(bytes.size() - kPlaceableHeaderBytes),
                                       bytes.data() + kPlaceableHeaderBytes);
   if (!wmf) gfx::ThrowNotValid(name);
-  struct Release {
-    HMETAFILE h;
-    ~Release() { ::DeleteMetaFile(h); }
-  } release{wmf};
+  const ScopeExit release([wmf] { ::DeleteMetaFile(wmf); });
 
   const std::unique_ptr<DibSection> dib = WhitePage(w, h);
   ::SetMapMode(dib->Dc(), MM_ANISOTROPIC);

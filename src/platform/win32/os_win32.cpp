@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/scope_exit.h"
 #include "platform/win32/decode_win32.h"
 #include "platform/win32/dib.h"
 
@@ -192,8 +193,6 @@ bool Win32Os::SetPriorityClass(std::uint32_t priorityClass) {
   return ::SetPriorityClass(::GetCurrentProcess(), priorityClass);
 }
 
-std::uint32_t Win32Os::GetPriorityClass() { return ::GetPriorityClass(::GetCurrentProcess()); }
-
 std::wstring Win32Os::GetWindowsDirectory() {
   wchar_t buffer[MAX_PATH];
   UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH);
@@ -277,7 +276,9 @@ std::wstring Win32Os::GetFullPathName(const std::wstring& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> Win32Os::ReadFile(const std::wstring& path,
-                                                           std::wstring* error) {
+                                                           std::uint64_t maxBytes,
+                                                           std::wstring* error,
+                                                           std::uint64_t* tooLarge) {
   auto fail = [&](DWORD code) -> std::optional<std::vector<std::uint8_t>> {
     if (error) *error = FormatSystemMessage(code);
     ::SetLastError(code);  // the caller may still ask for the code itself
@@ -287,17 +288,12 @@ std::optional<std::vector<std::uint8_t>> Win32Os::ReadFile(const std::wstring& p
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(::GetLastError());
-  struct Close {
-    HANDLE h;
-    ~Close() { ::CloseHandle(h); }
-  } close{file};
+  const ScopeExit close([file] { ::CloseHandle(file); });
 
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file, &size)) return fail(::GetLastError());
-  if (static_cast<std::uint64_t>(size.QuadPart) > kMaxReadFileBytes) {
-    if (error)
-      *error = L"The file is too large to read (" + std::to_wstring(size.QuadPart) +
-               L" bytes; at most " + std::to_wstring(kMaxReadFileBytes) + L" bytes are read).";
+  if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+    if (tooLarge) *tooLarge = static_cast<std::uint64_t>(size.QuadPart);
     return std::nullopt;
   }
 

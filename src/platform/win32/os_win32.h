@@ -34,9 +34,6 @@
 
 namespace veltrane::win32 {
 
-// Files larger than this are refused by ReadFile rather than read into memory.
-inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;
-
 // Our handle numbers as Win32 handles. The predefined registry roots are
 // 32-bit values that Windows sign-extends on 64-bit systems.
 HWND ToHwnd(os::Hwnd hwnd);
@@ -79,7 +76,6 @@ class Win32Os final : public os::Os {
   int GetSystemMetrics(int index) override;
   os::Version GetVersion() override;
   bool SetPriorityClass(std::uint32_t priorityClass) override;
-  std::uint32_t GetPriorityClass() override;
   std::wstring GetWindowsDirectory() override;
   std::wstring GetModuleFileName() override;
   std::vector<std::wstring> GetArguments() override;
@@ -94,7 +90,8 @@ class Win32Os final : public os::Os {
   bool FileExists(const std::wstring& path) override;
   std::wstring GetFullPathName(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
-                                                    std::wstring* error) override;
+                                                    std::uint64_t maxBytes, std::wstring* error,
+                                                    std::uint64_t* tooLarge) override;
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
   bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
   bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/win32/ui_win32.h"
 
@@ -48,6 +49,8 @@ class WindowPeer : public ui::Peer {
   void Adopt(HWND hwnd);
   // Messages to this control's own windows; false passes them on.
   virtual bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+  // OnMessage with its errors reported.
+  bool Deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
   // One of our windows is going away (WM_NCDESTROY).
   virtual void Detach(HWND hwnd);
   virtual void Move();
@@ -72,6 +75,19 @@ class WindowPeer : public ui::Peer {
 
 std::unique_ptr<WindowPeer> MakePeer(Win32Ui& ui, ui::Control& control);
 
+// The peer of each kind of control, made by the factory.
+std::unique_ptr<WindowPeer> MakeFormPeer(Win32Ui& ui, ui::Form& form);
+std::unique_ptr<WindowPeer> MakePanelPeer(Win32Ui& ui, ui::Panel& panel);
+std::unique_ptr<WindowPeer> MakeLabelPeer(Win32Ui& ui, ui::Label& label);
+std::unique_ptr<WindowPeer> MakeButtonPeer(Win32Ui& ui, ui::Control& button);
+std::unique_ptr<WindowPeer> MakeCheckBoxPeer(Win32Ui& ui, ui::CheckBox& box);
+std::unique_ptr<WindowPeer> MakeComboBoxPeer(Win32Ui& ui, ui::ComboBox& combo);
+std::unique_ptr<WindowPeer> MakeSpinEditPeer(Win32Ui& ui, ui::SpinEdit& spin);
+std::unique_ptr<WindowPeer> MakeTrackBarPeer(Win32Ui& ui, ui::TrackBar& bar);
+// Shapes and images.
+std::unique_ptr<WindowPeer> MakePicturePeer(Win32Ui& ui, ui::Control& control);
+std::unique_ptr<WindowPeer> MakePaintBoxPeer(Win32Ui& ui, ui::PaintBox& box);
+
 // Orders the windows of `parent`'s children: later controls over earlier
 // ones, tab stops in tab order. `fresh` is a child whose peer is being made
 // and whose window is `freshHwnd`.
@@ -79,5 +95,19 @@ void ArrangeZOrder(ui::Control& parent, const ui::Control* fresh = nullptr,
                    HWND freshHwnd = nullptr);
 
 COLORREF ToColorRef(ui::Rgb c);
+ui::Rgb ToRgb(COLORREF c);
+
+// Helpers the peers share.
+HINSTANCE Instance();
+// The id of the next child window.
+HMENU NextChildId();
+std::wstring Widen(const std::string& s);
+std::wstring WindowText(HWND hwnd);
+LPCWSTR SystemCursor(ui::Cursor c);
+void FillSolid(HDC dc, const RECT& r, COLORREF color);
+void FrameSolid(HDC dc, const RECT& r, COLORREF color);
+void SetStyleBit(HWND hwnd, LONG_PTR bit, bool on);
+// The style bits every child window starts with: child, visible, enabled.
+DWORD ChildStyle(const ui::Control& c);
 
 }  // namespace veltrane::win32::detail
