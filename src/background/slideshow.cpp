@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "background/picture_file.h"
+#include "platform/gfx/picture.h"
 
 namespace veltrane::background {
 
@@ -32,20 +33,6 @@ std::wstring WithoutTrailingSeparators(std::wstring folder) {
   return folder;
 }
 
-// ".jpg", ".jpeg", ... from the "All" entry of the open dialog.
-std::vector<std::wstring> PictureExtensions() {
-  std::vector<std::wstring> extensions;
-  const std::wstring all = PictureFilters().front().pattern;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find(L';', start);
-    if (end == std::wstring::npos) end = all.size();
-    const std::wstring pattern = all.substr(start, end - start);
-    if (pattern.rfind(L"*.", 0) == 0) extensions.push_back(Folded(pattern.substr(1)));
-    start = end + 1;
-  }
-  return extensions;
-}
 }  // namespace
 
 const std::vector<SlideshowInterval>& SlideshowIntervals() {
@@ -63,11 +50,7 @@ std::uint32_t SlideshowIntervalMs(int minutes) {
 }
 
 bool IsSlideshowPicture(const std::wstring& fileName) {
-  static const std::vector<std::wstring> kExtensions = PictureExtensions();
-  const auto dot = fileName.find_last_of(L'.');
-  if (dot == std::wstring::npos) return false;
-  const std::wstring extension = Folded(fileName.substr(dot));
-  return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+  return gfx::FormatForExtension(gfx::ExtensionOf(fileName)).has_value();
 }
 
 bool NameBefore(const std::wstring& a, const std::wstring& b) {
