@@ -17,6 +17,10 @@ add_executable(veltrane WIN32 src/platform/win32/winmain.cpp src/platform/win32/
 target_compile_options(veltrane PRIVATE ${VELTRANE_WARNINGS})
 target_link_libraries(veltrane PRIVATE veltrane_win32)
 target_link_options(veltrane PRIVATE ${VELTRANE_STATIC_LINK} -municode)
+# A large picture needs room: on a 64-bit system the 32-bit program may use 4 GB, not 2.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_link_options(veltrane PRIVATE -Wl,--large-address-aware)
+endif()
 
 # GoogleTest from Debian's sources, built with this toolchain.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
