@@ -544,11 +544,15 @@ Bytes Be32Of(std::uint32_t v) {
           static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
-// A chunk with a CRC of zeros: only its framing matters here.
+// A chunk with a CRC of zeros: only its framing matters here. Sized once
+// and filled in place (growing a four-byte vector trips a false bounds
+// warning in GCC 12's optimiser).
 Bytes PngChunk(const char* type, std::size_t length) {
-  Bytes b = Be32Of(static_cast<std::uint32_t>(length));
-  b.insert(b.end(), type, type + 4);
-  b.insert(b.end(), length + 4, 0);
+  Bytes b(12 + length, 0);
+  for (int i = 0; i < 4; ++i) {
+    b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    b[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(type[i]);
+  }
   return b;
 }
 
@@ -601,6 +605,13 @@ TEST(GfxStatedPicture, RefusesWhatTheFileCannotDescribeBeforeAnyDecoding) {
       {"tables ahead of a frame too large to hold", PictureFormat::Jpeg,
        JpegOf(0xC0, 30000, 30000, grey, 250, tables), TooLargeText(30000, 30000)},
       {"GIF of 17993 x 14750 in 69 bytes", PictureFormat::Gif, GifOf(17993, 14750, 36),
+       NotValidText(PictureFormat::Gif)},
+      {"the same under a version of its own", PictureFormat::Gif,
+       [] {
+         Bytes b = GifOf(17993, 14750, 36);
+         b[4] = 'Q';
+         return b;
+       }(),
        NotValidText(PictureFormat::Gif)},
       // 1000000 pixels at most 342 a bit: 2923 bits, 366 bytes.
       {"GIF whose codes could just hold its pixels", PictureFormat::Gif, GifOf(1000, 1000, 362),

@@ -464,11 +464,10 @@ std::optional<Stated> JpegStated(const Bytes& b) {
 // A code of w bits stands for at most 2^w pixels, and w is at most 12.
 constexpr std::uint64_t kMostGifPixelsPerBit = 4096 / 12 + 1;
 
-// Where the first image of a GIF starts: its descriptor.
+// Where the first image of a GIF starts: its descriptor. The decoders look
+// at the signature's first three bytes only, and so does this.
 std::optional<std::size_t> GifFirstImage(const Bytes& b) {
-  if (b.size() < 13 ||
-      (std::memcmp(b.data(), "GIF87a", 6) != 0 && std::memcmp(b.data(), "GIF89a", 6) != 0))
-    return std::nullopt;
+  if (b.size() < 13 || std::memcmp(b.data(), "GIF", 3) != 0) return std::nullopt;
   std::size_t at = 13;
   if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);  // global colour table
   while (at < b.size()) {
