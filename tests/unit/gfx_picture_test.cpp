@@ -593,6 +593,9 @@ TEST(GfxStatedPicture, RefusesWhatTheFileCannotDescribeBeforeAnyDecoding) {
       {"4:2:0 JPEG counts each component's blocks", PictureFormat::Jpeg,
        JpegOf(0xC0, 64, 64, yuv420, 10), kOk},
       {"4:2:0 JPEG a byte short", PictureFormat::Jpeg, JpegOf(0xC0, 64, 64, yuv420, 9), kJpegBad},
+      // An odd width leaves the chroma 33 pixels wide: 72 + 20 + 20 blocks, 28 bytes.
+      {"4:2:0 JPEG of odd width rounds its chroma up", PictureFormat::Jpeg,
+       JpegOf(0xC0, 65, 64, yuv420, 13), kJpegBad},
       // 1024 blocks at one bit: 128 bytes.
       {"progressive JPEG with a bit a block", PictureFormat::Jpeg,
        JpegOf(0xC2, 256, 256, grey, 118), kOk},
