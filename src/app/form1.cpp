@@ -94,6 +94,10 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
   Timer1.SetEnabled(true);
   ReportingErrors([this] { FormCreate(); },
                   [this](const std::wstring& message) { ShowError(message); });
+  // A box of the creation sequence lets sent and posted messages through;
+  // commands wait until the window is complete.
+  constructed_ = true;
+  if (!pendingCommands_.empty()) os_.PostMessage(Handle(), kRunCommandsMessage, 0, 0);
 }
 
 TForm1::~TForm1() {
@@ -202,6 +206,9 @@ void TForm1::ConnectHandlers() {
   Image21.onClick = [this](ui::Control& s) { Image21Click(s); };
   imgBtnDonate.onClick = [this](ui::Control& s) { imgBtnDonateClick(s); };
   Timer1.onTimer = [this](ui::Timer& s) { Timer1Timer(s); };
+  onCopyData = [this](std::uintptr_t tag, std::span<const std::uint8_t> data) {
+    return CopyDataReceived(tag, data);
+  };
   ConnectBackgroundHandlers();
   ConnectShellHandlers();
 }
@@ -227,9 +234,18 @@ void TForm1::FormCreate() {
     ShowMessage(ui::MessageKind::Warning, L"There is no need to start this application as admin.");
   // 7.
   SetCenteredOnScreen(true);
-  // 8. Exactly one argument, exactly "-hidden".
-  const std::vector<std::wstring> args = os_.GetArguments();
-  if (args.size() == 1 && args[0] == kHiddenArgument) showOnRun_ = false;
+  // 8. "-hidden" keeps the window in the tray; a picture or "-next" is done
+  // once the message loop runs, after the rest of the start-up. A command
+  // line the program entry refused starts nothing here.
+  if (const ParsedCommandLine parsed = ParseCommandLine(os_.GetArguments()); parsed.command) {
+    if (parsed.command->hidden) showOnRun_ = false;
+    Command command = *parsed.command;
+    // A path as typed in a console: this process's current folder completes
+    // it, as a second copy's does before it hands one over.
+    if (command.action == Command::Action::Picture)
+      command.picture = os_.GetFullPathName(command.picture);
+    if (command.action != Command::Action::None) QueueCommand(std::move(command));
+  }
   // 9.
   SystemDir = os_.GetWindowsDirectory() + L"\\" + L"system32\\";
   // 10.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "background/image_view.h"
 #include "background/selection.h"
 #include "platform/os.h"
@@ -87,6 +88,8 @@ class TForm1 : public ui::Form {
   std::wstring SlideshowFolder;
   int SlideshowMinutes = 0;
   bool SlideshowStopped = false;
+  // The verb on Explorer's picture menu is registered (the tray's tick).
+  bool ExplorerVerb = false;
 
   // --- handlers ----------------------------------------------------------------
   void FormCreate();
@@ -148,6 +151,28 @@ class TForm1 : public ui::Form {
   // be used are skipped and named in the status label; with none left the
   // slideshow stops. True when a picture was applied.
   bool ShowNextSlideshowPicture();
+  // One picture taken as one slideshow change: loaded, fitted, applied
+  // without opening the Start Screen, and saved. A picture that cannot be
+  // used leaves the view, PicturePath and config.ini as they were and comes
+  // back with the reason; an error of the apply step itself propagates.
+  struct PictureChange {
+    bool applied = false;
+    bool tooSmall = false;
+    std::wstring reason;
+  };
+  PictureChange ChangePicture(const std::wstring& path);
+
+  // A command from the command line or handed over by a second copy: run
+  // once the message loop runs, in the order they came, without showing the
+  // window; only a failure shows a message.
+  void QueueCommand(Command command);
+  // Posted to the window to run the queued commands.
+  static constexpr std::uint32_t kRunCommandsMessage = os::win::kWmUser + 2;
+  void RunCommand(const Command& command);
+  // A record a second copy sent (WM_COPYDATA): queued when well formed.
+  bool CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
+  // The tray's "Add to Explorer's picture menu".
+  void ExplorerVerbClick();
 
   // The text of the about box.
   static std::wstring AboutText();
@@ -179,6 +204,9 @@ class TForm1 : public ui::Form {
   // The steps after the user chose a picture file, in the dialog or by a drop.
   void LoadChosenPicture(const std::wstring& path);
   void StartUpSlideshow();
+  // The verb is brought up to this program's place when config.ini has it on.
+  void StartUpExplorerVerb();
+  void RunPendingCommands();
   // Runs the slideshow timer when there is something to show, counting anew.
   void RestartSlideshowTimer();
   void SaveSlideshowSettings();
@@ -187,6 +215,8 @@ class TForm1 : public ui::Form {
 
   os::Os& os_;
   bool slideshowChanging_ = false;
+  std::vector<Command> pendingCommands_;
+  bool constructed_ = false;
   bool showOnRun_ = true;
 };
 

@@ -56,6 +56,39 @@ void TForm1::NextPictureClick() { ShowNextSlideshowPicture(); }
 
 void TForm1::SlideshowTimerTimer(ui::Timer&) { ShowNextSlideshowPicture(); }
 
+TForm1::PictureChange TForm1::ChangePicture(const std::wstring& path) {
+  PictureChange change;
+  const std::wstring shownPath = PicturePath;
+  const bool hadPicture = !ImgView321.Bitmap().Empty();
+  bool viewEmptied = false;
+  try {
+    change.applied = LoadPictureIntoView(path) == PictureLoad::Loaded;
+    if (!change.applied) {
+      viewEmptied = change.tooSmall = true;
+      change.reason = background::TooSmallReason();
+    }
+  } catch (const Error& e) {
+    change.reason = e.Message();
+  }
+  if (!change.applied) {
+    // A too-small picture took the shown one out of the view; it comes back
+    // from its file, with the crop rectangle where it was.
+    if (viewEmptied && hadPicture) {
+      try {
+        ImgView321.SetBitmap(background::ReadPictureFile(Os(), shownPath));
+        SetSelectionLimits();
+      } catch (const Error&) {
+        // Gone meanwhile: the view stays empty, the Start Screen keeps it.
+      }
+    }
+    return change;
+  }
+  PicturePath = path;
+  FitSelectionToPicture();
+  btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
+  return change;
+}
+
 bool TForm1::ShowNextSlideshowPicture() {
   // A tick that arrives while a change still runs (a modal loop inside it)
   // waits for the next one.
@@ -70,43 +103,19 @@ bool TForm1::ShowNextSlideshowPicture() {
   std::vector<std::wstring> notes;
   bool applied = false;
   if (names) {
-    const std::wstring shownPath = PicturePath;
-    const bool hadPicture = !ImgView321.Bitmap().Empty();
-    bool viewEmptied = false;
     for (const std::wstring& path :
          background::SlideshowCandidates(SlideshowFolder, *names, PicturePath)) {
-      std::wstring reason;
       try {
-        if (LoadPictureIntoView(path) == PictureLoad::Loaded) {
-          applied = true;
-        } else {
-          viewEmptied = true;
-          reason = background::TooSmallReason();
+        const PictureChange change = ChangePicture(path);
+        if (!change.applied) {
+          notes.push_back(background::SkippedNote(background::FileNameOf(path), change.reason));
+          continue;
         }
       } catch (const Error& e) {
-        reason = e.Message();
+        notes.push_back(e.Message());  // taken, but the Start Screen refused it
       }
-      if (applied) {
-        PicturePath = path;
-        FitSelectionToPicture();
-        try {
-          btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
-        } catch (const Error& e) {
-          notes.push_back(e.Message());
-        }
-        break;
-      }
-      notes.push_back(background::SkippedNote(background::FileNameOf(path), reason));
-    }
-    // A too-small picture took the shown one out of the view; it comes back
-    // from its file, with the crop rectangle where it was.
-    if (!applied && viewEmptied && hadPicture) {
-      try {
-        ImgView321.SetBitmap(background::ReadPictureFile(Os(), shownPath));
-        SetSelectionLimits();
-      } catch (const Error&) {
-        // Gone meanwhile: the view stays empty, the Start Screen keeps it.
-      }
+      applied = true;
+      break;
     }
     if (!applied) notes.push_back(background::NoPictureNote(SlideshowFolder));
   } else {

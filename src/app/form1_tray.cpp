@@ -33,6 +33,7 @@ void TForm1::StartUpTray() {
   Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
   // The menu's slideshow runs from here on, whatever later start-up steps do.
   StartUpSlideshow();
+  StartUpExplorerVerb();
 }
 
 void TForm1::FormDestroy() {
@@ -59,6 +60,12 @@ void TForm1::BuildSystrayMenu() {
   items[2].onClick = [this] { SlideshowFolderClick(); };
   items[3].text = L"Change picture every";
   items[3].submenu = std::move(intervals);
+  items.push_back(ui::MenuItem::Separator());
+  ui::MenuItem verb;
+  verb.text = L"Add to Explorer's picture menu";
+  verb.checked = ExplorerVerb;
+  verb.onClick = [this] { ExplorerVerbClick(); };
+  items.push_back(std::move(verb));
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem exit;
   exit.text = L"Exit";
@@ -95,6 +102,11 @@ bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t l
       BringToFront();
       Os().SwitchToThisWindow(Handle(), true);
     }
+    *result = 0;
+    return true;
+  }
+  if (msg == kRunCommandsMessage) {
+    RunPendingCommands();
     *result = 0;
     return true;
   }

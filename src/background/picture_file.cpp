@@ -22,6 +22,14 @@ std::vector<ui::FilterEntry> PictureFilters() {
   return entries;
 }
 
+std::vector<std::wstring> PictureExtensions() {
+  std::vector<std::wstring> extensions;
+  for (const gfx::PictureFormatInfo& info : gfx::PictureFormats())
+    for (const wchar_t* ext : info.extensions)
+      if (ext) extensions.push_back(std::wstring(L".") + ext);
+  return extensions;
+}
+
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
   std::wstring reason;
   std::optional<std::vector<std::uint8_t>> bytes;

@@ -20,6 +20,8 @@ inline constexpr int kInitialSelectionWidth = 160;
 
 // The open dialog's filter entries, "All" first.
 std::vector<ui::FilterEntry> PictureFilters();
+// The extensions the dialog's "All" entry offers, with their dot: ".jpg", ...
+std::vector<std::wstring> PictureExtensions();
 
 // Reads and decodes the file. Throws veltrane::Error naming the file and the
 // system's reason when it cannot be read, or the decoder's message.

@@ -54,6 +54,7 @@ inline constexpr std::uint32_t kUlwAlpha = 2;
 inline constexpr std::uint32_t kRedrawForLauncher = 0x0485;  // INVALIDATE|ERASE|ALLCHILDREN|FRAME
 
 inline constexpr std::uint32_t kWmNull = 0x0000;
+inline constexpr std::uint32_t kWmCopyData = 0x004A;
 inline constexpr std::uint32_t kWmDisplayChange = 0x007E;
 inline constexpr std::uint32_t kWmSysCommand = 0x0112;
 inline constexpr std::uint32_t kWmLButtonUp = 0x0202;
@@ -142,6 +143,11 @@ class Os {
   virtual bool PostMessage(Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
                            std::intptr_t lParam) = 0;
   virtual std::uint32_t RegisterWindowMessage(const std::wstring& name) = 0;
+  // SendMessageTimeoutW(hwnd, WM_COPYDATA, 0, {tag, size, bytes},
+  // SMTO_ABORTIFHUNG, timeoutMs): true when the window answered TRUE in time.
+  // The receiver may bring a window or box of its own to the front.
+  virtual bool SendCopyData(Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
+                            std::uint32_t timeoutMs) = 0;
   virtual Point GetCursorPos() = 0;
   virtual void SwitchToThisWindow(Hwnd hwnd, bool altTab) = 0;
 
@@ -189,6 +195,9 @@ class Os {
 
   // --- files ---------------------------------------------------------------
   virtual bool FileExists(const std::wstring& path) = 0;
+  // GetFullPathNameW: `path` made absolute against the current directory,
+  // "." and ".." resolved; the path unchanged when that fails.
+  virtual std::wstring GetFullPathName(const std::wstring& path) = 0;
   // The whole file, or nothing with the system's reason in *error.
   virtual std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
                                                             std::wstring* error) = 0;
@@ -235,6 +244,8 @@ class Os {
   virtual std::int32_t RegSetValueEx(Hkey key, const std::wstring& name, std::uint32_t type,
                                      const std::vector<std::uint8_t>& data) = 0;
   virtual std::int32_t RegDeleteValue(Hkey key, const std::wstring& name) = 0;
+  // RegDeleteKeyW(root, subKey): only a key without subkeys goes.
+  virtual std::int32_t RegDeleteKey(Hkey root, const std::wstring& subKey) = 0;
   virtual std::int32_t RegCloseKey(Hkey key) = 0;
 };
 

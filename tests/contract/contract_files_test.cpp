@@ -38,5 +38,17 @@ TEST_F(ContractTest, ListFilesGivesTheFilesDirectlyInAFolder) {
   EXPECT_FALSE(Os().ListFiles(dir + L"\\b.jpg").has_value());  // a file is no folder
 }
 
+TEST_F(ContractTest, FullPathNamesResolveDotsAndRelativeNames) {
+  const std::wstring dir = Backend().TempDir();  // "X:\\...\\"
+  EXPECT_EQ(Os().GetFullPathName(dir + L"a\\..\\b\\.\\c.jpg"), dir + L"b\\c.jpg");
+  EXPECT_EQ(Os().GetFullPathName(dir + L"b/c.jpg"), dir + L"b\\c.jpg");
+  EXPECT_EQ(Os().GetFullPathName(dir + L"b\\c.jpg"), dir + L"b\\c.jpg");
+  const std::wstring relative = Os().GetFullPathName(L"c d.jpg");
+  EXPECT_EQ(relative.substr(1, 2), L":\\");
+  const std::wstring name = L"\\c d.jpg";
+  ASSERT_GT(relative.size(), name.size());
+  EXPECT_EQ(relative.substr(relative.size() - name.size()), name);
+}
+
 }  // namespace
 }  // namespace veltrane::contract

@@ -115,5 +115,20 @@ TEST_F(ContractRegistryTest, AHandleAllowsOnlyTheAccessItWasOpenedWith) {
   EXPECT_EQ(Os().RegCloseKey(writer), kErrorSuccess);
 }
 
+TEST_F(ContractRegistryTest, DeletingAKeyTakesOnlyAKeyWithoutSubkeys) {
+  SetValue(Base() + L"\\verb\\command", L"", kRegSz, {'x', 0, 0, 0});
+  SetValue(Base() + L"\\verb", L"Icon", kRegSz, {'i', 0, 0, 0});
+  EXPECT_EQ(Os().RegDeleteKey(kHkeyCurrentUser, Base() + L"\\verb"), kErrorAccessDenied);
+  EXPECT_EQ(Os().RegDeleteKey(kHkeyCurrentUser, Base() + L"\\verb\\command"), kErrorSuccess);
+  EXPECT_EQ(Os().RegDeleteKey(kHkeyCurrentUser, Base() + L"\\verb\\command"), kErrorFileNotFound);
+  // A key with values and no subkeys goes with its values.
+  EXPECT_EQ(Os().RegDeleteKey(kHkeyCurrentUser, Base() + L"\\VERB"), kErrorSuccess);
+  os::Hkey key = 0;
+  EXPECT_EQ(Os().RegOpenKeyEx(kHkeyCurrentUser, Base() + L"\\verb", kKeyRead, &key),
+            kErrorFileNotFound);
+  ASSERT_EQ(Os().RegOpenKeyEx(kHkeyCurrentUser, Base(), kKeyRead, &key), kErrorSuccess);
+  Os().RegCloseKey(key);
+}
+
 }  // namespace
 }  // namespace veltrane::contract

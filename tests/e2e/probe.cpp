@@ -84,7 +84,8 @@ int Usage() {
       "       display-change W H | enabled TEXT (prints 1 or 0) |\n"
       "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
       "       tray-icon (whether the taskbar's notification area shows an icon, and where) |\n"
-      "       focus (class|text of the focused control) | tray-click\n",
+      "       focus (class|text of the focused control) | tray-click |\n"
+      "       tray-menu-up N (right-clicks the tray icon, presses Up N times and Enter)\n",
       stderr);
   return 64;
 }
@@ -238,5 +239,22 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"tray-click") return PostMessageW(main, WM_USER + 1, 100, WM_LBUTTONUP) ? 0 : 1;
+  if (cmd == L"tray-menu-up" && argc == 3) {
+    // Up from no selection takes the last entry; separators are passed over.
+    if (!PostMessageW(main, WM_USER + 1, 100, WM_RBUTTONDOWN)) return 1;
+    HWND menu = nullptr;
+    if (!WaitFor(10000, [&] {
+          menu = FindWindowW(L"#32768", nullptr);
+          return menu && IsWindowVisible(menu);
+        }))
+      return 1;
+    Sleep(300);
+    for (int i = 0; i < _wtoi(argv[2]); ++i) {
+      PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
+      Sleep(100);
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return WaitFor(5000, [&] { return !IsWindowVisible(menu); }) ? 0 : 1;
+  }
   return Usage();
 }

@@ -218,6 +218,75 @@ check "hidden start keeps it hidden" equals "$(probe info | tr -d '\r' | sed -n 
 probe close
 probe wait-gone 20000
 
+# Pictures from outside. With the program running hidden, a second copy
+# given a picture hands it over and ends at once with exit code 0 and no
+# window; the running copy applies it fitted, saves it and stays hidden.
+wine_exe "$exe" -hidden >/dev/null 2>&1 &
+answer_admin_warning
+probe wait-window 30000
+sleep 2
+run_to_end() {  # run_to_end <program> [args]: its exit code, 124 after a minute
+  wine_exe "$@" >/dev/null 2>&1 &
+  local pid=$!
+  timeout 60 tail --pid=$pid -f /dev/null || { kill $pid; return 124; }
+  wait $pid
+}
+wide="$app/wide picture.png"
+convert -size 1600x600 gradient:'#264653-#e9c46a' "$wide"
+no_second_window() { ! probe message 3000 >/dev/null; }
+run_to_end "$exe" "$(_shellsim_winpath "$wide")"
+check "a second copy with a picture exits 0" equals "$?" "0"
+check "the second copy shows nothing" no_second_window
+sleep 3
+check "the handed-over picture is saved" equals "$(ini Picture)" "$(_shellsim_winpath "$wide")"
+# 1600 x 600 shown 663 x 249 in the view: the largest 16:10 crop (the
+# screen's 1280 x 800) is 398 x 249, centred.
+check "the handed-over picture is fitted" equals "$(ini Left) $(ini Top) $(ini Width) $(ini Height)" "132 116 398 249"
+check "the running copy stays hidden" equals "$(probe info | tr -d '\r' | sed -n 's/^visible=//p')" "0"
+# A picture that cannot be read: one message, config.ini as it was.
+printf 'not a picture' >"$app/broken.png"
+cp "$app/config.ini" "$app/config.before"
+run_to_end "$exe" "$(_shellsim_winpath "$app/broken.png")"
+check "a second copy with a bad picture exits 0" equals "$?" "0"
+message=$(probe message 30000 | tr -d '\r')
+check "a bad picture gives its message" equals "${message%%$'\n'*}" "$(_shellsim_winpath "$app/broken.png")"
+probe message-ok
+check "only one message" no_second_window
+check "a bad picture leaves config.ini unchanged" cmp -s "$app/config.ini" "$app/config.before"
+
+# The Explorer verb from the tray menu: the keys appear for every picture type
+# and go again. Explorer's menu cannot be shown under Wine, so its command is
+# run by hand as Explorer would, with the picture for %1.
+verb_key() { echo "HKCU\\Software\\Classes\\SystemFileAssociations\\$1\\shell\\Veltrane.SetAsStartBackground"; }
+reg_default() { wine64 reg query "$1" /ve 2>/dev/null | tr -d '\r' | awk '$1 == "(Default)" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'; }
+verb_keys_present() {  # how many of the dialog's picture types carry the verb
+  local n=0 e
+  for e in .jpg .jpeg .gif .png .bmp .tif .tiff .ico .emf .wmf; do
+    wine64 reg query "$(verb_key "$e")\\command" >/dev/null 2>&1 && n=$((n + 1))
+  done
+  echo "$n"
+}
+probe tray-menu-up 2  # Exit, then the verb's entry above the separator
+sleep 2
+check "ticking writes the verb for all ten picture types" equals "$(verb_keys_present)" "10"
+check "the verb's text" equals "$(reg_default "$(verb_key .jpg)")" "Set as Start background"
+command=$(reg_default "$(verb_key .png)\\command")
+check "the verb's command" equals "$command" "\"$(_shellsim_winpath "$exe")\" \"%1\""
+check "the choice is saved" equals "$(ini ExplorerVerb)" "1"
+picture_win=$(_shellsim_winpath "$picture")
+registered_exe=${command#\"}
+registered_exe=${registered_exe%%\"*}
+run_to_end "$registered_exe" "$picture_win"
+check "the registered command exits 0" equals "$?" "0"
+sleep 3
+check "the registered command sets the picture" equals "$(ini Picture)" "$picture_win"
+probe tray-menu-up 2
+sleep 2
+check "unticking removes the verb" equals "$(verb_keys_present)" "0"
+check "the choice is saved off" equals "$(ini ExplorerVerb)" "0"
+probe close
+probe wait-gone 20000
+
 # A folder where config.ini should be: the write fails, the user is told
 # which file, and the program runs on.
 rm -f "$app/config.ini"

@@ -61,7 +61,8 @@ TEST_F(SlideshowTest, MenuOffersItsEntriesWithTheirStates) {
   for (const ui::MenuItem& m : ui.shownMenus[0].items)
     texts.push_back(m.separator ? L"--" : m.text);
   EXPECT_THAT(texts, ElementsAre(L"Show Veltrane", L"Next picture", L"Slideshow folder\u2026",
-                                 L"Change picture every", L"--", L"Exit"));
+                                 L"Change picture every", L"--", L"Add to Explorer's picture menu",
+                                 L"--", L"Exit"));
   EXPECT_TRUE(Shown(L"Show Veltrane").isDefault);
   EXPECT_FALSE(Shown(L"Exit").isDefault);
   EXPECT_FALSE(Shown(L"Next picture").enabled);  // no folder yet

@@ -168,17 +168,19 @@ struct HiddenCase {
 
 class HiddenArgument : public AppTest, public ::testing::WithParamInterface<HiddenCase> {};
 
-TEST_P(HiddenArgument, OnlyTheOneExactArgumentKeepsTheWindowHidden) {
+TEST_P(HiddenArgument, OnlyTheExactSwitchKeepsTheWindowHidden) {
   desktop.arguments = GetParam().args;
   EXPECT_EQ(Start().ShowOnRun(), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HiddenArgument,
-    ::testing::Values(HiddenCase{{}, true}, HiddenCase{{L"-hidden"}, false},
-                      HiddenCase{{L"-HIDDEN"}, true}, HiddenCase{{L"/hidden"}, true},
-                      HiddenCase{{L"-hidden "}, true}, HiddenCase{{L"-hiddenx"}, true},
-                      HiddenCase{{L"-hidden", L"x"}, true}, HiddenCase{{L"x", L"-hidden"}, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, HiddenArgument,
+                         ::testing::Values(HiddenCase{{}, true}, HiddenCase{{L"-hidden"}, false},
+                                           HiddenCase{{L"-HIDDEN"}, true},
+                                           HiddenCase{{L"/hidden"}, true},
+                                           HiddenCase{{L"-hidden "}, true},
+                                           HiddenCase{{L"-hiddenx"}, true},
+                                           HiddenCase{{L"-hidden", L"x.jpg"}, false},
+                                           HiddenCase{{L"x.jpg", L"-hidden"}, false}));
 
 TEST_F(AppTest, HiddenStartKeepsWindowHiddenButRunsEverything) {
   desktop.arguments = {L"-hidden"};

@@ -34,7 +34,8 @@
 //   LoadLibraryW("path")  FindResourceW(module, id, "type")  FreeLibrary(module)
 //   RegOpenKeyExW(root, "subKey", access)  RegCreateKeyExW(root, "subKey", access)
 //   RegQueryValueExW(key, "name", bufferBytes)  RegSetValueExW(key, "name", type, byteCount)
-//   RegDeleteValueW(key, "name")  RegCloseKey(key)
+//   RegDeleteValueW(key, "name")  RegDeleteKeyW(root, "subKey")  RegCloseKey(key)
+//   SendMessageTimeoutW(hwnd, 74, tag, byteCount, timeoutMs)  GetFullPathNameW("path")
 //   DefWindowProcW(hwnd, msg, wParam, lParam)
 // The headless ui backend adds its own entries through LogCall.
 #pragma once
@@ -46,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -156,6 +158,11 @@ class Desktop {
   std::intptr_t DefaultWindowProc(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
                                   std::intptr_t lParam);
   int startScreenShownCount = 0;
+  // What a window of the program answers to WM_COPYDATA sent to it (its tag
+  // and bytes): the headless ui backend registers each form's here. Windows
+  // without one answer 0, as DefWindowProcW does.
+  using CopyDataReceiver = std::function<bool(std::uintptr_t, std::span<const std::uint8_t>)>;
+  std::map<os::Hwnd, CopyDataReceiver> copyDataReceivers;
 
   // --- virtual clock ---------------------------------------------------------
   // Starts at 0. Sleep advances it without firing timers (the GUI thread is
@@ -201,6 +208,8 @@ class Desktop {
   std::wstring windowsDirectory = L"C:\\Windows";
   std::wstring modulePath = L"C:\\Program Files\\Veltrane\\veltrane.exe";
   std::vector<std::wstring> arguments;
+  // Where relative paths start (GetFullPathNameW).
+  std::wstring currentDirectory = L"C:\\Users\\User";
   os::Point cursorPos{};
   // FormatMessageW's table; texts end in "\r\n" as the system's do. Codes
   // missing here format to an empty text (FormatMessageW fails).

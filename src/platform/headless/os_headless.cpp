@@ -192,6 +192,19 @@ std::uint32_t HeadlessOs::RegisterWindowMessage(const std::wstring& name) {
   return number;
 }
 
+bool HeadlessOs::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
+                              const std::vector<std::uint8_t>& data, std::uint32_t timeoutMs) {
+  Log("SendMessageTimeoutW(" + U(hwnd) + ", " + U(kWmCopyData) + ", " + U(tag) + ", " +
+      U(data.size()) + ", " + U(timeoutMs) + ")");
+  if (auto e = desktop_.TakeFailure("SendMessageTimeoutW")) return Fail(*e);
+  if (!desktop_.Find(hwnd)) return Fail(kErrorInvalidWindowHandle);
+  auto receiver = desktop_.copyDataReceivers.find(hwnd);
+  if (receiver == desktop_.copyDataReceivers.end()) return false;
+  // A copy: the receiver's handling must not see the sender's buffer change.
+  const Desktop::CopyDataReceiver answer = receiver->second;
+  return answer(tag, std::span<const std::uint8_t>(data));
+}
+
 os::Point HeadlessOs::GetCursorPos() {
   Log("GetCursorPos()");
   return desktop_.cursorPos;
@@ -366,6 +379,48 @@ bool HeadlessOs::FileExists(const std::wstring& path) {
   // A folder is not a file: the program asks whether it can read one.
   std::error_code ec;
   return std::filesystem::is_regular_file(desktop_.HostPath(path), ec);
+}
+
+std::wstring HeadlessOs::GetFullPathName(const std::wstring& path) {
+  Log("GetFullPathNameW(" + Q(path) + ")");
+  if (path.empty()) return path;
+  std::wstring text = path;
+  for (wchar_t& ch : text)
+    if (ch == L'/') ch = L'\\';
+  const std::wstring& cwd = desktop_.currentDirectory;
+  std::wstring prefix;  // the drive, "C:"
+  std::wstring rest;
+  if (text.size() >= 2 && text[1] == L':') {
+    prefix = text.substr(0, 2);
+    rest = text.substr(2);
+    if (rest.empty() || rest[0] != L'\\') rest = cwd.substr(2) + L"\\" + rest;
+  } else if (text.rfind(L"\\\\", 0) == 0) {
+    return text;
+  } else if (text[0] == L'\\') {
+    prefix = cwd.substr(0, 2);
+    rest = text;
+  } else {
+    prefix = cwd.substr(0, 2);
+    rest = cwd.substr(2) + L"\\" + text;
+  }
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = rest.find(L'\\', start);
+    if (end == std::wstring::npos) end = rest.size();
+    const std::wstring part = rest.substr(start, end - start);
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != L".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::wstring full = prefix;
+  for (const std::wstring& part : parts) full += L"\\" + part;
+  // A trailing separator stays, as the system keeps it.
+  if (parts.empty() || text.back() == L'\\') full += L"\\";
+  return full;
 }
 
 std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadFile(const std::wstring& path,
@@ -589,6 +644,33 @@ std::int32_t HeadlessOs::RegDeleteValue(os::Hkey key, const std::wstring& name) 
   if (!(open->access & kKeySetValue)) return kErrorAccessDenied;
   if (!desktop_.GetRegValue(open->path, name)) return kErrorFileNotFound;
   desktop_.DeleteRegValue(open->path, name);
+  return kErrorSuccess;
+}
+
+std::int32_t HeadlessOs::RegDeleteKey(os::Hkey root, const std::wstring& subKey) {
+  Log("RegDeleteKeyW(" + U(root) + ", " + Q(subKey) + ")");
+  if (auto e = desktop_.TakeFailure("RegDeleteKeyW")) return *e;
+  std::wstring base;
+  if (root != kHkeyCurrentUser) {
+    const OpenKey* parent = KeyFor(root);
+    if (!parent) return sim::kErrorInvalidHandle;
+    base = parent->path;
+  }
+  if (!subKey.empty() && subKey[0] == L'\\') return kErrorBadPathname;
+  const std::wstring relative = Desktop::RegPathKey(subKey);
+  const std::wstring path = base.empty()       ? relative
+                            : relative.empty() ? base
+                                               : base + L"\\" + relative;
+  if (path.empty()) return kErrorAccessDenied;
+  if (!desktop_.RegKeyExists(path)) return kErrorFileNotFound;
+  // A key with subkeys stays, as the system refuses to delete it.
+  auto after = desktop_.regKeys.lower_bound(path + L"\\");
+  if (after != desktop_.regKeys.end() && after->first.rfind(path + L"\\", 0) == 0)
+    return kErrorAccessDenied;
+  constexpr std::uint32_t kDelete = 0x10000;
+  auto denied = desktop_.regDenied.find(path);
+  if (denied != desktop_.regDenied.end() && (denied->second & kDelete)) return kErrorAccessDenied;
+  desktop_.regKeys.erase(path);
   return kErrorSuccess;
 }
 

@@ -46,9 +46,17 @@ class HeadlessPeer : public ui::Peer {
     Sync(ui::Aspect::Visible);
     if (control.GetKind() == ui::Kind::Form && static_cast<ui::Form&>(control).AcceptsFiles())
       Sync(ui::Aspect::Drop);
+    if (control.GetKind() == ui::Kind::Form) {
+      auto& form = static_cast<ui::Form&>(control);
+      desktop_.copyDataReceivers[hwnd] = [&form](std::uintptr_t tag,
+                                                 std::span<const std::uint8_t> data) {
+        return form.UserCopyData(tag, data);
+      };
+    }
   }
   ~HeadlessPeer() override {
     if (ui_.focus_ == &control_) ui_.focus_ = nullptr;
+    desktop_.copyDataReceivers.erase(hwnd_);
     desktop_.RemoveWindow(hwnd_);
     if (onGone_) onGone_();
   }
@@ -62,6 +70,7 @@ class HeadlessPeer : public ui::Peer {
       std::intptr_t result = 0;
       if (!form.OnMessage(kWmDestroy, 0, 0, &result) && form.onDestroy) form.onDestroy();
     }
+    desktop_.copyDataReceivers.erase(hwnd_);
     desktop_.RemoveWindow(hwnd_);
   }
 

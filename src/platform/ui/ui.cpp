@@ -144,6 +144,12 @@ void Form::UserDropFiles(const std::vector<std::wstring>& files) {
   Fire([&] { onDropFiles(files); });
 }
 
+bool Form::UserCopyData(std::uintptr_t tag, std::span<const std::uint8_t> data) {
+  bool taken = false;
+  if (onCopyData) Fire([&] { taken = onCopyData(tag, data); });
+  return taken;
+}
+
 namespace {
 
 // A control the user can put the keyboard focus on; panels only hold such.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,12 @@ class Form : public Control {
   // The user dropped files on the window: runs `onDropFiles` through the
   // error sink.
   void UserDropFiles(const std::vector<std::wstring>& files);
+
+  // Data another program sent the window (WM_COPYDATA): its tag and bytes,
+  // valid only during the call. The answer goes back to the sender.
+  std::function<bool(std::uintptr_t tag, std::span<const std::uint8_t> data)> onCopyData;
+  // Runs `onCopyData` through the error sink; false without one or on error.
+  bool UserCopyData(std::uintptr_t tag, std::span<const std::uint8_t> data);
 
  private:
   Backend& backend_;

@@ -92,6 +92,20 @@ std::uint32_t Win32Os::RegisterWindowMessage(const std::wstring& name) {
   return ::RegisterWindowMessageW(name.c_str());
 }
 
+bool Win32Os::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
+                           std::uint32_t timeoutMs) {
+  // The receiver may have to show a message; it may come to the front, as
+  // this process, started by the user, could.
+  ::AllowSetForegroundWindow(ASFW_ANY);
+  COPYDATASTRUCT record{static_cast<ULONG_PTR>(tag), static_cast<DWORD>(data.size()),
+                        const_cast<std::uint8_t*>(data.data())};
+  DWORD_PTR answer = 0;
+  const LRESULT sent =
+      ::SendMessageTimeoutW(ToHwnd(hwnd), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record),
+                            SMTO_ABORTIFHUNG, timeoutMs, &answer);
+  return sent != 0 && answer != 0;
+}
+
 os::Point Win32Os::GetCursorPos() {
   POINT point{};
   ::GetCursorPos(&point);
@@ -245,6 +259,16 @@ bool Win32Os::FileExists(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::wstring Win32Os::GetFullPathName(const std::wstring& path) {
+  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return full;
+}
+
 std::optional<std::vector<std::uint8_t>> Win32Os::ReadFile(const std::wstring& path,
                                                            std::wstring* error) {
   auto fail = [&](DWORD code) -> std::optional<std::vector<std::uint8_t>> {
@@ -389,6 +413,10 @@ std::int32_t Win32Os::RegSetValueEx(os::Hkey key, const std::wstring& name, std:
 
 std::int32_t Win32Os::RegDeleteValue(os::Hkey key, const std::wstring& name) {
   return ::RegDeleteValueW(ToHkey(key), name.c_str());
+}
+
+std::int32_t Win32Os::RegDeleteKey(os::Hkey root, const std::wstring& subKey) {
+  return ::RegDeleteKeyW(ToHkey(root), subKey.c_str());
 }
 
 std::int32_t Win32Os::RegCloseKey(os::Hkey key) { return ::RegCloseKey(ToHkey(key)); }

@@ -26,6 +26,8 @@
 #undef RegQueryValueEx
 #undef RegSetValueEx
 #undef RegDeleteValue
+#undef RegDeleteKey
+#undef GetFullPathName
 
 #include "platform/os.h"
 
@@ -53,6 +55,8 @@ class Win32Os final : public os::Os {
   bool PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
                    std::intptr_t lParam) override;
   std::uint32_t RegisterWindowMessage(const std::wstring& name) override;
+  bool SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
+                    std::uint32_t timeoutMs) override;
   os::Point GetCursorPos() override;
   void SwitchToThisWindow(os::Hwnd hwnd, bool altTab) override;
 
@@ -86,6 +90,7 @@ class Win32Os final : public os::Os {
   std::wstring FormatSystemMessage(std::uint32_t code) override;
 
   bool FileExists(const std::wstring& path) override;
+  std::wstring GetFullPathName(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
                                                     std::wstring* error) override;
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
@@ -113,6 +118,7 @@ class Win32Os final : public os::Os {
   std::int32_t RegSetValueEx(os::Hkey key, const std::wstring& name, std::uint32_t type,
                              const std::vector<std::uint8_t>& data) override;
   std::int32_t RegDeleteValue(os::Hkey key, const std::wstring& name) override;
+  std::int32_t RegDeleteKey(os::Hkey root, const std::wstring& subKey) override;
   std::int32_t RegCloseKey(os::Hkey key) override;
 };
 

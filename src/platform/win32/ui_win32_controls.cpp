@@ -391,6 +391,15 @@ class FormPeer : public WindowPeer {
         form_.UserDropFiles(DroppedFiles(reinterpret_cast<HDROP>(wp)));
         *result = 0;
         return true;
+      case WM_COPYDATA: {
+        const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        const auto* bytes = record ? static_cast<const std::uint8_t*>(record->lpData) : nullptr;
+        *result = record && form_.UserCopyData(record->dwData,
+                                               {bytes, bytes ? std::size_t{record->cbData} : 0})
+                      ? TRUE
+                      : FALSE;
+        return true;
+      }
       case WM_SIZE:
         form_.SetMinimized(wp == SIZE_MINIMIZED);
         return false;

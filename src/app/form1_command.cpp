@@ -1,0 +1,101 @@
+// Commands from outside the window: a picture or "-next" on the command line
+// or handed over by a second copy, and the Explorer verb that starts one.
+#include "app/explorer_verb.h"
+#include "app/form1.h"
+#include "background/picture_file.h"
+#include "background/settings_file.h"
+#include "platform/error.h"
+
+namespace veltrane::app {
+
+namespace {
+constexpr const wchar_t* kExplorerVerbSetting = L"ExplorerVerb";
+
+std::wstring VerbRefusedNote(const std::wstring& reason) {
+  return L"Explorer's picture menu was not changed: " + reason;
+}
+}  // namespace
+
+void TForm1::QueueCommand(Command command) {
+  pendingCommands_.push_back(std::move(command));
+  // A handed-over command must not keep the sender waiting while a picture
+  // loads or a message is up: it runs from the message loop.
+  if (constructed_ && pendingCommands_.size() == 1)
+    Os().PostMessage(Handle(), kRunCommandsMessage, 0, 0);
+}
+
+void TForm1::RunPendingCommands() {
+  if (!constructed_) return;  // the constructor posts again
+  // Without the crop rectangle the start-up failed early, and said so.
+  if (!Seleccionador) pendingCommands_.clear();
+  std::vector<Command> commands;
+  commands.swap(pendingCommands_);
+  for (const Command& command : commands)
+    ReportingErrors([&] { RunCommand(command); },
+                    [this](const std::wstring& message) { ShowError(message); });
+}
+
+void TForm1::RunCommand(const Command& command) {
+  switch (command.action) {
+    case Command::Action::None:
+      return;
+    case Command::Action::NextPicture:
+      if (SlideshowFolder.empty())
+        ShowStatus(L"Next picture: no slideshow folder is chosen.");
+      else
+        NextPictureClick();
+      return;
+    case Command::Action::Picture: {
+      const PictureChange change = ChangePicture(command.picture);
+      if (change.applied) return;
+      // The messages a picture chosen in the dialog gets.
+      if (change.tooSmall)
+        ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+      else
+        ShowError(change.reason);
+      return;
+    }
+  }
+}
+
+bool TForm1::CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data) {
+  const std::optional<Command> command = DecodeHandover(tag, data);
+  if (!command) return false;
+  QueueCommand(*command);
+  return true;
+}
+
+void TForm1::StartUpExplorerVerb() {
+  const background::SettingsFile file(Os());
+  if (file.ReadInteger(kExplorerVerbSetting, 0) != 1) return;
+  // Portable: the program may have moved since the verb was written.
+  const std::wstring program = Os().GetModuleFileName();
+  const std::vector<std::wstring> extensions = background::PictureExtensions();
+  try {
+    if (!ExplorerVerbIsCurrent(Os(), program, extensions))
+      AddExplorerVerb(Os(), program, extensions);
+    ExplorerVerb = true;
+  } catch (const Error& e) {
+    ShowStatus(VerbRefusedNote(e.Message()));
+  }
+}
+
+void TForm1::ExplorerVerbClick() {
+  const std::vector<std::wstring> extensions = background::PictureExtensions();
+  try {
+    if (ExplorerVerb)
+      RemoveExplorerVerb(Os(), extensions);
+    else
+      AddExplorerVerb(Os(), Os().GetModuleFileName(), extensions);
+  } catch (const Error& e) {
+    // Added: nothing of it stays, so the tick stays off. Removed: some keys
+    // stay, so the tick stays on and the user can try again.
+    ShowStatus(VerbRefusedNote(e.Message()));
+    return;
+  }
+  ExplorerVerb = !ExplorerVerb;
+  background::SettingsFile file(Os());
+  file.WriteInteger(kExplorerVerbSetting, ExplorerVerb ? 1 : 0);
+}
+
+}  // namespace veltrane::app

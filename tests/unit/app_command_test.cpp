@@ -1,0 +1,289 @@
+// Pictures and "-next" from the command line or from a second copy, and the
+// verb on Explorer's picture menu, on a simulated desktop with a Start Screen.
+#include "app/command_line.h"
+#include "app/explorer_verb.h"
+#include "app/program.h"
+#include "app_fixture.h"
+#include "background/picture_file.h"
+
+namespace veltrane::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class CommandTest : public AppTest {
+ protected:
+  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
+  const std::wstring kPictures = L"C:\\Pictures";
+  CommandTest() {
+    desktop.Find(shell.launcher)->exStyle |= 0x80000;
+    desktop.WriteFile(In(L"first.bmp"), BmpFile(640, 480));
+    desktop.WriteFile(In(L"wide photo.bmp"), BmpFile(1000, 400));
+    desktop.WriteFile(In(L"tiny.bmp"), BmpFile(100, 50));
+    desktop.WriteFile(In(L"broken.bmp"), std::string("BM not really a bitmap"));
+  }
+  std::wstring In(const std::wstring& name) const { return kPictures + L"\\" + name; }
+  std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
+  int PushCount() { return static_cast<int>(desktop.LogTexts("UpdateLayeredWindow").size()); }
+  // The crop rectangle a double click would give the picture in the view.
+  gfx::FloatRect Fitted() {
+    return background::FitSelection(form->ImgView321.GetBitmapRect(), desktop.screenWidth,
+                                    desktop.screenHeight);
+  }
+  // Running hidden in the tray with `first.bmp` applied and saved.
+  void StartHiddenWithFirstPicture() {
+    desktop.arguments = {L"-hidden", In(L"first.bmp")};
+    Start();
+    ASSERT_EQ(form->PicturePath, In(L"first.bmp"));
+    ASSERT_FALSE(form->Visible());
+  }
+  // A second copy started on the same desktop with `args`; its exit code.
+  int SecondCopy(std::vector<std::wstring> args, headless::HeadlessUi& secondUi) {
+    desktop.arguments = std::move(args);
+    headless::HeadlessOs secondOs(desktop);
+    return app::RunProgram(secondOs, secondUi);
+  }
+  void TrayMenu(std::vector<std::wstring> path) {
+    ui.menuChoices.push_back(std::move(path));
+    std::intptr_t result = 0;
+    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+  }
+};
+
+// --- the command line -------------------------------------------------------------
+
+TEST_F(CommandTest, APictureOnTheCommandLineIsAppliedFittedAndSavedWithoutTheStartScreen) {
+  desktop.currentDirectory = kPictures;
+  desktop.arguments = {L"-hidden", L"wide photo.bmp"};  // relative, as typed in a console
+  Start();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(form->PicturePath, In(L"wide photo.bmp"));
+  EXPECT_EQ(form->Seleccionador->Location(), Fitted());
+  EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\wide photo.bmp"));
+  EXPECT_EQ(PushCount(), 1);
+  EXPECT_EQ(desktop.startScreenShownCount, 0);
+}
+
+struct BadPicture {
+  const wchar_t* name;
+  const wchar_t* message;  // what the box starts with
+};
+
+class BadPictureTable : public CommandTest, public ::testing::WithParamInterface<BadPicture> {};
+
+// From the command line and from a second copy alike: the message the dialog
+// would give, and nothing saved or changed.
+TEST_P(BadPictureTable, GivesOneMessageAndChangesNothing) {
+  StartHiddenWithFirstPicture();
+  const std::string before = Ini();
+  const int pushes = PushCount();
+  headless::HeadlessUi secondUi(desktop);
+  EXPECT_EQ(SecondCopy({In(GetParam().name)}, secondUi), 0);
+  EXPECT_TRUE(secondUi.messageBoxes.empty());
+  ui.Pump();
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
+  EXPECT_EQ(ui.messageBoxes[0].text.rfind(GetParam().message, 0), 0u)
+      << Narrow(ui.messageBoxes[0].text);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+  EXPECT_EQ(Ini(), before);
+  EXPECT_EQ(PushCount(), pushes);
+  // The view still shows the picture behind the Start Screen.
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 640);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadPictureTable,
+    ::testing::Values(BadPicture{L"missing.bmp", L"Cannot open file \"C:\\Pictures\\missing.bmp\""},
+                      BadPicture{L"tiny.bmp", L"This picture is too small, select another one."},
+                      BadPicture{L"broken.bmp", L"Bitmap image is not valid"}));
+
+TEST_F(CommandTest, NextGoesToTheSlideshowsNextPicture) {
+  desktop.WriteFile(L"C:\\Program Files\\Veltrane\\config.ini",
+                    "[Settings]\r\nSlideshowFolder=C:\\Pictures\r\nSlideshowMinutes=0\r\n");
+  desktop.arguments = {L"-next"};
+  Start();
+  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+  headless::HeadlessUi secondUi(desktop);
+  EXPECT_EQ(SecondCopy({L"-next"}, secondUi), 0);
+  ui.Pump();
+  EXPECT_EQ(form->PicturePath, In(L"wide photo.bmp"));
+  EXPECT_TRUE(ui.messageBoxes.empty());
+}
+
+TEST_F(CommandTest, AnUnknownSwitchGetsTheUsageBoxAndNothingElse) {
+  desktop.arguments = {L"-hiden"};
+  EXPECT_NE(app::RunProgram(os, ui), 0);
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_THAT(Narrow(ui.messageBoxes[0].text), HasSubstr("\"-hiden\""));
+  EXPECT_EQ(desktop.LogTexts(),
+            std::vector<std::string>({"CommandLineToArgvW()", "MessageBoxW(0)"}));
+}
+
+// --- a second copy ------------------------------------------------------------------
+
+TEST_F(CommandTest, ASecondCopyHandsItsPictureOverAndEndsQuietly) {
+  StartHiddenWithFirstPicture();
+  headless::HeadlessUi secondUi(desktop);
+  desktop.currentDirectory = kPictures;  // the second copy's own folder
+  desktop.ClearLog();
+  EXPECT_EQ(SecondCopy({L"wide photo.bmp"}, secondUi), 0);
+  EXPECT_TRUE(secondUi.messageBoxes.empty());
+  EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
+  // Nothing is loaded while the sender waits for the answer.
+  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+  desktop.currentDirectory = L"C:\\Windows";  // the running copy's folder does not matter
+  ui.Pump();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(form->PicturePath, In(L"wide photo.bmp"));
+  EXPECT_EQ(form->Seleccionador->Location(), Fitted());
+  EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\wide photo.bmp"));
+  EXPECT_EQ(desktop.startScreenShownCount, 0);
+}
+
+TEST_F(CommandTest, ASecondCopyWithNothingToHandOverOrNoAnswerRefusesAsBefore) {
+  StartHiddenWithFirstPicture();
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> args;
+    bool hung;
+  } cases[] = {
+      {"no argument", {}, false},
+      {"only -hidden", {L"-hidden"}, false},
+      {"running copy hung", {In(L"wide photo.bmp")}, true},
+  };
+  for (const Case& c : cases) {
+    if (c.hung) desktop.InjectFailure("SendMessageTimeoutW", 1460);
+    headless::HeadlessUi secondUi(desktop);
+    EXPECT_EQ(SecondCopy(c.args, secondUi), 0) << c.what;
+    ASSERT_EQ(secondUi.messageBoxes.size(), 1u) << c.what;
+    EXPECT_EQ(secondUi.messageBoxes[0].text, L"Application is already running in systray.");
+  }
+  ui.Pump();
+  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+}
+
+TEST_F(CommandTest, TheRunningCopyIgnoresAMalformedRecord) {
+  StartHiddenWithFirstPicture();
+  std::vector<std::uint8_t> record =
+      app::EncodeHandover({app::Command::Action::Picture, false, In(L"wide photo.bmp")});
+  record.pop_back();  // the terminating NUL cut in half
+  headless::HeadlessOs sender(desktop);
+  EXPECT_FALSE(sender.SendCopyData(form->Handle(), app::kHandoverTag, record, 1000));
+  ui.Pump();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+}
+
+// --- the Explorer verb ---------------------------------------------------------------
+
+class VerbTest : public CommandTest {
+ protected:
+  const std::wstring kProgram = L"C:\\Program Files\\Veltrane\\veltrane.exe";
+  std::vector<std::wstring> ext = background::PictureExtensions();
+  std::wstring Text(const std::wstring& key, const std::wstring& name) {
+    const auto v = desktop.GetRegValue(key, name);
+    if (!v || v->type != os::win::kRegSz) return L"<none>";
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < v->data.size(); i += 2)
+      text += static_cast<wchar_t>(v->data[i] | (v->data[i + 1] << 8));
+    return text.substr(0, text.find(L'\0'));
+  }
+  std::vector<std::wstring> ClassKeys() {
+    std::vector<std::wstring> keys;
+    for (const auto& [path, key] : desktop.regKeys)
+      if (path.rfind(L"SOFTWARE\\CLASSES", 0) == 0) keys.push_back(path);
+    return keys;
+  }
+  bool Ticked() {
+    ui.menuChoices.push_back({});
+    std::intptr_t result = 0;
+    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+    for (const ui::MenuItem& m : ui.shownMenus.back().items)
+      if (m.text == L"Add to Explorer's picture menu") return m.checked;
+    ADD_FAILURE() << "no verb entry";
+    return false;
+  }
+  void Toggle() { TrayMenu({L"Add to Explorer's picture menu"}); }
+};
+
+TEST_F(VerbTest, TickingWritesOneVerbPerDialogExtensionAndUntickingRemovesExactlyIt) {
+  // Someone else's verb and the key it lives under stay as they are.
+  const std::wstring other = L"Software\\Classes\\SystemFileAssociations\\.jpg\\shell\\edit";
+  desktop.SetRegValue(other, L"", os::win::kRegSz, {'E', 0, 0, 0});
+  Start();
+  const std::vector<std::wstring> keysBefore = ClassKeys();
+  EXPECT_FALSE(Ticked());
+  EXPECT_EQ(Ini().find("ExplorerVerb"), std::string::npos);
+
+  Toggle();
+  EXPECT_TRUE(Ticked());
+  ASSERT_EQ(ext.size(), 10u);
+  for (const std::wstring& e : ext) {
+    const std::wstring key = L"Software\\Classes\\SystemFileAssociations\\" + e +
+                             L"\\shell\\Veltrane.SetAsStartBackground";
+    SCOPED_TRACE(Narrow(e));
+    EXPECT_EQ(Text(key, L""), L"Set as Start background");
+    EXPECT_EQ(Text(key, L"Icon"), kProgram + L",0");
+    EXPECT_EQ(Text(key + L"\\command", L""), L"\"" + kProgram + L"\" \"%1\"");
+  }
+  EXPECT_THAT(Ini(), HasSubstr("ExplorerVerb=1"));
+
+  Toggle();
+  EXPECT_FALSE(Ticked());
+  EXPECT_THAT(Ini(), HasSubstr("ExplorerVerb=0"));
+  // The parents the verbs were made under are left: others may use them.
+  std::vector<std::wstring> keysAfter = ClassKeys();
+  for (const std::wstring& key : keysAfter)
+    EXPECT_EQ(key.find(L"VELTRANE"), std::wstring::npos) << Narrow(key);
+  EXPECT_EQ(Text(other, L""), L"E");
+  for (const std::wstring& key : keysBefore)
+    EXPECT_NE(std::find(keysAfter.begin(), keysAfter.end(), key), keysAfter.end());
+  EXPECT_EQ(desktop.openRegKeys, 0);
+}
+
+TEST_F(VerbTest, ARefusalLeavesTheEntryUntickedWithNothingWrittenAndSaysWhy) {
+  desktop.systemMessages[5] = L"Access is denied.\r\n";
+  Start();
+  // The fourth extension's key is refused: the three before it go again.
+  desktop.DenyRegAccess(L"Software\\Classes\\SystemFileAssociations\\" + ext[3] +
+                            L"\\shell\\Veltrane.SetAsStartBackground",
+                        os::win::kKeySetValue);
+  Toggle();
+  EXPECT_FALSE(Ticked());
+  for (const std::wstring& key : ClassKeys())
+    EXPECT_EQ(key.find(L"\\SHELL\\VELTRANE"), std::wstring::npos) << Narrow(key);
+  EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("Access is denied"));
+  EXPECT_EQ(Ini().find("ExplorerVerb"), std::string::npos);
+}
+
+TEST_F(VerbTest, AtStartTheVerbFollowsTheProgramWhenItMoved) {
+  Start();
+  Toggle();
+  form.reset();
+  const std::string ini = Ini();
+  desktop.modulePath = L"D:\\Tools\\veltrane.exe";
+  desktop.WriteFile(L"D:\\Tools\\config.ini", ini);
+  desktop.ClearLog();
+  Start();
+  EXPECT_TRUE(Ticked());
+  for (const std::wstring& e : ext)
+    EXPECT_EQ(Text(L"Software\\Classes\\SystemFileAssociations\\" + e +
+                       L"\\shell\\Veltrane.SetAsStartBackground\\command",
+                   L""),
+              L"\"D:\\Tools\\veltrane.exe\" \"%1\"")
+        << Narrow(e);
+  EXPECT_EQ(desktop.ReadFileText(L"D:\\Tools\\config.ini"), ini);  // the setting is not rewritten
+
+  // Not moved: nothing is written at the next start.
+  form.reset();
+  desktop.ClearLog();
+  Start();
+  EXPECT_TRUE(desktop.LogTexts("RegSetValueExW").empty());
+}
+
+}  // namespace
+}  // namespace veltrane::testing
