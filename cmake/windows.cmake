@@ -29,6 +29,10 @@ add_custom_command(TARGET veltrane POST_BUILD
   COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=veltrane.debug veltrane.exe
   WORKING_DIRECTORY $<TARGET_FILE_DIR:veltrane>
   VERBATIM)
+# A large picture needs room: on a 64-bit system the 32-bit program may use 4 GB, not 2.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_link_options(veltrane PRIVATE -Wl,--large-address-aware)
+endif()
 
 # GoogleTest from Debian's sources, built with this toolchain.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)

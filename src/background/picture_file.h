@@ -25,7 +25,9 @@ inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path);
 
 // Decodes the bytes of the file at `path` by the reader its name and first
-// bytes choose. A size the header states is checked before any decoder runs.
+// bytes choose. A size the header states is checked before any decoder runs,
+// against our limit and against what the file's bytes can describe, and the
+// decoder sees only the part of the file it needs (gfx::TrimmedForDecoder).
 // A decoder's refusal (gfx::PictureError) and running out of memory come
 // back as veltrane::Error with the file's path on the line above the reason;
 // the bitmap reader's "Bitmap image is not valid" and an unknown extension

@@ -5,17 +5,11 @@
 #include "background/crop_rect.h"
 #include "background/picture_file.h"
 #include "platform/names.h"
+#include "platform/gfx/picture.h"
 
 namespace veltrane::background {
 
 namespace {
-// The open dialog's extensions, case-folded for comparing.
-std::vector<std::wstring> FoldedPictureExtensions() {
-  std::vector<std::wstring> extensions = PictureExtensions();
-  for (std::wstring& extension : extensions) extension = FoldCase(extension);
-  return extensions;
-}
-
 // Up to and with the first full stop that ends a sentence: one followed by a
 // blank or the end, and outside a quoted name (a path may hold ". ").
 std::wstring FirstSentence(const std::wstring& text) {
@@ -56,10 +50,7 @@ std::uint32_t SlideshowIntervalMs(int minutes) {
 }
 
 bool IsSlideshowPicture(const std::wstring& fileName) {
-  static const std::vector<std::wstring> kExtensions = FoldedPictureExtensions();
-  const std::wstring extension = FoldCase(ExtensionOf(fileName));
-  return !extension.empty() &&
-         std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+  return gfx::FormatForExtension(gfx::ExtensionOf(fileName)).has_value();
 }
 
 bool NameBefore(const std::wstring& a, const std::wstring& b, const NameComparison& compare) {

@@ -180,6 +180,15 @@ TEST(FoldCase, EveryScriptTheNamesUse) {
   EXPECT_FALSE(EqualNoCase(L"a", L"b"));
 }
 
+TEST(SlideshowCandidates, TheExtensionIsWhatFollowsTheLastDot) {
+  const std::pair<const wchar_t*, bool> names[] = {
+      {L"beach.2020.jpg", true}, {L"scan.TIF.tiff", true}, {L"x.jpg.txt", false},
+      {L"jpg", false},           {L"a.jpg.", false},
+  };
+  for (const auto& [name, picture] : names)
+    EXPECT_EQ(IsSlideshowPicture(name), picture) << testing::PrintToString(std::wstring(name));
+}
+
 TEST(SlideshowInterval, MenuChoicesAndSavedValues) {
   std::vector<std::pair<int, std::wstring>> choices;
   for (const SlideshowInterval& i : SlideshowIntervals()) choices.emplace_back(i.minutes, i.text);

@@ -127,9 +127,11 @@ struct JpegErrors {
 }
 
 // A stream that ends before its picture does is refused, as the system's
-// decoder refuses it, instead of being padded with grey.
+// decoder refuses it, instead of being padded with grey: the file itself
+// ends, or a scan reaches the next marker with blocks still to come.
 void JpegMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegFail(info);
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegFail(info);
 }
 void JpegQuiet(j_common_ptr) {}
 
@@ -446,6 +448,9 @@ Bitmap32 DecodeIcon(const Bytes& bytes) {
 }  // namespace
 
 Bitmap32 DecodePictureBytes(PictureFormat format, const Bytes& bytes) {
+  // The program checks the stated size before it calls any decoder; the
+  // simulation's decoders hold to it on their own too.
+  if (format != PictureFormat::Bmp) gfx::CheckStatedPicture(format, bytes);
   switch (format) {
     case PictureFormat::Bmp:
       return gfx::ReadBmp(bytes);

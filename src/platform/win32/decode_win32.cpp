@@ -139,8 +139,10 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
 }
 
 // GDI leaves the alpha byte of what it draws at zero; a metafile is opaque.
-gfx::Bitmap32 OpaqueCopy(const DibSection& dib) {
-  gfx::Bitmap32 picture = dib.ToBitmap32();
+// The page's own pixels become the picture, so a large metafile costs one
+// copy of its picture, not two.
+gfx::Bitmap32 OpaquePicture(DibSection& page) {
+  gfx::Bitmap32 picture = page.TakeAsBitmap32();
   for (int y = 0; y < picture.Height(); ++y) {
     gfx::Color32* row = picture.Row(y);
     for (int x = 0; x < picture.Width(); ++x) row[x] |= 0xFF000000u;
@@ -201,7 +203,7 @@ gfx::Bitmap32 DecodeEmf(const std::vector<std::uint8_t>& bytes) {
   const std::unique_ptr<DibSection> dib = WhitePage(w, h);
   RECT bounds{0, 0, w, h};
   ::PlayEnhMetaFile(dib->Dc(), emf, &bounds);
-  return OpaqueCopy(*dib);
+  return OpaquePicture(*dib);
 }
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
@@ -240,7 +242,7 @@ gfx::Bitmap32 DecodeWmf(const std::vector<std::uint8_t>& bytes) {
   ::SetViewportOrgEx(dib->Dc(), 0, 0, nullptr);
   ::SetViewportExtEx(dib->Dc(), w, h, nullptr);
   ::PlayMetaFile(dib->Dc(), wmf);
-  return OpaqueCopy(*dib);
+  return OpaquePicture(*dib);
 }
 
 }  // namespace
