@@ -39,10 +39,60 @@ void TForm1::btnLoadPictureClick(ui::Control&) {
 }
 
 void TForm1::LoadChosenPicture(const std::wstring& path) {
+  if (!Os().FileExists(path)) return;
+  // Nothing else may happen between the choice and its outcome: the window
+  // takes no input meanwhile, though it keeps painting and answering.
+  SetEnabled(false);
+  SetCursor(ui::Cursor::Wait);
+  StartReading({path}, background::PictureLoader::Mode::OneFile, Reading::UserChoice);
+}
+
+void TForm1::StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
+                          Reading purpose) {
+  reading_ = purpose;
+  pictureLoader_.Start(std::move(paths), mode, Handle(), kPictureReadMessage);
+}
+
+void TForm1::WMPictureRead(std::uintptr_t request) {
+  std::optional<background::PictureResult> result = pictureLoader_.Take(request);
+  if (!result) return;
+  const Reading purpose = reading_;
+  reading_ = Reading::Nothing;
+  if (purpose == Reading::UserChoice)
+    UserPictureRead(std::move(*result));
+  else if (purpose == Reading::Slideshow)
+    SlideshowPictureRead(std::move(*result));
+}
+
+void TForm1::UserPictureRead(background::PictureResult result) {
+  SetCursor(ui::Cursor::Default);
+  SetEnabled(true);
+  ReportingErrors(
+      [&] {
+        if (!result.picture.Empty()) {
+          AcceptPicture(result.path, std::move(result.picture));
+        } else if (result.refused.front().tooSmall) {
+          ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+          ImgView321.ClearBitmap();
+        } else {
+          ShowError(result.refused.front().message);
+        }
+      },
+      [this](const std::wstring& message) { ShowError(message); });
+  if (slideshowDeferred_) {
+    slideshowDeferred_ = false;
+    ShowNextSlideshowPicture();
+  }
+}
+
+void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {
   PicturePath = path;
-  if (!Os().FileExists(PicturePath)) return;
-  if (LoadPictureIntoView(PicturePath) == PictureLoad::TooSmall)
-    ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+  ImgView321.SetBitmap(std::move(picture));
+  const ScreenSize screen = Screen(Os());
+  Seleccionador->SetLocation(
+      background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
+  Seleccionador->SetVisible(true);
+  SetSelectionLimits();
 }
 
 void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
@@ -68,22 +118,6 @@ void TForm1::FitSelectionToPicture() {
   const ScreenSize screen = Screen(Os());
   Seleccionador->StepTo(
       background::FitSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
-}
-
-TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {
-  ImgView321.SetBitmap(background::ReadPictureFile(Os(), path));
-  const gfx::Bitmap32& picture = ImgView321.Bitmap();
-  if (picture.Width() < background::kMinPictureWidth ||
-      picture.Height() < background::kMinPictureHeight) {
-    ImgView321.ClearBitmap();
-    return PictureLoad::TooSmall;
-  }
-  const ScreenSize screen = Screen(Os());
-  Seleccionador->SetLocation(
-      background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
-  Seleccionador->SetVisible(true);
-  SetSelectionLimits();
-  return PictureLoad::Loaded;
 }
 
 void TForm1::SetSelectionLimits() {

@@ -56,63 +56,47 @@ void TForm1::NextPictureClick() { ShowNextSlideshowPicture(); }
 
 void TForm1::SlideshowTimerTimer(ui::Timer&) { ShowNextSlideshowPicture(); }
 
-bool TForm1::ShowNextSlideshowPicture() {
-  // A tick that arrives while a change still runs (a modal loop inside it)
-  // waits for the next one.
-  if (SlideshowFolder.empty() || slideshowChanging_) return false;
-  slideshowChanging_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{slideshowChanging_};
-
-  const auto names = Os().ListFiles(SlideshowFolder);
-  std::vector<std::wstring> notes;
-  bool applied = false;
-  if (names) {
-    const std::wstring shownPath = PicturePath;
-    const bool hadPicture = !ImgView321.Bitmap().Empty();
-    bool viewEmptied = false;
-    for (const std::wstring& path :
-         background::SlideshowCandidates(SlideshowFolder, *names, PicturePath)) {
-      std::wstring reason;
-      try {
-        if (LoadPictureIntoView(path) == PictureLoad::Loaded) {
-          applied = true;
-        } else {
-          viewEmptied = true;
-          reason = background::TooSmallReason();
-        }
-      } catch (const Error& e) {
-        reason = e.Message();
-      }
-      if (applied) {
-        PicturePath = path;
-        FitSelectionToPicture();
-        try {
-          btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
-        } catch (const Error& e) {
-          notes.push_back(e.Message());
-        }
-        break;
-      }
-      notes.push_back(background::SkippedNote(background::FileNameOf(path), reason));
-    }
-    // A too-small picture took the shown one out of the view; it comes back
-    // from its file, with the crop rectangle where it was.
-    if (!applied && viewEmptied && hadPicture) {
-      try {
-        ImgView321.SetBitmap(background::ReadPictureFile(Os(), shownPath));
-        SetSelectionLimits();
-      } catch (const Error&) {
-        // Gone meanwhile: the view stays empty, the Start Screen keeps it.
-      }
-    }
-    if (!applied) notes.push_back(background::NoPictureNote(SlideshowFolder));
-  } else {
-    notes.push_back(background::MissingFolderNote(SlideshowFolder));
+void TForm1::ShowNextSlideshowPicture() {
+  if (SlideshowFolder.empty()) return;
+  // A change that falls due while the user's own choice is read comes once
+  // that is in; one that falls due during a change waits for the next tick.
+  if (reading_ == Reading::UserChoice) {
+    slideshowDeferred_ = true;
+    return;
   }
+  if (reading_ == Reading::Slideshow) return;
+  const auto names = Os().ListFiles(SlideshowFolder);
+  if (!names) {
+    EndSlideshowChange(false, {background::MissingFolderNote(SlideshowFolder)});
+    return;
+  }
+  // The worker passes over files that cannot be used on its own, so the
+  // window hears once, of the picture to show or of none.
+  StartReading(background::SlideshowCandidates(SlideshowFolder, *names, PicturePath),
+               background::PictureLoader::Mode::FirstUsable, Reading::Slideshow);
+}
 
+void TForm1::SlideshowPictureRead(background::PictureResult result) {
+  std::vector<std::wstring> notes;
+  for (const background::RefusedPicture& r : result.refused)
+    notes.push_back(background::SkippedNote(background::FileNameOf(r.path),
+                                            r.tooSmall ? background::TooSmallReason() : r.message));
+  const bool applied = !result.picture.Empty();
+  if (applied) {
+    AcceptPicture(result.path, std::move(result.picture));
+    FitSelectionToPicture();
+    try {
+      btnPreviewClick(*this);  // the main window as sender: applied and saved quietly
+    } catch (const Error& e) {
+      notes.push_back(e.Message());
+    }
+  } else {
+    notes.push_back(background::NoPictureNote(SlideshowFolder));
+  }
+  EndSlideshowChange(applied, notes);
+}
+
+void TForm1::EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes) {
   SlideshowStopped = !applied;
   RestartSlideshowTimer();
   if (!notes.empty()) {
@@ -120,7 +104,6 @@ bool TForm1::ShowNextSlideshowPicture() {
     for (const std::wstring& note : notes) text += (text.empty() ? L"" : L"; ") + note;
     ShowStatus(text);
   }
-  return applied;
 }
 
 }  // namespace veltrane::app
