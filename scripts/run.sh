@@ -19,9 +19,9 @@ trap 'shellsim_stop "$build" >/dev/null 2>&1 || true; wine_env_stop' EXIT
 wine_env_start run
 shellsim_setup "$WINEPREFIX" "$build"
 SHELLSIM_LOG=$app/shellsim.log shellsim_start "$build" >/dev/null
-wine "$app/veltrane.exe" "$@" >/dev/null 2>&1 &
+wine64 "$app/veltrane.exe" "$@" >/dev/null 2>&1 &
 program=$!
-probe() { wine "$build/veltrane_probe.exe" "$@"; }
+probe() { wine64 "$build/veltrane_probe.exe" "$@"; }
 probe wait-window 30000 || true
 if [[ -n $WINE_ENV_XVFB_PID ]]; then
   # Nobody can click here: answer Wine's elevation warning (Wine runs every

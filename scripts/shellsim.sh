@@ -1,6 +1,7 @@
 # shellsim.sh: helpers for the simulated Windows 8 shell under Wine.
 # Source it from bash; every function works on the current WINEPREFIX and
-# DISPLAY, and runs Windows programs with $WINE (default: wine).
+# DISPLAY, and runs each Windows program through the loader of its own
+# architecture (wine_loader.sh).
 #
 # <build_dir> is a MinGW build tree (e.g. build-tools-win); the tools are
 # looked for in <build_dir>/tools/, then in <build_dir> itself.
@@ -60,6 +61,8 @@
 #   assoc-changed            SHChangeNotify(SHCNE_ASSOCCHANGED) arrived (Wine 8
 #                            delivers it to no window, so there it never shows)
 
+source "$(dirname "${BASH_SOURCE[0]}")/wine_loader.sh"
+
 _shellsim_tool() {
   local dir=$1 name=$2
   if [[ -f $dir/tools/$name ]]; then
@@ -81,10 +84,8 @@ _shellsim_winpath() {
 # The folder that a program built like <file> sees as system32: a 32-bit
 # program in a 64-bit prefix is sent to syswow64.
 _shellsim_sysdir() {
-  local prefix=$1 file=$2 pe machine
-  pe=$(od -An -t u4 -j 60 -N 4 -- "$file" | tr -d ' ')
-  machine=$(od -An -t x2 -j $((pe + 4)) -N 2 -- "$file" | tr -d ' ')
-  if [[ $machine == 014c && -d $prefix/drive_c/windows/syswow64 ]]; then
+  local prefix=$1 file=$2
+  if [[ $(pe_machine "$file") == 014c && -d $prefix/drive_c/windows/syswow64 ]]; then
     echo "$prefix/drive_c/windows/syswow64"
   else
     echo "$prefix/drive_c/windows/system32"
@@ -114,7 +115,7 @@ shellsim_seed_registry() {
   local key
   for key in 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Accent' \
              'HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid'; do
-    "${WINE:-wine}" reg add "$key" /f >/dev/null 2>&1 || return 1
+    wine64 reg add "$key" /f >/dev/null 2>&1 || return 1
   done
 }
 
@@ -123,8 +124,8 @@ shellsim_setup() {
     return 1
   local size
   size=$(xdpyinfo 2>/dev/null | awk '/dimensions:/ && !size { size = $2 } END { print size }') || true
-  "${WINE:-wine}" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 &&
-    "${WINE:-wine}" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell \
+  wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 &&
+    wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell \
       /d "${size:-1280x800}" /f >/dev/null 2>&1 &&
     wineserver -w
 }
@@ -134,9 +135,9 @@ shellsim_start() {
   exe=$(_shellsim_tool "${1:?build_dir}" veltrane-shellsim.exe) || return 1
   shift
   log=${SHELLSIM_LOG:-${WINEPREFIX:?WINEPREFIX not set}/shellsim.log}
-  "${WINE:-wine}" "$exe" "$@" >"$log" 2>&1 &
+  wine_exe "$exe" "$@" >"$log" 2>&1 &
   SHELLSIM_PID=$!
-  "${WINE:-wine}" "$exe" --wait 15000 || {
+  wine_exe "$exe" --wait 15000 || {
     echo "shellsim: the launcher window did not appear (log: $log)" >&2
     return 1
   }
@@ -146,7 +147,7 @@ shellsim_report() {
   local exe file
   exe=$(_shellsim_tool "${1:?build_dir}" veltrane-shellsim.exe) || return 1
   file=$(_shellsim_winpath "${2:?file}") || return 1
-  "${WINE:-wine}" "$exe" --report "$file"
+  wine_exe "$exe" --report "$file"
 }
 
 shellsim_value() {
@@ -156,7 +157,7 @@ shellsim_value() {
 shellsim_stop() {
   local exe rc=0
   exe=$(_shellsim_tool "${1:?build_dir}" veltrane-shellsim.exe) || return 1
-  "${WINE:-wine}" "$exe" --quit || rc=$?
+  wine_exe "$exe" --quit || rc=$?
   # 2 means no shell was running, which is what stopping wants.
   [[ $rc -eq 2 ]] && rc=0
   if [[ -n ${SHELLSIM_PID:-} ]]; then

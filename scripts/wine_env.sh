@@ -3,6 +3,7 @@
 #                          when there is no display, and sets WINEPREFIX/DISPLAY.
 #   wine_env_set_version <win7|win8>
 #   wine_env_stop          ends this run's wineserver and Xvfb, removes the prefix.
+source "$(dirname "${BASH_SOURCE[0]}")/wine_loader.sh"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 WINE_ENV_XVFB_PID=
@@ -25,19 +26,19 @@ wine_env_start() {
   WINEPREFIX=$(mktemp -d "/tmp/veltrane-$name-XXXXXX")
   export WINEPREFIX
   WINE_ENV_OWN_PREFIX=$WINEPREFIX
-  wineboot -i >/dev/null 2>&1 || true
+  wine64 wineboot -i >/dev/null 2>&1 || true
   wineserver -w
   wine_env_set_version win8
   # Wine has no Segoe UI and falls back to a wider face, which the window's
   # fixed layout cannot hold; this one has close enough widths.
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' \
+  wine64 reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' \
     /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1
 }
 
 # Takes effect for programs started afterwards. No waiting for the server
 # here: other programs of the prefix may be running.
 wine_env_set_version() {
-  wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
+  wine64 reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
 }
 
 wine_env_stop() {

@@ -35,8 +35,8 @@ for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 
-wineboot -i >/dev/null 2>&1 || { echo "shellsim: wineboot failed" >&2; exit 1; }
-wine reg add 'HKCU\Software\Wine' /v Version /d win8 /f >/dev/null 2>&1
+wine64 wineboot -i >/dev/null 2>&1 || { echo "shellsim: wineboot failed" >&2; exit 1; }
+wine64 reg add 'HKCU\Software\Wine' /v Version /d win8 /f >/dev/null 2>&1
 
 passed=0
 failed=0
@@ -72,13 +72,13 @@ check "launcher and tile surface exist" eval 'isnt launcher_hwnd 0x0 && isnt til
 check "nothing layered, no search pane yet" eval 'is launcher_layered 0 && is launcher_alpha none && is tiles_layered 0 && is searchpane 0'
 check "keyboard hook installed" is hook_installed 1
 
-wine "$shell" >/dev/null 2>&1
+wine_exe "$shell" >/dev/null 2>&1
 check "a second shell refuses to start" test $? -eq 3
 
 # The probe acts as the program under test would, from its own process.
 probe() {  # probe <part>
   local out rc
-  out=$(wine "$probe" "$1" 2>&1)
+  out=$(wine_exe "$probe" "$1" 2>&1)
   rc=$?
   sed 's/^/  probe: /' <<<"$out"
   check "probe: $1" test "$rc" -eq 0
@@ -101,15 +101,15 @@ check "SC_TASKLIST reached the shell" eval 'is start_screen_shows 1 && is events
 check "the Start Screen came to the front" is foreground ImmersiveLauncher
 
 # Broken Win+Q sequences are told apart from the real one.
-wine "$probe" winq-let-go >/dev/null 2>&1
-wine "$probe" q-after-win >/dev/null 2>&1
+wine_exe "$probe" winq-let-go >/dev/null 2>&1
+wine_exe "$probe" q-after-win >/dev/null 2>&1
 take_report
 check "Windows key let go before Q, and Q without it, are reported" \
   is events "winq:held,tasklist,winq:let-go,q:no-win"
 
 # Win+I opens the settings pane, which takes the keyboard: End and Enter
 # reach it, and Enter closes it.
-wine "$probe" wini-end-enter >/dev/null 2>&1
+wine_exe "$probe" wini-end-enter >/dev/null 2>&1
 take_report
 check "Win+I, End, Enter: the settings pane had the keys" \
   eval 'is settingspane_opens 1 && is settingspane 0 && [[ $(shellsim_value "$report" events) == *,wini:held,end:settings,enter:settings ]]'
@@ -118,7 +118,7 @@ check "Win+I, End, Enter: the settings pane had the keys" \
 # the registrations but delivers this notification to no window, not even
 # one of the sending process; the notes say what this Wine did.
 check "the shell registered for association changes" is assoc_registered 1
-wine "$probe" assoc 2>&1 | grep '^note'
+wine_exe "$probe" assoc 2>&1 | grep '^note'
 sleep 1
 take_report
 if [[ $(shellsim_value "$report" events) == *assoc-changed* ]]; then
@@ -134,11 +134,11 @@ for _ in $(seq 20); do
 done
 check "search pane closes by itself" is searchpane 0
 
-wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid' \
+wine64 reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid' \
   /v Layout_MaximumRowCount /t REG_DWORD /d 6 /f >/dev/null 2>&1
 take_report
 check "row count waits for Win+Q" eval 'is max_rows 6 && is tile_rows 4'
-wine "$probe" winq >/dev/null 2>&1
+wine_exe "$probe" winq >/dev/null 2>&1
 take_report
 check "Win+Q makes the tiles take up 6 rows" eval 'is tile_rows 6 && is searchpane_opens 3'
 

@@ -15,7 +15,7 @@ check() {  # check <description> <command...>
   local what=$1; shift
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "e2e: FAILED: $what"; fi
 }
-probe() { wine "$build/veltrane_probe.exe" "$@"; }
+probe() { wine_exe "$build/veltrane_probe.exe" "$@"; }
 equals() { [[ $1 == "$2" ]] || { echo "e2e:   got '$1', expected '$2'"; return 1; }; }
 
 app=$(mktemp -d /tmp/veltrane-e2e-app-XXXXXX)
@@ -38,7 +38,7 @@ answer_admin_warning() {
 }
 
 # The window appears with its caption and client size.
-wine "$exe" >/dev/null 2>&1 &
+wine_exe "$exe" >/dev/null 2>&1 &
 check "elevation warning before the window" answer_admin_warning
 check "main window appears" probe wait-window 30000
 probe wait-visible 30000
@@ -110,7 +110,7 @@ check "display change leaves the Start Screen alone" equals "$(shown)" "$before"
 probe close
 probe wait-gone 20000
 sed -i 's/^Height=.*/Height=1\r/' "$app/config.ini"
-wine "$exe" >/dev/null 2>&1 &
+wine_exe "$exe" >/dev/null 2>&1 &
 answer_admin_warning
 probe wait-visible 30000
 sleep 2
@@ -126,7 +126,7 @@ click_control() {  # a real mouse click in the middle of a control
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
 reg_value() {  # reg_value <key> <name>: the data as reg.exe prints it
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+  wine64 reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
 accent='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Accent'
 grid='HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid'
@@ -185,7 +185,7 @@ check "unticking removes it" equals "$(reg_value 'HKCU\Software\Microsoft\Window
 # (On Windows 7 the quit request is already queued, so the elevation warning
 # that follows the refusal closes at once: nothing more to answer.)
 expect_refusal() {  # expect_refusal <what> <message>
-  wine "$exe" >/dev/null 2>&1 &
+  wine_exe "$exe" >/dev/null 2>&1 &
   local pid=$!
   check "$1 shows its message" equals "$(probe message 30000 | tr -d '\r')" "$2"
   probe message-ok
@@ -210,7 +210,7 @@ sleep 1
 check "the tray icon is gone" equals "$(probe tray-icon | tr -d '\r')" "0"
 
 # "-hidden" leaves the window hidden.
-wine "$exe" -hidden >/dev/null 2>&1 &
+wine_exe "$exe" -hidden >/dev/null 2>&1 &
 answer_admin_warning
 check "hidden start creates the window" probe wait-window 30000
 sleep 2
@@ -222,7 +222,7 @@ probe wait-gone 20000
 # which file, and the program runs on.
 rm -f "$app/config.ini"
 mkdir "$app/config.ini"
-wine "$exe" >/dev/null 2>&1 &
+wine_exe "$exe" >/dev/null 2>&1 &
 answer_admin_warning
 message=$(probe message 30000 | tr -d '\r')
 check "unwritable settings file is reported" equals "$message" "Unable to write to $(_shellsim_winpath "$app")\\config.ini."
@@ -252,9 +252,9 @@ wine_env_set_version win8
 keyboard_checks() {
   local focus_path=() i
   # A row count is set, so "Default" is enabled and in the tab order.
-  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid' \
+  wine64 reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ImmersiveShell\Grid' \
     /v Layout_MaximumRowCount /t REG_DWORD /d 4 /f >/dev/null 2>&1
-  wine "$exe" >/dev/null 2>&1 &
+  wine_exe "$exe" >/dev/null 2>&1 &
   answer_admin_warning
   probe wait-visible 30000
   sleep 2
