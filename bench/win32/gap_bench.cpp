@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -186,15 +187,17 @@ class BoxAnswerer {
   std::thread thread_;
 };
 
-// Runs the message loop until `done` holds or a minute has passed.
+// Runs the message loop until `done` holds, the quit message comes (when
+// `untilQuit`) or a minute has passed.
 template <class Done>
-bool PumpUntil(Done done) {
+bool PumpUntil(Done done, bool untilQuit = false) {
   const double limit = Now() + 60;
   while (!done()) {
     if (Now() > limit) return false;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT && untilQuit) return true;
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
@@ -233,7 +236,8 @@ int main(int argc, char** argv) {
   ui.PrepareApplication();
   ui.SetVisualStyle(L"Light");
   BoxAnswerer boxes(::GetCurrentThreadId());
-  app::TForm1 form(os, ui);
+  auto owned = std::make_unique<app::TForm1>(os, ui);
+  app::TForm1& form = *owned;
   form.Show();
   HWND hwnd = reinterpret_cast<HWND>(form.Handle());
   Pinger pinger(hwnd);
@@ -266,6 +270,18 @@ int main(int argc, char** argv) {
   Print("worker thread", worker);
   Print("read on the GUI thread", guiThread);
   std::printf("boxes answered at start-up: %d\n", boxes.answered);
+
+  // Closing while a change decodes: the window goes at once, the worker's
+  // decode under way ends before the program does.
+  form.NextPictureClick();
+  const double c0 = Now();
   form.Close();
+  PumpUntil([] { return false; }, /*untilQuit=*/true);
+  form.DestroyWindow();
+  const double c1 = Now();
+  owned.reset();
+  const double c2 = Now();
+  std::printf("closed during a decode: window gone after %.1f ms, worker done after %.1f ms\n",
+              (c1 - c0) * 1000, (c2 - c0) * 1000);
   return 0;
 }
