@@ -5,7 +5,7 @@
 // messages is the gap. The same is measured with the picture read on the GUI
 // thread, as every change was before the worker thread.
 //
-//   veltrane_gapbench.exe [RUNS]
+//   veltrane_gapbench.exe [RUNS [idle]]   idle: closes with no decode under way
 //
 // The program's window is made with its whole start-up; message boxes that
 // start-up raises in a bare prefix (the elevation warning, a missing shell
@@ -273,15 +273,20 @@ int main(int argc, char** argv) {
 
   // Closing while a change decodes: the window goes at once, the worker's
   // decode under way ends before the program does.
-  form.NextPictureClick();
+  const bool decoding = argc <= 2 || std::string(argv[2]) != "idle";
+  if (decoding) form.NextPictureClick();
   const double c0 = Now();
   form.Close();
   PumpUntil([] { return false; }, /*untilQuit=*/true);
+  const double quit = Now();
   form.DestroyWindow();
   const double c1 = Now();
   owned.reset();
   const double c2 = Now();
-  std::printf("closed during a decode: window gone after %.1f ms, worker done after %.1f ms\n",
-              (c1 - c0) * 1000, (c2 - c0) * 1000);
+  std::printf(
+      "closed %s: quit message after %.1f ms, window gone after %.1f ms, worker done "
+      "after %.1f ms\n",
+      decoding ? "during a decode" : "idle", (quit - c0) * 1000, (c1 - c0) * 1000,
+      (c2 - c0) * 1000);
   return 0;
 }
