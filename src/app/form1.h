@@ -187,6 +187,8 @@ class TForm1 : public ui::Form {
   void StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
                     Reading purpose);
   void UserPictureRead(background::PictureResult result);
+  // The window takes input again and shows the usual cursor.
+  void EndUserWait();
   void SlideshowPictureRead(background::PictureResult result);
   void EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes);
   void StartUpSlideshow();

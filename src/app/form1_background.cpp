@@ -49,6 +49,9 @@ void TForm1::LoadChosenPicture(const std::wstring& path) {
 
 void TForm1::StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
                           Reading purpose) {
+  // A user's load that a newer request supersedes never hears its answer:
+  // the window must not stay closed to input for it.
+  if (reading_ == Reading::UserChoice) EndUserWait();
   reading_ = purpose;
   pictureLoader_.Start(std::move(paths), mode, Handle(), kPictureReadMessage);
 }
@@ -64,9 +67,13 @@ void TForm1::WMPictureRead(std::uintptr_t request) {
     SlideshowPictureRead(std::move(*result));
 }
 
-void TForm1::UserPictureRead(background::PictureResult result) {
+void TForm1::EndUserWait() {
   SetCursor(ui::Cursor::Default);
   SetEnabled(true);
+}
+
+void TForm1::UserPictureRead(background::PictureResult result) {
+  EndUserWait();
   ReportingErrors(
       [&] {
         if (!result.picture.Empty()) {
