@@ -56,72 +56,66 @@ void TForm1::NextPictureClick() { ShowNextSlideshowPicture(); }
 
 void TForm1::SlideshowTimerTimer(ui::Timer&) { ShowNextSlideshowPicture(); }
 
-TForm1::PictureChange TForm1::ChangePicture(const std::wstring& path) {
-  PictureChange change;
-  const std::wstring shownPath = PicturePath;
-  const bool hadPicture = !ImgView321.Bitmap().Empty();
-  bool viewEmptied = false;
-  try {
-    change.applied = LoadPictureIntoView(path) == PictureLoad::Loaded;
-    if (!change.applied) {
-      viewEmptied = change.tooSmall = true;
-      change.reason = background::TooSmallReason();
-    }
-  } catch (const Error& e) {
-    change.reason = e.Message();
-  }
-  if (!change.applied) {
-    // A too-small picture took the shown one out of the view; it comes back
-    // from its file, with the crop rectangle where it was.
-    if (viewEmptied && hadPicture) {
-      try {
-        ImgView321.SetBitmap(background::ReadPictureFile(Os(), shownPath));
-        SetSelectionLimits();
-      } catch (const Error&) {
-        // Gone meanwhile: the view stays empty, the Start Screen keeps it.
-      }
-    }
-    return change;
-  }
-  PicturePath = path;
-  FitSelectionToPicture();
-  ApplyAndSave(OpenStartScreen::No);
-  return change;
+void TForm1::ChangePicture(const std::wstring& path) {
+  StartReading({path}, background::PictureLoader::Mode::OneFile, Reading::Command);
 }
 
-bool TForm1::ShowNextSlideshowPicture() {
-  // A tick that arrives while a change still runs (a modal loop inside it)
-  // waits for the next one.
-  if (SlideshowFolder.empty() || slideshowChanging_) return false;
-  slideshowChanging_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{slideshowChanging_};
-
-  const auto names = Os().ListFiles(SlideshowFolder);
-  std::vector<std::wstring> notes;
-  bool applied = false;
-  if (names) {
-    for (const std::wstring& path :
-         background::SlideshowCandidates(SlideshowFolder, *names, PicturePath)) {
-      try {
-        const PictureChange change = ChangePicture(path);
-        if (!change.applied) {
-          notes.push_back(background::SkippedNote(background::FileNameOf(path), change.reason));
-          continue;
-        }
-      } catch (const Error& e) {
-        notes.push_back(e.Message());  // taken, but the Start Screen refused it
-      }
-      applied = true;
-      break;
-    }
-    if (!applied) notes.push_back(background::NoPictureNote(SlideshowFolder));
-  } else {
-    notes.push_back(background::MissingFolderNote(SlideshowFolder));
+void TForm1::CommandPictureRead(background::PictureResult result) {
+  if (result.picture.Empty()) {
+    // The messages a picture chosen in the dialog gets; the view, PicturePath
+    // and config.ini stay as they were.
+    if (result.refused.front().tooSmall)
+      ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+    else
+      ShowError(result.refused.front().message);
+    return;
   }
+  AcceptPicture(result.path, std::move(result.picture));
+  FitSelectionToPicture();
+  ApplyAndSave(OpenStartScreen::No);
+}
 
+void TForm1::ShowNextSlideshowPicture() {
+  if (SlideshowFolder.empty()) return;
+  // A change that falls due while the user's own choice is read comes once
+  // that is in; one that falls due during a change waits for the next tick.
+  if (reading_ == Reading::UserChoice) {
+    slideshowDeferred_ = true;
+    return;
+  }
+  if (reading_ == Reading::Slideshow) return;
+  const auto names = Os().ListFiles(SlideshowFolder);
+  if (!names) {
+    EndSlideshowChange(false, {background::MissingFolderNote(SlideshowFolder)});
+    return;
+  }
+  // The worker passes over files that cannot be used on its own, so the
+  // window hears once, of the picture to show or of none.
+  StartReading(background::SlideshowCandidates(SlideshowFolder, *names, PicturePath),
+               background::PictureLoader::Mode::FirstUsable, Reading::Slideshow);
+}
+
+void TForm1::SlideshowPictureRead(background::PictureResult result) {
+  std::vector<std::wstring> notes;
+  for (const background::RefusedPicture& r : result.refused)
+    notes.push_back(background::SkippedNote(background::FileNameOf(r.path),
+                                            r.tooSmall ? background::TooSmallReason() : r.message));
+  const bool applied = !result.picture.Empty();
+  if (applied) {
+    AcceptPicture(result.path, std::move(result.picture));
+    FitSelectionToPicture();
+    try {
+      ApplyAndSave(OpenStartScreen::No);
+    } catch (const Error& e) {
+      notes.push_back(e.Message());
+    }
+  } else {
+    notes.push_back(background::NoPictureNote(SlideshowFolder));
+  }
+  EndSlideshowChange(applied, notes);
+}
+
+void TForm1::EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes) {
   SlideshowStopped = !applied;
   RestartSlideshowTimer();
   if (!notes.empty()) {
@@ -129,7 +123,6 @@ bool TForm1::ShowNextSlideshowPicture() {
     for (const std::wstring& note : notes) text += (text.empty() ? L"" : L"; ") + note;
     ShowStatus(text);
   }
-  return applied;
 }
 
 }  // namespace veltrane::app

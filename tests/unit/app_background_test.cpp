@@ -33,7 +33,8 @@ class PictureSize : public BackgroundTest, public ::testing::WithParamInterface<
 TEST_P(PictureSize, SmallPicturesAreRejectedAndTheViewEmptied) {
   Start();
   LoadPicture(kPicture, GetParam().w, GetParam().h);
-  EXPECT_EQ(form->PicturePath, kPicture);
+  // A refused picture leaves the path of the one shown (none here).
+  EXPECT_EQ(form->PicturePath, GetParam().accepted ? kPicture : L"");
   if (GetParam().accepted) {
     EXPECT_TRUE(ui.messageBoxes.empty());
     EXPECT_EQ(form->ImgView321.Bitmap().Width(), GetParam().w);
@@ -120,13 +121,14 @@ TEST_P(BadFile, IsReportedAndThePreviousPictureStays) {
   desktop.WriteFile(path, GetParam().bytes);
   ui.dialogAnswers.push_back(path);
   form->btnLoadPicture.UserClick();
+  Settle();
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
   EXPECT_NE(ui.messageBoxes[0].text.find(GetParam().message), std::wstring::npos)
       << Narrow(ui.messageBoxes[0].text);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_EQ(form->Seleccionador->Location(), before);
-  EXPECT_EQ(form->PicturePath, path);
+  EXPECT_EQ(form->PicturePath, kPicture);
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -159,6 +161,7 @@ TEST_F(BackgroundTest, LockedFileNamesThePathAndTheSystemsReason) {
   desktop.InjectFailure("ReadFile", 32);
   ui.dialogAnswers.push_back(kPicture);
   form->btnLoadPicture.UserClick();
+  Settle();
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
                                 L"Cannot open file \"C:\\Pictures\\wide.bmp\". The process cannot "
                                 L"access the file because it is being used by another process."});

@@ -65,6 +65,12 @@ bool Control::Showing() const {
   return true;
 }
 
+bool Control::InputEnabled() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->enabled_) return false;
+  return true;
+}
+
 void Control::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
@@ -87,7 +93,7 @@ void Control::SetTextColor(Rgb c) {
 }
 
 void Control::UserClick() {
-  if (!enabled_ || !onClick) return;
+  if (!InputEnabled() || !onClick) return;
   Fire([this] { onClick(*this); });
 }
 
@@ -251,7 +257,7 @@ void CheckBox::SetChecked(bool checked) {
 }
 
 void CheckBox::UserClick() {
-  if (Enabled()) Fire([this] { SetChecked(!checked_); });
+  if (InputEnabled()) Fire([this] { SetChecked(!checked_); });
 }
 
 // --- ComboBox ----------------------------------------------------------------

@@ -43,6 +43,8 @@ LPCWSTR SystemCursor(ui::Cursor c) {
       return IDC_SIZENWSE;
     case ui::Cursor::SizeNESW:
       return IDC_SIZENESW;
+    case ui::Cursor::Wait:
+      return IDC_WAIT;
     case ui::Cursor::Default:
       break;
   }
@@ -150,6 +152,16 @@ bool Guarded(WindowPeer& peer, F&& f, void (WindowPeer::*report)(const std::wstr
   return false;
 }
 
+// A form that shows the wait cursor shows it over every window of its own,
+// whatever the control under the pointer would show.
+bool BusyCursor(WindowPeer& peer, UINT msg) {
+  if (msg != WM_SETCURSOR) return false;
+  const ui::Form* form = peer.Control().OwnerForm();
+  if (!form || form->GetCursor() != ui::Cursor::Wait) return false;
+  ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  return true;
+}
+
 }  // namespace
 
 LRESULT CALLBACK WindowPeer::ClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -160,6 +172,7 @@ LRESULT CALLBACK WindowPeer::ClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
   }
   WindowPeer* peer = FromHwnd(hwnd);
   if (!peer) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  if (BusyCursor(*peer, msg)) return TRUE;
   LRESULT result = 0;
   const bool handled = Guarded(
       *peer, [&] { return peer->OnMessage(hwnd, msg, wp, lp, &result); }, &WindowPeer::ReportError);
@@ -179,6 +192,7 @@ LRESULT CALLBACK WindowPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     peer->Detach(hwnd);
     return ::DefSubclassProc(hwnd, msg, wp, lp);
   }
+  if (BusyCursor(*peer, msg)) return TRUE;
   LRESULT result = 0;
   const bool handled = Guarded(
       *peer, [&] { return peer->OnMessage(hwnd, msg, wp, lp, &result); }, &WindowPeer::ReportError);
@@ -268,6 +282,15 @@ void WindowPeer::Sync(ui::Aspect aspect) {
       ::InvalidateRect(hwnd_, nullptr, FALSE);
       break;
     case ui::Aspect::Cursor:
+      if (control_.GetKind() == ui::Kind::Form) {
+        // The pointer may rest over the window: show the change now, not at
+        // its next move.
+        POINT at{};
+        RECT r{};
+        if (::GetCursorPos(&at) && ::GetWindowRect(hwnd_, &r) && ::PtInRect(&r, at))
+          ::SetCursor(::LoadCursorW(nullptr, SystemCursor(control_.GetCursor())));
+      }
+      break;
     case ui::Aspect::Front:
     case ui::Aspect::Drop:
       break;
