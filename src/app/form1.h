@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "background/image_view.h"
+#include "background/picture_loader.h"
 #include "background/selection.h"
 #include "background/start_screen.h"
 #include "platform/os.h"
@@ -110,13 +111,15 @@ class TForm1 : public ui::Form {
   void imgBtnDonateClick(ui::Control& sender);
   void Timer1Timer(ui::Timer& sender);
   void btnLoadPictureClick(ui::Control& sender);
-  // A new picture in the view, with the crop rectangle at its top-left corner.
-  // Throws veltrane::Error when the file cannot be read or decoded, and the
-  // view keeps what it showed. A picture below the minimum size stays in the
-  // view, the crop rectangle untouched, for the caller to tell the user its
-  // own way and then take it off. PicturePath is the caller's to set.
-  enum class PictureLoad { Loaded, TooSmall };
-  PictureLoad LoadPictureIntoView(const std::wstring& path);
+  // The message the worker posts when it has read a picture file.
+  static constexpr std::uint32_t kPictureReadMessage = os::win::kWmApp + 1;
+  // The worker's answer to the latest request reaches the GUI thread, which
+  // does the rest of the user's load or of the slideshow change; the answer
+  // to a superseded request is dropped.
+  void WMPictureRead(std::uintptr_t request);
+  // A picture read and accepted: it becomes the shown one, in the view with
+  // the crop rectangle at its top-left corner, and its path PicturePath.
+  void AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture);
   // Files dropped on the window: the first loads as if chosen in the dialog.
   void WMDropFiles(const std::vector<std::wstring>& files);
   // A double click on the picture fits the crop rectangle to it.
@@ -163,21 +166,16 @@ class TForm1 : public ui::Form {
   void SlideshowFolderClick();
   void SlideshowIntervalClick(int minutes);
   void SlideshowTimerTimer(ui::Timer& sender);
-  // One change of the slideshow: the next usable picture of the folder goes
-  // into the view and onto the Start Screen and is saved. Files that cannot
-  // be used are skipped and named in the status label; with none left the
-  // slideshow stops. True when a picture was applied.
-  bool ShowNextSlideshowPicture();
-  // One picture taken as one slideshow change: loaded, fitted, applied
-  // without opening the Start Screen, and saved. A picture that cannot be
-  // used leaves the view, PicturePath and config.ini as they were and comes
-  // back with the reason; an error of the apply step itself propagates.
-  struct PictureChange {
-    bool applied = false;
-    bool tooSmall = false;
-    std::wstring reason;
-  };
-  PictureChange ChangePicture(const std::wstring& path);
+  // One change of the slideshow: the worker reads the folder's pictures in
+  // turn until one is usable; that one then goes into the view and onto the
+  // Start Screen and is saved. Files that cannot be used are skipped and
+  // named in the status label; with none left the slideshow stops.
+  void ShowNextSlideshowPicture();
+  // One picture taken as one slideshow change: read on the worker, then
+  // fitted, applied without opening the Start Screen, and saved. A picture
+  // that cannot be used gets the dialog's message and leaves the view,
+  // PicturePath and config.ini as they were.
+  void ChangePicture(const std::wstring& path);
 
   // A command from the command line or handed over by a second copy: run
   // once the message loop runs, in the order they came, without showing the
@@ -225,6 +223,16 @@ class TForm1 : public ui::Form {
   void LoadSettings();
   // The steps after the user chose a picture file, in the dialog or by a drop.
   void LoadChosenPicture(const std::wstring& path);
+  // What the worker reads for, so its answer goes on the right way.
+  enum class Reading { Nothing, UserChoice, Slideshow, Command };
+  void StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
+                    Reading purpose);
+  void UserPictureRead(background::PictureResult result);
+  // The window takes input again and shows the usual cursor.
+  void EndUserWait();
+  void SlideshowPictureRead(background::PictureResult result);
+  void CommandPictureRead(background::PictureResult result);
+  void EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes);
   void StartUpSlideshow();
   // The verb is brought up to this program's place when config.ini has it on.
   void StartUpExplorerVerb();
@@ -258,13 +266,16 @@ class TForm1 : public ui::Form {
   };
 
   os::Os& os_;
-  bool slideshowChanging_ = false;
   bool slideshowWaiting_ = false;
   int slideshowSkipped_ = 0;  // at the last change
   int modalDepth_ = 0;
   std::vector<Command> pendingCommands_;
   bool constructed_ = false;
   bool showOnRun_ = true;
+  Reading reading_ = Reading::Nothing;
+  // The first member to go, once the window is gone: it waits for a decode
+  // under way, whose answer then reaches no one.
+  background::PictureLoader pictureLoader_{os_};
 };
 
 }  // namespace veltrane::app

@@ -42,15 +42,68 @@ void TForm1::btnLoadPictureClick(ui::Control&) {
 
 void TForm1::LoadChosenPicture(const std::wstring& path) {
   if (!Os().FileExists(path)) return;
-  if (LoadPictureIntoView(path) == PictureLoad::TooSmall) {
-    // The picture stays in view while the box explains why it goes.
-    ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
-    ImgView321.ClearBitmap();
-    return;
-  }
-  // Only a picture that was read and accepted may reach config.ini: a failed
-  // attempt named there would fail again at every start.
+  // Nothing else may happen between the choice and its outcome: the window
+  // takes no input meanwhile, though it keeps painting and answering.
+  SetEnabled(false);
+  SetCursor(ui::Cursor::Wait);
+  StartReading({path}, background::PictureLoader::Mode::OneFile, Reading::UserChoice);
+}
+
+void TForm1::StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
+                          Reading purpose) {
+  // A user's load that a newer request supersedes never hears its answer:
+  // the window must not stay closed to input for it.
+  if (reading_ == Reading::UserChoice) EndUserWait();
+  reading_ = purpose;
+  pictureLoader_.Start(std::move(paths), mode, Handle(), kPictureReadMessage);
+}
+
+void TForm1::WMPictureRead(std::uintptr_t request) {
+  std::optional<background::PictureResult> result = pictureLoader_.Take(request);
+  if (!result) return;
+  const Reading purpose = reading_;
+  reading_ = Reading::Nothing;
+  if (purpose == Reading::UserChoice)
+    UserPictureRead(std::move(*result));
+  else if (purpose == Reading::Slideshow)
+    SlideshowPictureRead(std::move(*result));
+  else if (purpose == Reading::Command)
+    CommandPictureRead(std::move(*result));
+}
+
+void TForm1::EndUserWait() {
+  SetCursor(ui::Cursor::Default);
+  SetEnabled(true);
+}
+
+void TForm1::UserPictureRead(background::PictureResult result) {
+  EndUserWait();
+  ReportingErrors(
+      [&] {
+        if (!result.picture.Empty()) {
+          AcceptPicture(result.path, std::move(result.picture));
+        } else if (result.refused.front().tooSmall) {
+          // The picture shows while the box explains why it goes.
+          ImgView321.SetBitmap(std::move(result.tooSmallPicture));
+          ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+          ImgView321.ClearBitmap();
+        } else {
+          ShowError(result.refused.front().message);
+        }
+      },
+      [this](const std::wstring& message) { ShowError(message); });
+  // A slideshow change that fell due meanwhile comes now.
+  SlideshowMayRun();
+}
+
+void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {
   PicturePath = path;
+  ImgView321.SetBitmap(std::move(picture));
+  const ScreenSize screen = Screen();
+  Seleccionador->SetLocation(
+      background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
+  Seleccionador->SetVisible(true);
+  SetSelectionLimits(screen);
 }
 
 void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
@@ -76,17 +129,6 @@ void TForm1::FitSelectionToPicture() {
   const ScreenSize screen = Screen();
   Seleccionador->StepTo(
       background::FitSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
-}
-
-TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {
-  ImgView321.SetBitmap(background::ReadPictureFile(Os(), path));
-  if (!background::LargeEnoughToCrop(ImgView321.Bitmap())) return PictureLoad::TooSmall;
-  const ScreenSize screen = Screen();
-  Seleccionador->SetLocation(
-      background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
-  Seleccionador->SetVisible(true);
-  SetSelectionLimits(screen);
-  return PictureLoad::Loaded;
 }
 
 void TForm1::SetSelectionLimits() { SetSelectionLimits(Screen()); }

@@ -80,8 +80,10 @@ void TForm1::SlideshowTimerTimer(ui::Timer&) { SlideshowChangeDue(); }
 
 bool TForm1::SlideshowMustWait() const {
   // A change during a drag would be undone by the drag's next step, and one
-  // under a dialog or box of ours would change what the user is answering.
-  return ImgView321.CaptureLayer() != nullptr || modalDepth_ > 0;
+  // under a dialog or box of ours, or while the user's own choice is read,
+  // would change what the user is answering.
+  return ImgView321.CaptureLayer() != nullptr || modalDepth_ > 0 ||
+         reading_ == Reading::UserChoice;
 }
 
 void TForm1::SlideshowChangeDue() {
@@ -134,84 +136,71 @@ void TForm1::UpdateTrayTip() {
   Os().ShellNotifyIcon(os::win::kNimModify, IconData);
 }
 
-TForm1::PictureChange TForm1::ChangePicture(const std::wstring& path) {
-  PictureChange change;
-  const std::wstring shownPath = PicturePath;
-  const bool hadPicture = !ImgView321.Bitmap().Empty();
-  bool viewEmptied = false;
-  try {
-    change.applied = LoadPictureIntoView(path) == PictureLoad::Loaded;
-    if (!change.applied) {
-      ImgView321.ClearBitmap();
-      viewEmptied = change.tooSmall = true;
-      change.reason = background::TooSmallReason();
-    }
-  } catch (const Error& e) {
-    change.reason = e.Message();
-  }
-  if (!change.applied) {
-    // A too-small picture took the shown one out of the view; it comes back
-    // from its file, with the crop rectangle where it was.
-    if (viewEmptied && hadPicture) {
-      try {
-        ImgView321.SetBitmap(background::ReadPictureFile(Os(), shownPath));
-        SetSelectionLimits();
-      } catch (const Error&) {
-        // Gone meanwhile: the view stays empty, the Start Screen keeps it.
-      }
-    }
-    return change;
-  }
-  PicturePath = path;
-  FitSelectionToPicture();
-  ApplyAndSave(OpenStartScreen::No);
-  return change;
+void TForm1::ChangePicture(const std::wstring& path) {
+  StartReading({path}, background::PictureLoader::Mode::OneFile, Reading::Command);
 }
 
-bool TForm1::ShowNextSlideshowPicture() {
-  // A tick that arrives while a change still runs (a modal loop inside it)
-  // waits for the next one.
-  if (SlideshowFolder.empty() || slideshowChanging_) return false;
-  slideshowChanging_ = true;
-  const ScopeExit done([this] { slideshowChanging_ = false; });
+void TForm1::CommandPictureRead(background::PictureResult result) {
+  if (result.picture.Empty()) {
+    // The messages a picture chosen in the dialog gets; the view, PicturePath
+    // and config.ini stay as they were.
+    if (result.refused.front().tooSmall)
+      ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+    else
+      ShowError(result.refused.front().message);
+    return;
+  }
+  AcceptPicture(result.path, std::move(result.picture));
+  FitSelectionToPicture();
+  ApplyAndSave(OpenStartScreen::No);
+}
 
+void TForm1::ShowNextSlideshowPicture() {
+  // One change at a time: a tick during a change waits for the next one.
+  if (SlideshowFolder.empty() || reading_ == Reading::Slideshow) return;
   const std::wstring folder =
       background::SlideshowFolderPath(SlideshowFolder, background::AppDir(Os()));
   const auto names = Os().ListFiles(folder);
-  std::vector<std::wstring> notes;
-  bool applied = false;
-  slideshowSkipped_ = 0;
-  if (names) {
-    std::wstring firstSkipped, firstReason;
-    const auto compare = [this](const std::wstring& a, const std::wstring& b) {
-      return Os().StrCmpLogical(a, b);
-    };
-    for (const std::wstring& path :
-         background::SlideshowCandidates(folder, *names, PicturePath, compare)) {
-      try {
-        const PictureChange change = ChangePicture(path);
-        if (!change.applied) {
-          if (slideshowSkipped_++ == 0) {
-            firstSkipped = path;
-            firstReason = change.reason;
-          }
-          continue;
-        }
-      } catch (const Error& e) {
-        // Taken, but the Start Screen refused it.
-        notes.push_back(background::OneLine(e.Message()));
-      }
-      applied = true;
-      break;
-    }
-    if (slideshowSkipped_ > 0)
-      notes.insert(notes.begin(),
-                   background::SkippedNote(firstSkipped, firstReason, slideshowSkipped_));
-    if (!applied) notes.push_back(background::NoPictureNote(SlideshowFolder));
-  } else {
-    notes.push_back(background::MissingFolderNote(SlideshowFolder));
+  if (!names) {
+    slideshowSkipped_ = 0;
+    EndSlideshowChange(false, {background::MissingFolderNote(SlideshowFolder)});
+    return;
   }
+  const auto compare = [this](const std::wstring& a, const std::wstring& b) {
+    return Os().StrCmpLogical(a, b);
+  };
+  // The worker passes over files that cannot be used on its own, so the
+  // window hears once, of the picture to show or of none.
+  StartReading(background::SlideshowCandidates(folder, *names, PicturePath, compare),
+               background::PictureLoader::Mode::FirstUsable, Reading::Slideshow);
+}
 
+void TForm1::SlideshowPictureRead(background::PictureResult result) {
+  std::vector<std::wstring> notes;
+  slideshowSkipped_ = static_cast<int>(result.refused.size());
+  if (!result.refused.empty()) {
+    const background::RefusedPicture& first = result.refused.front();
+    notes.push_back(background::SkippedNote(
+        first.path, first.tooSmall ? background::TooSmallReason() : first.message,
+        slideshowSkipped_));
+  }
+  const bool applied = !result.picture.Empty();
+  if (applied) {
+    AcceptPicture(result.path, std::move(result.picture));
+    FitSelectionToPicture();
+    try {
+      ApplyAndSave(OpenStartScreen::No);
+    } catch (const Error& e) {
+      // Taken, but the Start Screen refused it.
+      notes.push_back(background::OneLine(e.Message()));
+    }
+  } else {
+    notes.push_back(background::NoPictureNote(SlideshowFolder));
+  }
+  EndSlideshowChange(applied, notes);
+}
+
+void TForm1::EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes) {
   SlideshowStopped = !applied;
   RestartSlideshowTimer();
   if (!notes.empty()) {
@@ -220,7 +209,6 @@ bool TForm1::ShowNextSlideshowPicture() {
     ShowNote(text);
   }
   UpdateTrayTip();
-  return applied;
 }
 
 }  // namespace veltrane::app

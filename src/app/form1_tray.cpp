@@ -89,11 +89,22 @@ bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t l
   if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg)
     Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
 
+  if (msg == kPictureReadMessage) {
+    WMPictureRead(wParam);
+    *result = 0;
+    return true;
+  }
   if (OnSlideshowMessage(msg)) {
     *result = 0;
     return true;
   }
   if (msg == kTrayCallbackMessage) {
+    // The icon is part of the window: while the user's picture is read, it
+    // takes no clicks either.
+    if (reading_ == Reading::UserChoice) {
+      *result = 0;
+      return true;
+    }
     // Version-0 callback: the mouse message comes in the second parameter.
     if (lParam == os::win::kWmRButtonDown) {
       BuildSystrayMenu();

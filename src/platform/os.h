@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +61,7 @@ inline constexpr std::uint32_t kWmSysCommand = 0x0112;
 inline constexpr std::uint32_t kWmLButtonUp = 0x0202;
 inline constexpr std::uint32_t kWmRButtonDown = 0x0204;
 inline constexpr std::uint32_t kWmUser = 0x0400;
+inline constexpr std::uint32_t kWmApp = 0x8000;
 inline constexpr std::uintptr_t kScTaskList = 0xF130;
 
 inline constexpr std::uint32_t kKeyEventKeyUp = 2;
@@ -130,6 +133,19 @@ struct TrayIcon {
 struct RegValue {
   std::uint32_t type = win::kRegNone;
   std::vector<std::uint8_t> data;
+};
+
+// A thread of its own for slow work, so the window keeps answering. Jobs run
+// one at a time, in the order given, on a thread where the system's picture
+// decoders are ready (COM initialised). After each job the worker posts
+// `message` with `wParam` to `notify`; the job's result travels by whatever
+// the job and its caller share, never by the message itself.
+class Worker {
+ public:
+  // Waits for the job under way to end; jobs not yet started are dropped.
+  virtual ~Worker() = default;
+  virtual void Run(std::function<void()> job, Hwnd notify, std::uint32_t message,
+                   std::uintptr_t wParam) = 0;
 };
 
 class Os {
@@ -248,6 +264,8 @@ class Os {
   // message when the data cannot be read.
   virtual gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                                       const std::vector<std::uint8_t>& bytes) = 0;
+  // A worker thread whose jobs may call ReadFile and DecodePicture.
+  virtual std::unique_ptr<Worker> CreateWorker() = 0;
 
   // --- private-profile INI -------------------------------------------------
   // GetPrivateProfileStringW with a buffer of `bufferChars` characters.

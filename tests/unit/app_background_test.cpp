@@ -168,6 +168,7 @@ TEST_P(BadFile, IsReportedAndThePreviousPictureStays) {
   desktop.WriteFile(path, GetParam().bytes);
   ui.dialogAnswers.push_back(path);
   form->btnLoadPicture.UserClick();
+  Settle();
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
   EXPECT_NE(ui.messageBoxes[0].text.find(GetParam().message), std::wstring::npos)
@@ -207,6 +208,7 @@ TEST_F(BackgroundTest, LockedFileNamesThePathAndTheSystemsReason) {
   desktop.InjectFailure("ReadFile", 32);
   ui.dialogAnswers.push_back(kPicture);
   form->btnLoadPicture.UserClick();
+  Settle();
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
                                 L"Cannot open file \"C:\\Pictures\\wide.bmp\". The process cannot "
                                 L"access the file because it is being used by another process."});

@@ -72,11 +72,13 @@ TEST_P(DroppedFile, LoadsExactlyAsTheDialogWould) {
   if (c.locked) desktop.InjectFailure("ReadFile", 32);
   ui.dialogAnswers.push_back(path);
   form->btnLoadPicture.UserClick();
+  Settle();
   const Outcome viaDialog = Now();
 
   Reset();
   if (c.locked) desktop.InjectFailure("ReadFile", 32);
   ASSERT_TRUE(ui.DropFiles(*form, {path}));
+  Settle();
   const Outcome viaDrop = Now();
 
   EXPECT_EQ(viaDrop, viaDialog);
@@ -107,6 +109,7 @@ TEST_F(DropAndKeysTest, TheFirstOfSeveralFilesIsLoaded) {
   desktop.WriteFile(L"C:\\Pictures\\a.bmp", BmpFile(800, 600));
   desktop.WriteFile(L"C:\\Pictures\\b.bmp", BmpFile(300, 200));
   ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\a.bmp", L"C:\\Pictures\\b.bmp"}));
+  Settle();
   EXPECT_EQ(form->PicturePath, L"C:\\Pictures\\a.bmp");
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_TRUE(form->Seleccionador->Visible());
@@ -136,6 +139,7 @@ TEST_F(DropAndKeysTest, TheWindowTakesDropsFromStartUpAndNothingReachesTheStartS
   desktop.ClearLog();
   ASSERT_TRUE(ui.DropFiles(*form, {}));  // an empty drop does nothing
   ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\a.bmp"}));
+  Settle();
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_EQ(Ini(), ini);
   EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());

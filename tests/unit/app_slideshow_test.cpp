@@ -25,6 +25,11 @@ class SlideshowTest : public AppTest {
   }
   std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
   int PushCount() { return static_cast<int>(desktop.LogTexts("UpdateLayeredWindow").size()); }
+  // Time passes; a change that fell due reads its picture and comes in.
+  void Advance(std::uint64_t ms) {
+    desktop.Advance(ms);
+    Settle();
+  }
 
   // A right click on the tray icon, choosing `path` in the menu (nothing
   // when empty).
@@ -32,6 +37,7 @@ class SlideshowTest : public AppTest {
     ui.menuChoices.push_back(std::move(path));
     std::intptr_t result = 0;
     form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+    Settle();
   }
   void ChooseFolder(const std::wstring& folder) {
     ui.folderAnswers.push_back(folder);
@@ -234,32 +240,32 @@ TEST_F(SlideshowTest, IntervalCountsFromTheLastChange) {
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
   const std::uint64_t t0 = desktop.Now();
-  desktop.Advance(kMinute - 1);
+  Advance(kMinute - 1);
   EXPECT_EQ(form->PicturePath, L"");
-  desktop.Advance(1);
+  Advance(1);
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
 
   // "Next picture" half way through: the next tick is a whole minute later.
-  desktop.Advance(kMinute / 2);
+  Advance(kMinute / 2);
   TrayMenu({L"Next picture"});
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
-  desktop.Advance(kMinute - 1);
+  Advance(kMinute - 1);
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
-  desktop.Advance(1);
+  Advance(1);
   EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
 
   // Choosing an interval starts a new count.
-  desktop.Advance(kMinute / 2);
+  Advance(kMinute / 2);
   ChooseInterval(L"1 minute");
-  desktop.Advance(kMinute - 1);
+  Advance(kMinute - 1);
   EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
-  desktop.Advance(1);
+  Advance(1);
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));  // wrapped round
   EXPECT_EQ(desktop.Now() - t0, 4 * kMinute);
 
   ChooseInterval(L"Off");
-  desktop.Advance(10 * kMinute);
+  Advance(10 * kMinute);
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
@@ -292,7 +298,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   Start();
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   ASSERT_EQ(form->PicturePath, In(L"a.bmp"));
 
   form.reset();
@@ -304,7 +310,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   // made again.
   EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
   EXPECT_TRUE(desktop.Find(shell.launcher)->hasPushedContent);
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
 }
 
@@ -409,7 +415,7 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
   Picture(L"tiny.bmp", 100, 50);
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   // Skipped, and the picture that was shown is back in the view.
   EXPECT_FALSE(form->SlideshowTimer.Enabled());
   EXPECT_EQ(form->PicturePath, L"C:\\Mine\\own.bmp");
@@ -424,12 +430,12 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
 
   // Stopped: time passes without a look at the folder.
   desktop.ClearLog();
-  desktop.Advance(5 * kMinute);
+  Advance(5 * kMinute);
   EXPECT_TRUE(desktop.LogTexts("FindFirstFileW").empty());
   // A new choice of interval starts it again.
   Picture(L"usable.bmp", 800, 450);
   ChooseInterval(L"1 minute");
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   EXPECT_EQ(form->PicturePath, In(L"usable.bmp"));
   EXPECT_TRUE(form->SlideshowTimer.Enabled());
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Wallpapers\\usable.bmp"));
@@ -609,7 +615,7 @@ TEST_F(SlideshowTest, VanishedFolderStopsTheSlideshow) {
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
   std::filesystem::remove_all(desktop.HostPath(kFolder));
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   EXPECT_FALSE(form->SlideshowTimer.Enabled());
   EXPECT_EQ(Narrow(form->Label1.Text()),
             "Slideshow stopped: the folder C:\\Wallpapers cannot be read");

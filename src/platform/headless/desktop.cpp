@@ -335,4 +335,12 @@ std::optional<std::int32_t> Desktop::TakeFailure(const std::string& win32Functio
   return error;
 }
 
+bool Desktop::FinishWork() {
+  if (work.empty()) return false;
+  WorkItem item = std::move(work.front());
+  work.pop_front();
+  item.run();
+  return true;
+}
+
 }  // namespace veltrane::headless

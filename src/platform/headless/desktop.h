@@ -170,6 +170,18 @@ class Desktop {
   using CopyDataReceiver = std::function<bool(std::uintptr_t, std::span<const std::uint8_t>)>;
   std::map<os::Hwnd, CopyDataReceiver> copyDataReceivers;
 
+  // --- the program's worker thread ------------------------------------------------
+  // Jobs handed to a worker wait here, oldest first, until the test lets the
+  // worker go on: FinishWork runs the oldest to its end and then posts its
+  // message, as the thread would; false when none waits. Nothing runs on its
+  // own, so a test sees each step in the order it chooses.
+  struct WorkItem {
+    const void* worker = nullptr;
+    std::function<void()> run;  // the job, then its posted message
+  };
+  std::deque<WorkItem> work;
+  bool FinishWork();
+
   // --- virtual clock ---------------------------------------------------------
   // Starts at 0. Sleep advances it without firing timers (the GUI thread is
   // blocked); Advance fires the timers that fall due, in time order (ties by

@@ -1,5 +1,6 @@
 #include "platform/headless/os_headless.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -522,6 +523,38 @@ gfx::Bitmap32 HeadlessOs::DecodePicture(gfx::PictureFormat format,
                                         const std::vector<std::uint8_t>& bytes) {
   Log(std::string("DecodePicture(\"") + FormatName(format) + "\", " + U(bytes.size()) + ")");
   return DecodePictureBytes(format, bytes);
+}
+
+namespace {
+class HeadlessWorker final : public os::Worker {
+ public:
+  HeadlessWorker(Desktop& desktop, HeadlessOs& os) : desktop_(desktop), os_(os) {}
+  ~HeadlessWorker() override {
+    auto& work = desktop_.work;
+    auto mine = [this](const Desktop::WorkItem& w) { return w.worker == this; };
+    auto running = std::find_if(work.begin(), work.end(), mine);
+    if (running == work.end()) return;
+    Desktop::WorkItem item = std::move(*running);
+    std::erase_if(work, mine);
+    item.run();
+  }
+  void Run(std::function<void()> job, os::Hwnd notify, std::uint32_t message,
+           std::uintptr_t wParam) override {
+    desktop_.work.push_back({this, [this, job = std::move(job), notify, message, wParam]() mutable {
+                               job();
+                               job = nullptr;
+                               os_.PostMessage(notify, message, wParam, 0);
+                             }});
+  }
+
+ private:
+  Desktop& desktop_;
+  HeadlessOs& os_;
+};
+}  // namespace
+
+std::unique_ptr<os::Worker> HeadlessOs::CreateWorker() {
+  return std::make_unique<HeadlessWorker>(desktop_, *this);
 }
 
 // --- INI -----------------------------------------------------------------------

@@ -76,6 +76,9 @@ class HeadlessOs : public os::Os {
 
   gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                               const std::vector<std::uint8_t>& bytes) override;
+  // Its jobs wait in Desktop::work. Going, it finishes the job the thread
+  // would be running (its oldest) and drops the others.
+  std::unique_ptr<os::Worker> CreateWorker() override;
 
   std::wstring GetPrivateProfileString(const std::wstring& section, const std::wstring& key,
                                        const std::wstring& defaultValue, const std::wstring& path,

@@ -150,7 +150,7 @@ void HeadlessUi::SetFocus(ui::Control* control) {
 }
 
 bool HeadlessUi::PressKey(std::uint32_t vk, ui::KeyShift shift) {
-  if (!focus_ || focus_->GetKind() != ui::Kind::PaintBox) return false;
+  if (!focus_ || focus_->GetKind() != ui::Kind::PaintBox || !focus_->InputEnabled()) return false;
   auto& box = *static_cast<ui::PaintBox*>(focus_);
   bool used = false;
   box.FireEvent([&] { used = box.KeyDown(vk, shift); });

@@ -66,6 +66,12 @@ bool Control::Showing() const {
   return true;
 }
 
+bool Control::InputEnabled() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->enabled_) return false;
+  return true;
+}
+
 void Control::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
@@ -88,7 +94,7 @@ void Control::SetTextColor(Rgb c) {
 }
 
 void Control::UserClick() {
-  if (!enabled_ || !onClick) return;
+  if (!InputEnabled() || !onClick) return;
   Fire([this] { onClick(*this); });
 }
 
@@ -252,7 +258,7 @@ void CheckBox::SetChecked(bool checked) {
 }
 
 void CheckBox::UserClick() {
-  if (Enabled()) Fire([this] { SetChecked(!checked_); });
+  if (InputEnabled()) Fire([this] { SetChecked(!checked_); });
 }
 
 // --- ComboBox ----------------------------------------------------------------

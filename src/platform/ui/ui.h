@@ -33,7 +33,8 @@ enum class Kind {
   PaintBox,  // owner-drawn control with a back buffer and mouse input
 };
 
-enum class Cursor { Default, Hand, SizeNWSE, SizeNESW };
+// Wait: set on a form, it shows over the whole window while the form is busy.
+enum class Cursor { Default, Hand, SizeNWSE, SizeNESW, Wait };
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -195,6 +196,9 @@ class Control {
   bool Showing() const;
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  // Enabled itself and every parent enabled: a disabled window passes no
+  // input on to the controls in it.
+  bool InputEnabled() const;
   Cursor GetCursor() const { return cursor_; }
   void SetCursor(Cursor c);
   const Font& GetFont() const { return font_; }

@@ -103,6 +103,7 @@ class Win32Os final : public os::Os {
 
   gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                               const std::vector<std::uint8_t>& bytes) override;
+  std::unique_ptr<os::Worker> CreateWorker() override;
 
   std::wstring GetPrivateProfileString(const std::wstring& section, const std::wstring& key,
                                        const std::wstring& defaultValue, const std::wstring& path,
