@@ -42,6 +42,8 @@ LPCWSTR SystemCursor(ui::Cursor c) {
       return IDC_SIZENWSE;
     case ui::Cursor::SizeNESW:
       return IDC_SIZENESW;
+    case ui::Cursor::Wait:
+      return IDC_WAIT;
     case ui::Cursor::Default:
       break;
   }
@@ -124,6 +126,18 @@ void WindowPeer::Detach(HWND hwnd) {
   if (hwnd == hwnd_) hwnd_ = nullptr;
 }
 
+namespace {
+// A form that shows the wait cursor shows it over every window of its own,
+// whatever the control under the pointer would show.
+bool BusyCursor(WindowPeer& peer, UINT msg) {
+  if (msg != WM_SETCURSOR) return false;
+  const ui::Form* form = peer.Control().OwnerForm();
+  if (!form || form->GetCursor() != ui::Cursor::Wait) return false;
+  ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  return true;
+}
+}  // namespace
+
 void WindowPeer::ReportError(const std::wstring& message) {
   if (ui::Form* form = control_.OwnerForm()) form->ReportError(message);
 }
@@ -146,6 +160,7 @@ LRESULT CALLBACK WindowPeer::ClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
   }
   WindowPeer* peer = FromHwnd(hwnd);
   if (!peer) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  if (BusyCursor(*peer, msg)) return TRUE;
   LRESULT result = 0;
   const bool handled = peer->Deliver(hwnd, msg, wp, lp, &result);
   if (msg == WM_NCDESTROY) {
@@ -164,6 +179,7 @@ LRESULT CALLBACK WindowPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     peer->Detach(hwnd);
     return ::DefSubclassProc(hwnd, msg, wp, lp);
   }
+  if (BusyCursor(*peer, msg)) return TRUE;
   LRESULT result = 0;
   const bool handled = peer->Deliver(hwnd, msg, wp, lp, &result);
   return handled ? result : ::DefSubclassProc(hwnd, msg, wp, lp);
@@ -252,6 +268,15 @@ void WindowPeer::Sync(ui::Aspect aspect) {
       ::InvalidateRect(hwnd_, nullptr, FALSE);
       break;
     case ui::Aspect::Cursor:
+      if (control_.GetKind() == ui::Kind::Form) {
+        // The pointer may rest over the window: show the change now, not at
+        // its next move.
+        POINT at{};
+        RECT r{};
+        if (::GetCursorPos(&at) && ::GetWindowRect(hwnd_, &r) && ::PtInRect(&r, at))
+          ::SetCursor(::LoadCursorW(nullptr, SystemCursor(control_.GetCursor())));
+      }
+      break;
     case ui::Aspect::Front:
     case ui::Aspect::Drop:
       break;
