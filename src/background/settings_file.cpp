@@ -63,8 +63,11 @@ void SettingsFile::MakeUnicode() {
   std::vector<std::uint8_t> bytes;
   const bool exists = os_.FileExists(path_);
   if (exists) {
+    // Far beyond any real config.ini: a bigger one is not ours to rewrite.
+    constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{64} << 20;
     std::wstring reason;
-    auto read = os_.ReadFile(path_, &reason);
+    std::uint64_t tooLarge = 0;
+    auto read = os_.ReadFile(path_, kMaxSettingsBytes, &reason, &tooLarge);
     if (!read) throw unableToWrite();
     bytes = std::move(*read);
   }
