@@ -91,7 +91,7 @@ TEST_F(ContractTest, AFileWrittenWholeReplacesAnotherByMoving) {
       Os().MoveFileEx(dir + L"new.bin", dir + L"old.bin", os::win::kMoveFileReplaceExisting));
   EXPECT_FALSE(Os().FileExists(dir + L"new.bin"));
   std::wstring error;
-  EXPECT_EQ(Os().ReadFile(dir + L"old.bin", &error),
+  EXPECT_EQ(Os().ReadFile(dir + L"old.bin", UINT64_MAX, &error, nullptr),
             (std::vector<std::uint8_t>{0xFF, 0xFE, 'a', 0}));
   EXPECT_FALSE(Os().WriteFile(dir + L"missing\\x.bin", {1}));
 }
