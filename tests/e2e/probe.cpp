@@ -85,7 +85,7 @@ int Usage() {
       "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
       "       tray-icon (whether the taskbar's notification area shows an icon, and where) |\n"
       "       focus (class|text of the focused control) | tray-click |\n"
-      "       tray-menu (a right click on the tray icon opens its menu) |
+      "       tray-menu (a right click on the tray icon opens its menu) |\n"
       "       tray-menu-up N (right-clicks the tray icon, presses Up N times and Enter)\n",
       stderr);
   return 64;
