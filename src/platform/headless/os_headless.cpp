@@ -650,11 +650,8 @@ const HeadlessOs::OpenKey* HeadlessOs::KeyFor(os::Hkey key) const {
   return it == keys_.end() ? nullptr : &it->second;
 }
 
-std::int32_t HeadlessOs::OpenOrCreate(const char* function, os::Hkey root,
-                                      const std::wstring& subKey, std::uint32_t access, bool create,
-                                      os::Hkey* result) {
-  Log(std::string(function) + "(" + U(root) + ", " + Q(subKey) + ", " + U(access) + ")");
-  if (auto e = desktop_.TakeFailure(function)) return *e;
+std::int32_t HeadlessOs::KeyPath(os::Hkey root, const std::wstring& subKey,
+                                 std::wstring* path) const {
   std::wstring base;
   if (root != kHkeyCurrentUser) {
     const OpenKey* parent = KeyFor(root);
@@ -663,9 +660,17 @@ std::int32_t HeadlessOs::OpenOrCreate(const char* function, os::Hkey root,
   }
   if (!subKey.empty() && subKey[0] == L'\\') return kErrorBadPathname;
   const std::wstring relative = Desktop::RegPathKey(subKey);
-  const std::wstring path = base.empty()       ? relative
-                            : relative.empty() ? base
-                                               : base + L"\\" + relative;
+  *path = base.empty() ? relative : relative.empty() ? base : base + L"\\" + relative;
+  return 0;
+}
+
+std::int32_t HeadlessOs::OpenOrCreate(const char* function, os::Hkey root,
+                                      const std::wstring& subKey, std::uint32_t access, bool create,
+                                      os::Hkey* result) {
+  Log(std::string(function) + "(" + U(root) + ", " + Q(subKey) + ", " + U(access) + ")");
+  if (auto e = desktop_.TakeFailure(function)) return *e;
+  std::wstring path;
+  if (const std::int32_t e = KeyPath(root, subKey, &path)) return e;
   auto denies = [&](const std::wstring& p, std::uint32_t bits) {
     auto d = desktop_.regDenied.find(p);
     return d != desktop_.regDenied.end() && (d->second & bits) != 0;
@@ -747,17 +752,8 @@ std::int32_t HeadlessOs::RegDeleteValue(os::Hkey key, const std::wstring& name) 
 std::int32_t HeadlessOs::RegDeleteKey(os::Hkey root, const std::wstring& subKey) {
   Log("RegDeleteKeyW(" + U(root) + ", " + Q(subKey) + ")");
   if (auto e = desktop_.TakeFailure("RegDeleteKeyW")) return *e;
-  std::wstring base;
-  if (root != kHkeyCurrentUser) {
-    const OpenKey* parent = KeyFor(root);
-    if (!parent) return sim::kErrorInvalidHandle;
-    base = parent->path;
-  }
-  if (!subKey.empty() && subKey[0] == L'\\') return kErrorBadPathname;
-  const std::wstring relative = Desktop::RegPathKey(subKey);
-  const std::wstring path = base.empty()       ? relative
-                            : relative.empty() ? base
-                                               : base + L"\\" + relative;
+  std::wstring path;
+  if (const std::int32_t e = KeyPath(root, subKey, &path)) return e;
   if (path.empty()) return kErrorAccessDenied;
   if (!desktop_.RegKeyExists(path)) return kErrorFileNotFound;
   // A key with subkeys stays, as the system refuses to delete it.

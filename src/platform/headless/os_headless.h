@@ -117,6 +117,9 @@ class HeadlessOs : public os::Os {
   std::int32_t OpenOrCreate(const char* function, os::Hkey root, const std::wstring& subKey,
                             std::uint32_t access, bool create, os::Hkey* result);
   const OpenKey* KeyFor(os::Hkey key) const;
+  // The path of the key `subKey` names below `root`, as the registry resolves
+  // it into *path; an error code when `root` or `subKey` cannot name one.
+  std::int32_t KeyPath(os::Hkey root, const std::wstring& subKey, std::wstring* path) const;
 
   Desktop& desktop_;
   std::map<os::Hkey, OpenKey> keys_;
