@@ -80,6 +80,7 @@ TEST_P(FailedAttempt, LeavesPicturePathAndTheSavedPictureAsTheyWere) {
     ui.dialogAnswers.push_back(bad);
     form->btnLoadPicture.UserClick();
   }
+  Settle();
   ASSERT_EQ(ui.messageBoxes.size(), 1u) << c.what;
   EXPECT_EQ(form->PicturePath, kPicture) << c.what;
   // A too-small picture leaves the view empty, and then there is nothing to apply.
@@ -224,6 +225,7 @@ TEST_F(BackgroundTest, AFileOverTheReadLimitIsRefusedFromItsSizeAlone) {
                                background::kMaxReadFileBytes + 1);  // sparse
   ui.dialogAnswers.push_back(huge);
   form->btnLoadPicture.UserClick();
+  Settle();
   EXPECT_EQ(MessageTexts(),
             std::vector<std::wstring>{
                 L"Cannot open file \"C:\\Pictures\\huge.bmp\". The file is too large "

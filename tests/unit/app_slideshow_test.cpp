@@ -202,7 +202,7 @@ TEST_F(SlideshowTest, ARelativeFolderLiesBesideTheProgram) {
   desktop.WriteFile(L"C:\\Program Files\\Veltrane\\Walls\\a.bmp", BmpFile(800, 450));
   desktop.WriteFile(kIni, "[Settings]\r\nSlideshowFolder=Walls\r\nSlideshowMinutes=1\r\n");
   Start();
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   EXPECT_EQ(form->PicturePath, L"C:\\Program Files\\Veltrane\\Walls\\a.bmp");
   EXPECT_EQ(form->Label1.Text(), L"");
   // The saved folder stays as the user wrote it.
@@ -495,7 +495,7 @@ class WaitingChange : public SlideshowTest {
     Start();
     ChooseFolder(kFolder);
     ChooseInterval(L"1 minute");
-    desktop.Advance(kMinute);
+    Advance(kMinute);
     ASSERT_EQ(form->PicturePath, In(L"a.bmp"));
     form->Show();
   }
@@ -517,20 +517,20 @@ TEST_F(WaitingChange, ADragPutsOffTheTimersChangeUntilTheButtonIsUp) {
   const auto [x, y] = SelectionMiddle();
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
   ASSERT_TRUE(form->Seleccionador->IsDragging());
-  desktop.Advance(3 * kMinute + 10);  // three ticks fall due while the button is held
+  Advance(3 * kMinute + 10);  // three ticks fall due while the button is held
   form->ImgView321.MouseMove(x + 5, y + 3);
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
   form->ImgView321.MouseUp(ui::MouseButton::Left, x + 5, y + 3);
-  ui.Pump();
+  Settle();
   // One change, once the drag is done, and the crop on screen is the saved one.
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
   ExpectViewAndSavedCropAgree();
-  ui.Pump();
+  Settle();
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
   // The interval counts from that change.
-  desktop.Advance(kMinute - 1);
+  Advance(kMinute - 1);
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
-  desktop.Advance(1);
+  Advance(1);
   EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
 }
 
@@ -540,15 +540,17 @@ TEST_F(WaitingChange, NextPictureFromTheTrayDuringADragWaitsToo) {
   TrayMenu({L"Next picture"});
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
   form->ImgView321.MouseUp(ui::MouseButton::Left, x, y);
-  ui.Pump();
+  Settle();
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
   ExpectViewAndSavedCropAgree();
 }
 
 TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {
   // Each opens with the change due, the clock running on while the user reads.
+  int waited = 0;
   const auto waitWhileOpen = [&] {
-    desktop.Advance(2 * kMinute);
+    ++waited;
+    Advance(2 * kMinute);
     EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
   };
   const std::vector<std::pair<const char*, std::function<void()>>> openers = {
@@ -576,11 +578,12 @@ TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {
     SCOPED_TRACE(what);
     form->PicturePath = In(L"a.bmp");
     desktop.ClearLog();
+    waited = 0;
     open();
+    Settle();  // a file the opener chose is read, and its box shown, here
     ui.whileDialogOpen = nullptr;
     ui.onMessageBox = nullptr;
-    EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
-    ui.Pump();
+    EXPECT_EQ(waited, 1);
     EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
     EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);  // one change, not two
   }
@@ -597,7 +600,7 @@ TEST_F(SlideshowTest, TheTrayTipTellsTheStateWhileHidden) {
   EXPECT_EQ(desktop.trayIcons.at(100).tip, L"Brindock");
   ChooseFolder(kFolder);
   ChooseInterval(L"1 hour");
-  desktop.Advance(60 * kMinute);  // 00:30 the next day
+  Advance(60 * kMinute);  // 00:30 the next day
   EXPECT_EQ(desktop.trayIcons.at(100).tip,
             L"Brindock\nb.bmp\nNext picture at 01:30\nSkipped 1 file at the last change");
   ChooseInterval(L"1 day");

@@ -139,8 +139,9 @@ TEST_F(WorkerLoadTest, SkippingHappensOnTheWorkerWhichWakesTheWindowOnce) {
   EXPECT_EQ(PostsOfReadPictures().size(), 1u);
   ui.Pump();
   EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
-  EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("Skipped a.png"));
-  EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("Skipped b.bmp"));
+  // One line for the whole change: the first file skipped, and the count.
+  EXPECT_EQ(Narrow(form->Label1.Text()),
+            "Skipped 2 files, first a.png: The file is not a valid PNG picture.");
   EXPECT_EQ(PushCount(), 1);
 }
 
