@@ -67,5 +67,5 @@ target_link_options(veltrane_loadbench PRIVATE ${VELTRANE_STATIC_LINK})
 # The window's longest silence during a slideshow change, under Wine.
 add_executable(veltrane_gapbench bench/win32/gap_bench.cpp)
 target_compile_options(veltrane_gapbench PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_gapbench PRIVATE veltrane_win32)
+target_link_libraries(veltrane_gapbench PRIVATE veltrane_portable veltrane_win32)
 target_link_options(veltrane_gapbench PRIVATE ${VELTRANE_STATIC_LINK})
