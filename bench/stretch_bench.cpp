@@ -1,15 +1,24 @@
-// The apply step's stretches against the floor (memcpy of the destination)
-// and against pixman scaling the same rectangles: the nearest stretch against
-// pixman's nearest filter, the smooth one against pixman's bilinear filter and
-// its separable box convolution.
+// The apply step's stretches against the floor (one pass that reads the
+// source rectangle once and writes the destination once), beside memcpy of
+// the destination, and against pixman scaling the same rectangles: the
+// nearest stretch against pixman's nearest filter, the smooth one against
+// pixman's bilinear filter and its separable box convolution. The smooth
+// stretch runs with each of its kernels, on one thread and on two.
+//
+// Times are wall time; the CPU column is the whole process's, both threads
+// included. On a shared machine, compare figures of one run only.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/resample.h"
@@ -50,7 +59,8 @@ Buffers& BuffersFor(int scene) {
     for (int y = 0; y < s.picH; ++y)
       for (std::uint32_t& p : std::span(slot->picture.Row(y), s.picW))
         p = v = v * 1664525u + 1013904223u;
-    slot->dest.SetSize(s.destW, s.destH);
+    // Filled, so that no benchmark pays for the first touch of its pages.
+    slot->dest.SetSize(s.destW, s.destH, 0xFF000000u);
   }
   return *slot;
 }
@@ -83,15 +93,70 @@ void BM_Memcpy(benchmark::State& state) {
   Report(state, s);
 }
 
-void BM_StretchSmooth(benchmark::State& state) {
+// Every destination row is filled with its share of the source rows OR-ed
+// together: each source byte is read and each destination byte written once,
+// with next to no work between.
+void BM_FusedFloor(benchmark::State& state) {
   const Scene& s = kScenes[state.range(0)];
   Buffers& b = BuffersFor(static_cast<int>(state.range(0)));
+  const int srcW = s.src.Width(), srcH = s.src.Height();
   for (auto _ : state) {
-    veltrane::gfx::StretchSmooth(b.dest, {0, 0, s.destW, s.destH}, b.picture, s.src);
+    for (int y = 0; y < s.destH; ++y) {
+      const int from = s.src.top + static_cast<int>(std::int64_t{y} * srcH / s.destH);
+      const int to = s.src.top + static_cast<int>(std::int64_t{y + 1} * srcH / s.destH);
+      __m128i a = _mm_setzero_si128(), c = a;
+      for (int r = from; r < to; ++r) {
+        const std::uint32_t* row = b.picture.Row(r) + s.src.left;
+        int x = 0;
+        for (; x + 8 <= srcW; x += 8) {
+          a = _mm_or_si128(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+          c = _mm_or_si128(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4)));
+        }
+        for (; x < srcW; ++x) a = _mm_or_si128(a, _mm_cvtsi32_si128(static_cast<int>(row[x])));
+      }
+      const __m128i fill = _mm_or_si128(a, c);
+      std::uint32_t* out = b.dest.Row(y);
+      int x = 0;
+      for (; x + 4 <= s.destW; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), fill);
+      for (; x < s.destW; ++x) out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(fill));
+    }
     benchmark::DoNotOptimize(b.dest.Data());
     benchmark::ClobberMemory();
   }
   Report(state, s);
+}
+
+using veltrane::gfx::detail::Kernel;
+
+const char* const kKernelNames[] = {"portable", "SSE2", "AVX2"};
+
+// Arguments: scene, kernel, threads.
+void BM_StretchSmooth(benchmark::State& state) {
+  const Scene& s = kScenes[state.range(0)];
+  Buffers& b = BuffersFor(static_cast<int>(state.range(0)));
+  const auto kernel = static_cast<Kernel>(state.range(1));
+  const int threads = static_cast<int>(state.range(2));
+  if (!veltrane::gfx::detail::HasKernel(kernel)) {
+    state.SkipWithError("this processor lacks the kernel");
+    return;
+  }
+  for (auto _ : state) {
+    veltrane::gfx::detail::StretchSmoothWith(kernel, threads, b.dest, {0, 0, s.destW, s.destH},
+                                             b.picture, s.src);
+    benchmark::DoNotOptimize(b.dest.Data());
+    benchmark::ClobberMemory();
+  }
+  Report(state, s);
+  state.SetLabel(std::string(s.name) + ", " + kKernelNames[state.range(1)] + ", " +
+                 std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+}
+
+void SmoothArguments(benchmark::internal::Benchmark* b) {
+  for (int scene : {0, 1}) {
+    for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
+      b->Args({scene, static_cast<int>(kernel), 1});
+    b->Args({scene, static_cast<int>(Kernel::Avx2), 2});
+  }
 }
 
 // Pixman draws the source rectangle, as its own image over the picture's
@@ -148,13 +213,34 @@ void BM_PixmanBox(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_StretchNearest)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanNearest)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StretchSmooth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanBilinear)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanBox)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+void Timed(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+}
+
+BENCHMARK(BM_FusedFloor)->DenseRange(0, 2)->Apply(Timed);
+BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Apply(Timed);
+BENCHMARK(BM_StretchNearest)->DenseRange(0, 2)->Apply(Timed);
+BENCHMARK(BM_PixmanNearest)->DenseRange(0, 2)->Apply(Timed);
+BENCHMARK(BM_StretchSmooth)->Apply(SmoothArguments)->Apply(Timed);
+BENCHMARK(BM_PixmanBilinear)->DenseRange(0, 1)->Apply(Timed);
+BENCHMARK(BM_PixmanBox)->DenseRange(0, 1)->Apply(Timed);
+
+// The machine's load after the run (the library reports it before): a figure
+// taken on a busy machine is only worth comparing with others of the same run.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  std::fprintf(stderr, "load average after: %s\n", LoadAverage().c_str());
+  benchmark::Shutdown();
+  return 0;
+}

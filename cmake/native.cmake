@@ -2,10 +2,9 @@
 find_package(GTest REQUIRED)
 enable_testing()
 
-file(GLOB VELTRANE_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-add_library(veltrane_headless STATIC ${VELTRANE_HEADLESS_SOURCES})
-target_include_directories(veltrane_headless PUBLIC src)
-target_compile_options(veltrane_headless PRIVATE ${VELTRANE_WARNINGS})
+# The simulated desktop plays the shell's part too, by the shell's contract.
+veltrane_layer(veltrane_headless PATHS platform/headless SOURCES platform/headless/*.cpp
+  LINKS veltrane_ui veltrane_shell)
 # The simulated loader reads the manifest the program carries.
 target_compile_definitions(veltrane_headless PRIVATE
   VELTRANE_PROGRAM_MANIFEST="${CMAKE_SOURCE_DIR}/src/platform/win32/res/veltrane.manifest")
@@ -14,8 +13,7 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(TIFF REQUIRED)
-target_link_libraries(veltrane_headless PUBLIC veltrane_portable
-  PRIVATE PNG::PNG JPEG::JPEG GIF::GIF TIFF::TIFF)
+target_link_libraries(veltrane_headless PRIVATE PNG::PNG JPEG::JPEG GIF::GIF TIFF::TIFF)
 
 # tests/contract runs on both backends; tests/unit and tests/native only here.
 file(GLOB VELTRANE_TEST_SOURCES CONFIGURE_DEPENDS
@@ -25,7 +23,7 @@ target_include_directories(veltrane_tests PRIVATE tests)
 # The decoder tests read the fuzz targets' seed files.
 target_compile_definitions(veltrane_tests PRIVATE VELTRANE_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus")
 target_compile_options(veltrane_tests PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_tests PRIVATE veltrane_headless GTest::gtest_main GTest::gmock)
+target_link_libraries(veltrane_tests PRIVATE veltrane_portable veltrane_headless GTest::gtest_main GTest::gmock)
 include(GoogleTest)
 gtest_discover_tests(veltrane_tests DISCOVERY_TIMEOUT 60)
 
@@ -37,7 +35,7 @@ if(VELTRANE_BENCHMARKS AND NOT VELTRANE_SANITIZE)
   if(VELTRANE_BENCH_SOURCES)
     add_executable(veltrane_bench ${VELTRANE_BENCH_SOURCES})
     target_compile_options(veltrane_bench PRIVATE ${VELTRANE_WARNINGS})
-    target_link_libraries(veltrane_bench PRIVATE veltrane_headless benchmark::benchmark PkgConfig::PIXMAN)
+    target_link_libraries(veltrane_bench PRIVATE veltrane_portable veltrane_headless benchmark::benchmark PkgConfig::PIXMAN)
   endif()
 endif()
 
@@ -49,7 +47,7 @@ if(VELTRANE_FUZZ)
     add_executable(fuzz_${name} ${src})
     target_compile_options(fuzz_${name} PRIVATE ${VELTRANE_WARNINGS})
     target_include_directories(fuzz_${name} PRIVATE tests)
-    target_link_libraries(fuzz_${name} PRIVATE veltrane_headless)
+    target_link_libraries(fuzz_${name} PRIVATE veltrane_portable veltrane_headless)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endif()

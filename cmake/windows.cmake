@@ -3,20 +3,36 @@
 enable_language(RC)
 set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
-file(GLOB VELTRANE_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
-list(FILTER VELTRANE_WIN32_SOURCES EXCLUDE REGEX ".*/winmain\\.cpp$")
-add_library(veltrane_win32 STATIC ${VELTRANE_WIN32_SOURCES})
-target_include_directories(veltrane_win32 PUBLIC src)
+# GCC cannot align the stack to 32 bytes on Windows: any 256-bit value the
+# AVX2 kernels spill is moved with unaligned instructions, at no cost.
+target_compile_options(veltrane_gfx PRIVATE -Wa,-muse-unaligned-vector-move)
+
+# The backend knows the layers below the boundary only; the program's
+# entry point, outside it, joins it to the application.
+veltrane_layer(veltrane_win32 PATHS platform/win32 SOURCES platform/win32/*.cpp
+  EXCLUDE ".*/winmain\\.cpp$" LINKS veltrane_ui)
 target_compile_definitions(veltrane_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                            _WIN32_WINNT=0x0602 WINVER=0x0602)
-target_compile_options(veltrane_win32 PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_win32 PUBLIC veltrane_portable
+target_link_libraries(veltrane_win32 PUBLIC
   windowscodecs ole32 oleaut32 uuid comctl32 comdlg32 shell32 shlwapi gdi32 user32 advapi32 msimg32 uxtheme)
 
 add_executable(veltrane WIN32 src/platform/win32/winmain.cpp src/platform/win32/res/veltrane.rc)
 target_compile_options(veltrane PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane PRIVATE veltrane_win32)
+target_link_libraries(veltrane PRIVATE veltrane_portable veltrane_win32)
 target_link_options(veltrane PRIVATE ${VELTRANE_STATIC_LINK} -municode)
+# What we ship carries no symbols or debug sections (the static runtime brings
+# its own); they stay beside the program in veltrane.debug, linked by name,
+# for reading the addresses of a crash.
+add_custom_command(TARGET veltrane POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug veltrane.exe veltrane.debug
+  COMMAND ${CMAKE_STRIP} --strip-all veltrane.exe
+  COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=veltrane.debug veltrane.exe
+  WORKING_DIRECTORY $<TARGET_FILE_DIR:veltrane>
+  VERBATIM)
+# A large picture needs room: on a 64-bit system the 32-bit program may use 4 GB, not 2.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_link_options(veltrane PRIVATE -Wl,--large-address-aware)
+endif()
 
 # GoogleTest from Debian's sources, built with this toolchain.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -28,7 +44,7 @@ file(GLOB VELTRANE_WINTEST_SOURCES CONFIGURE_DEPENDS
 add_executable(veltrane_wintests ${VELTRANE_WINTEST_SOURCES})
 target_include_directories(veltrane_wintests PRIVATE tests)
 target_compile_options(veltrane_wintests PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_wintests PRIVATE veltrane_win32 gtest gmock)
+target_link_libraries(veltrane_wintests PRIVATE veltrane_portable veltrane_win32 gtest gmock)
 target_link_options(veltrane_wintests PRIVATE ${VELTRANE_STATIC_LINK})
 # Reads the manifest of the program file built beside it.
 add_dependencies(veltrane_wintests veltrane)
@@ -47,5 +63,11 @@ target_link_options(veltrane_probe PRIVATE ${VELTRANE_STATIC_LINK} -municode)
 # Loading a large picture: our path against a bare system decode, under Wine.
 add_executable(veltrane_loadbench bench/win32/load_bench.cpp)
 target_compile_options(veltrane_loadbench PRIVATE ${VELTRANE_WARNINGS})
-target_link_libraries(veltrane_loadbench PRIVATE veltrane_win32 psapi)
+target_link_libraries(veltrane_loadbench PRIVATE veltrane_portable veltrane_win32 psapi)
 target_link_options(veltrane_loadbench PRIVATE ${VELTRANE_STATIC_LINK})
+
+# The window's longest silence during a slideshow change, under Wine.
+add_executable(veltrane_gapbench bench/win32/gap_bench.cpp)
+target_compile_options(veltrane_gapbench PRIVATE ${VELTRANE_WARNINGS})
+target_link_libraries(veltrane_gapbench PRIVATE veltrane_portable veltrane_win32)
+target_link_options(veltrane_gapbench PRIVATE ${VELTRANE_STATIC_LINK})

@@ -106,8 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sameEncoding && ini::Serialize(third) != once) Fail("a rewrite does not settle");
 
   // A file whose rewrite reads back otherwise (a name that ends in a NUL
-  // after a blank, say) may shadow the sections that plain steps write to.
-  bool plainSoFar = once == first;
+  // after a blank, say) may shadow the sections that plain steps write to;
+  // so may one whose rewrite reads as another encoding: a first line of a
+  // blank, the bytes of a UTF-8 mark and "[Settings]" comes back as the
+  // mark and a second "[Settings]" ahead of the one the steps write to.
+  bool plainSoFar = once == first && second.encoding == file.encoding;
   while (!in.Done()) {
     const std::uint8_t op = in.Byte();
     const std::wstring section = in.Text(), key = in.Text(), value = in.Text();

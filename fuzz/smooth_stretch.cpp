@@ -1,6 +1,6 @@
 // Any rectangles and sizes the apply step or the view can hand the smooth
 // stretch: it must draw exactly the pixels the nearest stretch draws, and
-// both of its kernels must agree to the bit.
+// all of its kernels must agree to the bit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,13 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Bitmap32 nearest(destW, destH, kUntouched);
   veltrane::gfx::StretchNearest(nearest, dst, picture, src);
+  using veltrane::gfx::detail::Kernel;
   Bitmap32 portable(destW, destH, kUntouched);
-  veltrane::gfx::detail::StretchSmoothWith(veltrane::gfx::detail::Kernel::Portable, portable, dst,
-                                           picture, src);
-  Bitmap32 vector(destW, destH, kUntouched);
-  veltrane::gfx::detail::StretchSmoothWith(veltrane::gfx::detail::Kernel::Vector, vector, dst,
-                                           picture, src);
-  if (!(portable == vector)) std::abort();
+  veltrane::gfx::detail::StretchSmoothWith(Kernel::Portable, 1, portable, dst, picture, src);
+  for (Kernel kernel : {Kernel::Sse2, Kernel::Avx2}) {
+    if (!veltrane::gfx::detail::HasKernel(kernel)) continue;
+    Bitmap32 vector(destW, destH, kUntouched);
+    veltrane::gfx::detail::StretchSmoothWith(kernel, 1, vector, dst, picture, src);
+    if (!(portable == vector)) std::abort();
+  }
   for (int y = 0; y < destH; ++y)
     for (int x = 0; x < destW; ++x)
       if ((portable.At(x, y) == kUntouched) != (nearest.At(x, y) == kUntouched)) std::abort();

@@ -17,4 +17,11 @@ sed '/^## For developers/,$d' README.md | sed 's/$/\r/' >"$stage/veltrane-$versi
 out=$root/build/veltrane-$version.zip
 rm -f "$out"
 (cd "$stage" && python3 -m zipfile -c "$out" "veltrane-$version")
+# The programs ship stripped; their symbols stay here, beside the zip.
+symbols=$root/build/veltrane-$version-symbols
+rm -rf "$symbols"
+mkdir -p "$symbols/x64" "$symbols/x86"
+cp build/win64/veltrane.debug "$symbols/x64/veltrane.debug"
+cp build/win32/veltrane.debug "$symbols/x86/veltrane.debug"
 echo "package: $out"
+echo "symbols: $symbols"

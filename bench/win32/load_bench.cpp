@@ -9,6 +9,9 @@
 //                                       in the temporary folder and reports
 //   veltrane_loadbench.exe peak CASE FILE  one case, once; exits with its
 //                                       peak working set in KiB
+//   veltrane_loadbench.exe weigh ours FILE  the same, and prints the outcome,
+//                                       the time and the peaks (any file, a
+//                                       refused one too)
 // Our headers first: <windows.h> would rename their members by its macros.
 #include "background/image_view.h"
 #include "background/picture_file.h"
@@ -163,15 +166,27 @@ double PeakMiB(const std::string& name, const std::wstring& path) {
   return kib / 1024.0;
 }
 
-int Peak(const std::string& name, const std::wstring& path) {
+// A refused file is weighed too: what it cost before the refusal is the
+// point of weighing it. `print` adds the outcome, the time and both peaks.
+int Peak(const std::string& name, const std::wstring& path, bool print) {
+  LARGE_INTEGER from, to;
+  ::QueryPerformanceCounter(&from);
+  std::string outcome = "read";
   try {
     RunCase(name, path);
-  } catch (const Error&) {
-    return 0;
+  } catch (const Error& e) {
+    const std::wstring& m = e.Message();
+    outcome = "refused: " +
+              std::string(m.begin() + static_cast<std::ptrdiff_t>(m.rfind(L'\n') + 1), m.end());
   }
+  ::QueryPerformanceCounter(&to);
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+  if (print)
+    std::printf("%.2f s, peak working set %.1f MiB, peak commit %.1f MiB, %s\n", Seconds(from, to),
+                counters.PeakWorkingSetSize / 1048576.0, counters.PeakPagefileUsage / 1048576.0,
+                outcome.c_str());
   return static_cast<int>(counters.PeakWorkingSetSize / 1024);
 }
 
@@ -220,9 +235,9 @@ int Report(int runs) {
 
 int main(int argc, char** argv) {
   if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) Die("COM");
-  if (argc == 4 && std::string(argv[1]) == "peak") {
+  if (argc == 4 && (std::string(argv[1]) == "peak" || std::string(argv[1]) == "weigh")) {
     const std::string file = argv[3];
-    return Peak(argv[2], std::wstring(file.begin(), file.end()));
+    return Peak(argv[2], std::wstring(file.begin(), file.end()), std::string(argv[1]) == "weigh");
   }
   return Report(argc > 1 ? std::atoi(argv[1]) : 5);
 }

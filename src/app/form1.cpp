@@ -1,6 +1,5 @@
 #include "app/form1.h"
 
-#include <map>
 #include <utility>
 
 #include "app/artwork.h"
@@ -14,12 +13,17 @@ namespace {
 using ui::Rect;
 
 constexpr ui::Size kClientSize{967, 577};
+// TokenElevationTypeFull: the elevated half of an administrator's split token,
+// that is, started with "Run as administrator" while UAC is on. An
+// administrator without UAC (TokenElevationTypeDefault) cannot start it any
+// other way and is not warned.
+constexpr std::int32_t kTokenElevationTypeFull = 2;
 constexpr int kAutoSize = -1;
 
 // One row per control: where it sits, what it says, where Tab takes it.
 struct LayoutRow {
-  const char* name;
-  const char* parent;  // "" for the window itself
+  ui::Control& control;
+  ui::Control& parent;
   int left, top, width, height;
   const wchar_t* text;
   int tabOrder;  // -1: not in the tab order
@@ -31,47 +35,6 @@ constexpr int kGridRows[] = {225, 279, 387, 333};  // top of patterns 1-5, 6-10,
 // The grid is one stop of the window's tab order, read between the preview
 // above it and the colour strip below it.
 constexpr int kGridTabOrder = 3;
-
-constexpr LayoutRow kLayout[] = {
-    {"img320x240", "", 8, 8, 264, 198, L"", 2},
-    {"Label1", "", 8, 212, kAutoSize, kAutoSize, L"", -1},
-    {"Image502x52", "", 8, 441, 264, 26, L"", 4},
-    {"Panel2", "", 8, 473, 264, 85, L"", 5},
-    {"Label3", "", 8, 564, kAutoSize, kAutoSize, kCreditLine.data(), -1},
-    {"Label2", "", 288, 556, 34, 13, L"I like it", -1},
-    {"Image21", "", 327, 556, 10, 10, L"", -1},
-    {"Label4", "", 816, 564, 135, 13, kWebPageUrl.data(), -1},
-    {"Panel1", "", 278, 8, 680, 531, L"", 0},
-    {"pnlLog", "", 278, 545, 523, 31, L"", 1},
-
-    {"Label5", "Panel2", 6, 5, kAutoSize, kAutoSize, L"Number of rows:", -1},
-    {"SpinEdit1", "Panel2", 98, 3, 45, 22, L"1", 0},
-    {"Button2", "Panel2", 149, 1, 44, 25, L"Apply", 1},
-    {"Button3", "Panel2", 199, 1, 41, 25, L"Default", 2},
-    {"Label7", "Panel2", 6, 35, kAutoSize, kAutoSize, L"Start Screen Opacity", -1},
-    {"TrackBar1", "Panel2", 108, 32, 117, 22, L"", -1},
-    {"lblStartScreenOpacity", "Panel2", 231, 35, kAutoSize, kAutoSize, L"255", -1},
-    {"Label8", "Panel2", 6, 60, kAutoSize, kAutoSize, L"Tiles Opacity", -1},
-    {"TrackBar2", "Panel2", 108, 58, 117, 22, L"", -1},
-    {"lblTilesOpacity", "Panel2", 231, 60, kAutoSize, kAutoSize, L"255", -1},
-
-    {"Shape2", "Panel1", 6, 4, 667, 485, L"", -1},
-    {"ImgView321", "Panel1", 8, 6, 663, 481, L"", 2},
-    {"btnLoadPicture", "Panel1", 10, 495, 113, 25, L"Load Picture", 3},
-    {"btnPreview", "Panel1", 129, 495, 104, 25, L"Apply && Save", 1},
-    {"CheckBox1", "Panel1", 239, 499, 97, 17, L"Run at startup", 4},
-    {"chkSmooth", "Panel1", 342, 499, 62, 17, L"Smooth", 5},
-    // The about label sits in the button row, clear of the image view's own
-    // window, so nothing covers it.
-    {"Label6", "Panel1", 472, 497, 15, 21, L"?", -1},
-    {"Button1", "Panel1", 495, 495, 75, 25, L"Hide", 6},
-    {"btnExit", "Panel1", 576, 495, 97, 25, L"Exit", 0},
-
-    {"lblSupport", "pnlLog", 10, 9, kAutoSize, kAutoSize,
-     L"If you like my work, you can show your support ~>", -1},
-    {"cbDonate", "pnlLog", 351, 6, 92, 21, L"", 0},
-    {"imgBtnDonate", "pnlLog", 449, 6, 64, 18, L"", -1},
-};
 
 template <std::size_t... I>
 std::array<ui::Image, 20> ImagesNamed(std::index_sequence<I...>) {
@@ -111,59 +74,63 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildLayout() {
-  std::map<std::string, ui::Control*> byName = {
-      {"img320x240", &img320x240},
-      {"Label1", &Label1},
-      {"Image502x52", &Image502x52},
-      {"Panel2", &Panel2},
-      {"Label3", &Label3},
-      {"Label2", &Label2},
-      {"Image21", &Image21},
-      {"Label4", &Label4},
-      {"Panel1", &Panel1},
-      {"pnlLog", &pnlLog},
-      {"Label5", &Label5},
-      {"SpinEdit1", &SpinEdit1},
-      {"Button2", &Button2},
-      {"Button3", &Button3},
-      {"Label7", &Label7},
-      {"TrackBar1", &TrackBar1},
-      {"lblStartScreenOpacity", &lblStartScreenOpacity},
-      {"Label8", &Label8},
-      {"TrackBar2", &TrackBar2},
-      {"lblTilesOpacity", &lblTilesOpacity},
-      {"Shape2", &Shape2},
-      {"ImgView321", &ImgView321},
-      {"btnLoadPicture", &btnLoadPicture},
-      {"btnPreview", &btnPreview},
-      {"CheckBox1", &CheckBox1},
-      {"chkSmooth", &chkSmooth},
-      {"Button1", &Button1},
-      {"btnExit", &btnExit},
-      {"Label6", &Label6},
-      {"lblSupport", &lblSupport},
-      {"cbDonate", &cbDonate},
-      {"imgBtnDonate", &imgBtnDonate},
+  const LayoutRow layout[] = {
+      {img320x240, *this, 8, 8, 264, 198, L"", 2},
+      {Label1, *this, 8, 212, kAutoSize, kAutoSize, L"", -1},
+      {Image502x52, *this, 8, 441, 264, 26, L"", 4},
+      {Panel2, *this, 8, 473, 264, 85, L"", 5},
+      {Label3, *this, 8, 564, kAutoSize, kAutoSize, kCreditLine.data(), -1},
+      {Label2, *this, 288, 556, 34, 13, L"I like it", -1},
+      {Image21, *this, 327, 556, 10, 10, L"", -1},
+      {Label4, *this, 816, 564, 135, 13, kWebPageUrl.data(), -1},
+      {Panel1, *this, 278, 8, 680, 531, L"", 0},
+      {pnlLog, *this, 278, 545, 523, 31, L"", 1},
+
+      {Label5, Panel2, 6, 5, kAutoSize, kAutoSize, L"Number of rows:", -1},
+      {SpinEdit1, Panel2, 98, 3, 45, 22, L"1", 0},
+      {Button2, Panel2, 149, 1, 44, 25, L"Apply", 1},
+      {Button3, Panel2, 199, 1, 41, 25, L"Default", 2},
+      {Label7, Panel2, 6, 35, kAutoSize, kAutoSize, L"Start Screen Opacity", -1},
+      {TrackBar1, Panel2, 108, 32, 117, 22, L"", -1},
+      {lblStartScreenOpacity, Panel2, 231, 35, kAutoSize, kAutoSize, L"255", -1},
+      {Label8, Panel2, 6, 60, kAutoSize, kAutoSize, L"Tiles Opacity", -1},
+      {TrackBar2, Panel2, 108, 58, 117, 22, L"", -1},
+      {lblTilesOpacity, Panel2, 231, 60, kAutoSize, kAutoSize, L"255", -1},
+
+      {Shape2, Panel1, 6, 4, 667, 485, L"", -1},
+      {ImgView321, Panel1, 8, 6, 663, 481, L"", 2},
+      {btnLoadPicture, Panel1, 10, 495, 113, 25, L"Load Picture", 3},
+      {btnPreview, Panel1, 129, 495, 104, 25, L"Apply && Save", 1},
+      {CheckBox1, Panel1, 239, 499, 97, 17, L"Run at startup", 4},
+      {chkSmooth, Panel1, 342, 499, 62, 17, L"Smooth", 5},
+      // The about label sits in the button row, clear of the image view's own
+      // window, so nothing covers it.
+      {Label6, Panel1, 472, 497, 15, 21, L"?", -1},
+      {Button1, Panel1, 495, 495, 75, 25, L"Hide", 6},
+      {btnExit, Panel1, 576, 495, 97, 25, L"Exit", 0},
+
+      {lblSupport, pnlLog, 10, 9, kAutoSize, kAutoSize,
+       L"If you like my work, you can show your support ~>", -1},
+      {cbDonate, pnlLog, 351, 6, 92, 21, L"", 0},
+      {imgBtnDonate, pnlLog, 449, 6, 64, 18, L"", -1},
   };
 
   // Settings that must hold before a control's window exists.
   pnlLog.SetVisible(false);
   Panel2.SetBevel(ui::Bevel::None);
-  Panel1.SetDoubleBuffered(true);
   for (ui::TrackBar* bar : {&TrackBar1, &TrackBar2}) bar->SetTabStop(false);
   Label6.SetAutoSize(false);
   Label6.SetAlignment(ui::Alignment::Center);
   Label6.SetFont({L"Segoe UI", 16, true});
   imgBtnDonate.SetStretch(false);
 
-  for (const LayoutRow& row : kLayout) {
-    ui::Control& c = *byName.at(row.name);
-    ui::Control& parent = *row.parent ? *byName.at(row.parent) : static_cast<ui::Control&>(*this);
+  for (const LayoutRow& row : layout) {
+    ui::Control& c = row.control;
     c.SetBounds({row.left, row.top, row.width == kAutoSize ? 0 : row.width,
                  row.height == kAutoSize ? 0 : row.height});
     c.SetTabOrder(row.tabOrder);
     c.SetTabStop(c.TabStop() && row.tabOrder >= 0);
-    c.Attach(parent);
+    c.Attach(row.parent);
     c.SetText(row.text);
   }
   for (int n = 1; n <= 20; ++n) {
@@ -219,6 +186,9 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::FormCreate() {
+  // The steps are numbered because their order is kept exactly: each may
+  // rely on the ones before it, and an error ends the sequence at its step
+  // with the program running on with what the earlier steps set up.
   // 1. Stay out of the way of the user's foreground work.
   os_.SetPriorityClass(os::win::kBelowNormalPriorityClass);
   // 2.
@@ -235,7 +205,7 @@ void TForm1::FormCreate() {
   }
   // 6.
   QueryElevation();
-  if (ElevationType == 2 && Elevated != 0)
+  if (ElevationType == kTokenElevationTypeFull && Elevated != 0)
     ShowMessage(ui::MessageKind::Warning, L"There is no need to start this application as admin.");
   // 7.
   SetCenteredOnScreen(true);
@@ -266,11 +236,15 @@ void TForm1::FormCreate() {
   // 14.
   ImgView321.SetScaleMode(background::ScaleMode::OptimalScaled);
   // 15.
-  StartUpRowCount();
+  ReadRowCount();
   // 16.
   StartUpTray();
+  // The menu's slideshow and the Explorer verb's state run from here on,
+  // whatever later start-up steps do.
+  StartUpSlideshow();
+  StartUpExplorerVerb();
   // 17.
-  StartUpRunAtLogOn();
+  ReadRunAtStartup();
   // 18.
   LoadSettings();
 }
@@ -350,6 +324,7 @@ void TForm1::Timer1Timer(ui::Timer&) {
 }
 
 void TForm1::ShowMessage(ui::MessageKind kind, const std::wstring& text) {
+  const ModalScope modal(*this);
   GetBackend().MessageBox(this, kind, text, std::wstring(kApplicationTitle));
 }
 
@@ -358,6 +333,7 @@ std::wstring ErrorDisplayText(const std::wstring& message) {
 }
 
 void TForm1::ShowError(const std::wstring& message) {
+  const ModalScope modal(*this);
   GetBackend().MessageBox(this, ui::MessageKind::Error, ErrorDisplayText(message),
                           std::wstring(kApplicationTitle));
 }

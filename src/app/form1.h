@@ -10,11 +10,18 @@
 
 #include "app/command_line.h"
 #include "background/image_view.h"
+#include "background/picture_loader.h"
 #include "background/selection.h"
+#include "background/start_screen.h"
 #include "platform/os.h"
 #include "platform/ui/ui.h"
+#include "shell/contract.h"
 
 namespace veltrane::app {
+
+// The Start Screen's windows, by the names the shell gives them.
+inline constexpr background::StartScreenClasses kStartScreenWindows{shell::kLauncherClass,
+                                                                    shell::kTileSurfaceClass};
 
 // The default error display's text: a full stop is added after a last
 // character that sorts above it.
@@ -106,12 +113,15 @@ class TForm1 : public ui::Form {
   void imgBtnDonateClick(ui::Control& sender);
   void Timer1Timer(ui::Timer& sender);
   void btnLoadPictureClick(ui::Control& sender);
-  // A new picture in the view, with the crop rectangle at its top-left corner.
-  // Throws veltrane::Error when the file cannot be read or decoded, and the
-  // view keeps what it showed; a picture below the minimum size is taken off
-  // the view again and reported, so each caller tells the user its own way.
-  enum class PictureLoad { Loaded, TooSmall };
-  PictureLoad LoadPictureIntoView(const std::wstring& path);
+  // The message the worker posts when it has read a picture file.
+  static constexpr std::uint32_t kPictureReadMessage = os::win::kWmApp + 1;
+  // The worker's answer to the latest request reaches the GUI thread, which
+  // does the rest of the user's load or of the slideshow change; the answer
+  // to a superseded request is dropped.
+  void WMPictureRead(std::uintptr_t request);
+  // A picture read and accepted: it becomes the shown one, in the view with
+  // the crop rectangle at its top-left corner, and its path PicturePath.
+  void AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture);
   // Files dropped on the window: the first loads as if chosen in the dialog.
   void WMDropFiles(const std::vector<std::wstring>& files);
   // A double click on the picture fits the crop rectangle to it.
@@ -120,6 +130,16 @@ class TForm1 : public ui::Form {
   // fits the picture, centred, through one drag step and so within its limits.
   void FitSelectionToPicture();
   void btnPreviewClick(ui::Control& sender);
+  // Whether the apply step brings the Start Screen up: only the user's own
+  // "Apply && Save" does; a restore, a display change or the slideshow
+  // apply quietly.
+  enum class OpenStartScreen : bool { No, Yes };
+  // The apply step, the one way a crop reaches the Start Screen: stretched
+  // to the screen, pushed at the Start Screen opacity, then saved. Without a
+  // picture it only asks for one.
+  void ApplyAndSave(OpenStartScreen openStartScreen);
+  // The Start Screen opacity bar's position, as the one byte the system takes.
+  std::uint8_t StartScreenOpacity() const;
   void TrackBar1Change(ui::Control& sender);
   void TrackBar2Change(ui::Control& sender);
   void SetSelectionLimits();
@@ -152,21 +172,16 @@ class TForm1 : public ui::Form {
   void SlideshowFolderClick();
   void SlideshowIntervalClick(int minutes);
   void SlideshowTimerTimer(ui::Timer& sender);
-  // One change of the slideshow: the next usable picture of the folder goes
-  // into the view and onto the Start Screen and is saved. Files that cannot
-  // be used are skipped and named in the status label; with none left the
-  // slideshow stops. True when a picture was applied.
-  bool ShowNextSlideshowPicture();
-  // One picture taken as one slideshow change: loaded, fitted, applied
-  // without opening the Start Screen, and saved. A picture that cannot be
-  // used leaves the view, PicturePath and config.ini as they were and comes
-  // back with the reason; an error of the apply step itself propagates.
-  struct PictureChange {
-    bool applied = false;
-    bool tooSmall = false;
-    std::wstring reason;
-  };
-  PictureChange ChangePicture(const std::wstring& path);
+  // One change of the slideshow: the worker reads the folder's pictures in
+  // turn until one is usable; that one then goes into the view and onto the
+  // Start Screen and is saved. Files that cannot be used are skipped and
+  // named in the status label; with none left the slideshow stops.
+  void ShowNextSlideshowPicture();
+  // One picture taken as one slideshow change: read on the worker, then
+  // fitted, applied without opening the Start Screen, and saved. A picture
+  // that cannot be used gets the dialog's message and leaves the view,
+  // PicturePath and config.ini as they were.
+  void ChangePicture(const std::wstring& path);
 
   // A command from the command line or handed over by a second copy: run
   // once the message loop runs, in the order they came, without showing the
@@ -202,13 +217,28 @@ class TForm1 : public ui::Form {
   // file of its subsystem's glue.
   void ConnectBackgroundHandlers();
   void ConnectShellHandlers();
+  struct ScreenSize {
+    int width, height;
+  };
+  // Read once in each step that needs it, never kept: the display mode may
+  // have changed since the last step.
+  ScreenSize Screen();
+  void SetSelectionLimits(ScreenSize screen);
   void StartUpPatterns();
-  void StartUpRowCount();
   void StartUpTray();
-  void StartUpRunAtLogOn();
   void LoadSettings();
   // The steps after the user chose a picture file, in the dialog or by a drop.
   void LoadChosenPicture(const std::wstring& path);
+  // What the worker reads for, so its answer goes on the right way.
+  enum class Reading { Nothing, UserChoice, Slideshow, Command };
+  void StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
+                    Reading purpose);
+  void UserPictureRead(background::PictureResult result);
+  // The window takes input again and shows the usual cursor.
+  void EndUserWait();
+  void SlideshowPictureRead(background::PictureResult result);
+  void CommandPictureRead(background::PictureResult result);
+  void EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes);
   void StartUpSlideshow();
   // The verb is brought up to this program's place when config.ini has it on.
   void StartUpExplorerVerb();
@@ -218,12 +248,40 @@ class TForm1 : public ui::Form {
   void SaveSlideshowSettings();
   // The status label's transient news.
   void ShowStatus(const std::wstring& text);
+  // The status label's news that stays until the next status text.
+  void ShowNote(const std::wstring& text);
+  // The slideshow waits while the user drags the crop rectangle or answers a
+  // dialog or box of ours; a change that fell due meanwhile runs once after.
+  bool SlideshowMustWait() const;
+  void SlideshowChangeDue();
+  void SlideshowMayRun();
+  bool OnSlideshowMessage(std::uint32_t msg);
+  // The tray tip: the program's name, and the slideshow's state once it has
+  // a folder (what the hidden window cannot show).
+  void UpdateTrayTip();
+  // Counts a dialog or message box of ours as open for its lifetime.
+  class ModalScope {
+   public:
+    explicit ModalScope(TForm1& form);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+   private:
+    TForm1& form_;
+  };
 
   os::Os& os_;
-  bool slideshowChanging_ = false;
+  bool slideshowWaiting_ = false;
+  int slideshowSkipped_ = 0;  // at the last change
+  int modalDepth_ = 0;
   std::vector<Command> pendingCommands_;
   bool constructed_ = false;
   bool showOnRun_ = true;
+  Reading reading_ = Reading::Nothing;
+  // The first member to go, once the window is gone: it waits for a decode
+  // under way, whose answer then reaches no one.
+  background::PictureLoader pictureLoader_{os_};
 };
 
 }  // namespace veltrane::app

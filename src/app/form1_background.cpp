@@ -2,6 +2,7 @@
 // applying it, the opacity bars, the settings file and display changes.
 #include "app/form1.h"
 #include "background/crop.h"
+#include "background/crop_rect.h"
 #include "background/picture_file.h"
 #include "background/settings_file.h"
 #include "background/start_screen.h"
@@ -9,16 +10,6 @@
 #include "shell/keys.h"
 
 namespace veltrane::app {
-
-namespace {
-struct ScreenSize {
-  int width, height;
-};
-// Read anew at every use: the display mode may have changed.
-ScreenSize Screen(os::Os& os) {
-  return {os.GetSystemMetrics(os::win::kSmCxScreen), os.GetSystemMetrics(os::win::kSmCyScreen)};
-}
-}  // namespace
 
 void TForm1::ConnectBackgroundHandlers() {
   btnLoadPicture.onClick = [this](ui::Control& s) { btnLoadPictureClick(s); };
@@ -32,17 +23,87 @@ void TForm1::ConnectBackgroundHandlers() {
   chkSmooth.onClick = [this](ui::Control& s) { chkSmoothClick(s); };
 }
 
+TForm1::ScreenSize TForm1::Screen() {
+  return {Os().GetSystemMetrics(os::win::kSmCxScreen), Os().GetSystemMetrics(os::win::kSmCyScreen)};
+}
+
+std::uint8_t TForm1::StartScreenOpacity() const {
+  return static_cast<std::uint8_t>(TrackBar1.Position());
+}
+
 void TForm1::btnLoadPictureClick(ui::Control&) {
-  const auto chosen = OpenPictureDialog1.Execute(*this, background::PictureFilters());
+  const auto chosen = [&] {
+    const ModalScope modal(*this);
+    return OpenPictureDialog1.Execute(*this, background::PictureFilters());
+  }();
   if (!chosen) return;
   LoadChosenPicture(*chosen);
 }
 
 void TForm1::LoadChosenPicture(const std::wstring& path) {
+  if (!Os().FileExists(path)) return;
+  // Nothing else may happen between the choice and its outcome: the window
+  // takes no input meanwhile, though it keeps painting and answering.
+  SetEnabled(false);
+  SetCursor(ui::Cursor::Wait);
+  StartReading({path}, background::PictureLoader::Mode::OneFile, Reading::UserChoice);
+}
+
+void TForm1::StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
+                          Reading purpose) {
+  // A user's load that a newer request supersedes never hears its answer:
+  // the window must not stay closed to input for it.
+  if (reading_ == Reading::UserChoice) EndUserWait();
+  reading_ = purpose;
+  pictureLoader_.Start(std::move(paths), mode, Handle(), kPictureReadMessage);
+}
+
+void TForm1::WMPictureRead(std::uintptr_t request) {
+  std::optional<background::PictureResult> result = pictureLoader_.Take(request);
+  if (!result) return;
+  const Reading purpose = reading_;
+  reading_ = Reading::Nothing;
+  if (purpose == Reading::UserChoice)
+    UserPictureRead(std::move(*result));
+  else if (purpose == Reading::Slideshow)
+    SlideshowPictureRead(std::move(*result));
+  else if (purpose == Reading::Command)
+    CommandPictureRead(std::move(*result));
+}
+
+void TForm1::EndUserWait() {
+  SetCursor(ui::Cursor::Default);
+  SetEnabled(true);
+}
+
+void TForm1::UserPictureRead(background::PictureResult result) {
+  EndUserWait();
+  ReportingErrors(
+      [&] {
+        if (!result.picture.Empty()) {
+          AcceptPicture(result.path, std::move(result.picture));
+        } else if (result.refused.front().tooSmall) {
+          // The picture shows while the box explains why it goes.
+          ImgView321.SetBitmap(std::move(result.tooSmallPicture));
+          ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+          ImgView321.ClearBitmap();
+        } else {
+          ShowError(result.refused.front().message);
+        }
+      },
+      [this](const std::wstring& message) { ShowError(message); });
+  // A slideshow change that fell due meanwhile comes now.
+  SlideshowMayRun();
+}
+
+void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {
   PicturePath = path;
-  if (!Os().FileExists(PicturePath)) return;
-  if (LoadPictureIntoView(PicturePath) == PictureLoad::TooSmall)
-    ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
+  ImgView321.SetBitmap(std::move(picture));
+  const ScreenSize screen = Screen();
+  Seleccionador->SetLocation(
+      background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
+  Seleccionador->SetVisible(true);
+  SetSelectionLimits(screen);
 }
 
 void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
@@ -65,58 +126,44 @@ void TForm1::ImgView321DblClick(int x, int y) {
 }
 
 void TForm1::FitSelectionToPicture() {
-  const ScreenSize screen = Screen(Os());
+  const ScreenSize screen = Screen();
   Seleccionador->StepTo(
       background::FitSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
 }
 
-TForm1::PictureLoad TForm1::LoadPictureIntoView(const std::wstring& path) {
-  ImgView321.SetBitmap(background::ReadPictureFile(Os(), path));
-  const gfx::Bitmap32& picture = ImgView321.Bitmap();
-  if (picture.Width() < background::kMinPictureWidth ||
-      picture.Height() < background::kMinPictureHeight) {
-    ImgView321.ClearBitmap();
-    return PictureLoad::TooSmall;
-  }
-  const ScreenSize screen = Screen(Os());
-  Seleccionador->SetLocation(
-      background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
-  Seleccionador->SetVisible(true);
-  SetSelectionLimits();
-  return PictureLoad::Loaded;
-}
+void TForm1::SetSelectionLimits() { SetSelectionLimits(Screen()); }
 
-void TForm1::SetSelectionLimits() {
-  const ScreenSize screen = Screen(Os());
+void TForm1::SetSelectionLimits(ScreenSize screen) {
   const background::SizeLimits limits =
       background::SelectionLimits(ImgView321.GetBitmapRect(), screen.width, screen.height);
   Seleccionador->SetMaxWidth(limits.maxWidth);
   Seleccionador->SetMaxHeight(limits.maxHeight);
 }
 
-void TForm1::btnPreviewClick(ui::Control& sender) {
+void TForm1::btnPreviewClick(ui::Control&) { ApplyAndSave(OpenStartScreen::Yes); }
+
+void TForm1::ApplyAndSave(OpenStartScreen openStartScreen) {
   if (ImgView321.Bitmap().Empty()) {
     ShowMessage(ui::MessageKind::Information, L"Please load a picture first!");
     return;
   }
-  const ScreenSize screen = Screen(Os());
+  const ScreenSize screen = Screen();
   const gfx::Bitmap32 onScreen = background::CropToScreen(
       ImgView321.Bitmap(), Seleccionador->Location(), ImgView321.GetBitmapRect(), screen.width,
       screen.height, ImgView321.GetSampling());
-  background::ApplyToStartScreen(Os(), onScreen, false,
-                                 static_cast<std::uint8_t>(TrackBar1.Position()));
-  // Only the button itself brings the Start Screen up; restores and display
-  // changes apply quietly.
-  if (&sender == &btnPreview) shell::OpenStartScreen(Os(), Handle());
+  background::PushToStartScreen(Os(), kStartScreenWindows, onScreen, StartScreenOpacity());
+  if (openStartScreen == OpenStartScreen::Yes) shell::OpenStartScreen(Os(), Handle());
   SaveSettings();
 }
 
 void TForm1::TrackBar1Change(ui::Control&) {
-  lblStartScreenOpacity.SetText(background::StartScreenOpacityChanged(Os(), TrackBar1.Position()));
+  lblStartScreenOpacity.SetText(
+      background::StartScreenOpacityChanged(Os(), kStartScreenWindows, TrackBar1.Position()));
 }
 
 void TForm1::TrackBar2Change(ui::Control&) {
-  if (auto label = background::TilesOpacityChanged(Os(), TrackBar2.Position(), TrackBar2.Max()))
+  if (auto label = background::TilesOpacityChanged(Os(), kStartScreenWindows, TrackBar2.Position(),
+                                                   TrackBar2.Max()))
     lblTilesOpacity.SetText(*label);
 }
 
@@ -138,15 +185,15 @@ void TForm1::LoadSettings() {
   PicturePath = file.ReadString(L"Picture", L"");
   if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
-  const ScreenSize screen = Screen(Os());
-  Seleccionador->SetLocation(background::RestoredSelection(file, screen.width, screen.height));
+  const ScreenSize screen = Screen();
+  Seleccionador->SetLocation(background::ReadSavedSelection(file, screen.width, screen.height));
   TrackBar1.SetPosition(file.ReadInteger(L"Opacity", 255));
   TrackBar1Change(*this);
   TrackBar2.SetPosition(file.ReadInteger(L"TilesOpacity", TrackBar2.Max()));
   TrackBar2Change(*this);
   Seleccionador->SetVisible(true);
-  SetSelectionLimits();
-  btnPreviewClick(*this);
+  SetSelectionLimits(screen);
+  ApplyAndSave(OpenStartScreen::No);
 }
 
 void TForm1::chkSmoothClick(ui::Control&) {
@@ -154,14 +201,13 @@ void TForm1::chkSmoothClick(ui::Control&) {
 }
 
 void TForm1::WMDisplayChange() {
-  if (const os::Hwnd launcher = background::FindLauncher(Os())) {
+  if (const os::Hwnd launcher = background::FindLauncher(Os(), kStartScreenWindows)) {
     background::SetLayeredStyle(Os(), launcher, false);
     Os().RedrawWindow(launcher, os::win::kRedrawForLauncher);
     background::SetLayeredStyle(Os(), launcher, true);
-    Os().SetLayeredWindowAttributes(launcher, 0, static_cast<std::uint8_t>(TrackBar1.Position()),
-                                    os::win::kLwaAlpha);
+    Os().SetLayeredWindowAttributes(launcher, 0, StartScreenOpacity(), os::win::kLwaAlpha);
   }
-  btnPreviewClick(*this);
+  ApplyAndSave(OpenStartScreen::No);
 }
 
 }  // namespace veltrane::app

@@ -45,16 +45,9 @@ void TForm1::RunCommand(const Command& command) {
       else
         NextPictureClick();
       return;
-    case Command::Action::Picture: {
-      const PictureChange change = ChangePicture(command.picture);
-      if (change.applied) return;
-      // The messages a picture chosen in the dialog gets.
-      if (change.tooSmall)
-        ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
-      else
-        ShowError(change.reason);
+    case Command::Action::Picture:
+      ChangePicture(command.picture);
       return;
-    }
   }
 }
 

@@ -16,6 +16,9 @@ void AddRunAtStartup(os::Os& os) {
   if (!reg.OpenKey(kRunKey, false)) return;
   // Quoted, so a path with spaces still starts with exactly one argument.
   const std::wstring data = L"\"" + os.GetModuleFileName() + L"\" " + std::wstring(kHiddenArgument);
+  // The write makes sure of its key again by itself, by the absolute path, as
+  // every earlier version did: the registry sees the same calls in the same
+  // order, and a key removed in between is made again rather than missed.
   reg.CreateKey(kRunKey);
   if (!reg.OpenKey(kRunKey, false)) return;
   reg.WriteString(kRunValue, data);
@@ -26,8 +29,6 @@ void RemoveRunAtStartup(os::Os& os) {
   if (reg.OpenKey(kRunKey, false)) reg.DeleteValue(kRunValue);
 }
 }  // namespace
-
-void TForm1::StartUpRunAtLogOn() { ReadRunAtStartup(); }
 
 void TForm1::ReadRunAtStartup() {
   std::wstring text;

@@ -33,8 +33,7 @@ void TForm1::SetAccentBackground(int accentId) {
     Timer1.SetEnabled(true);
   }
   // Takes the custom picture off the Start Screen.
-  background::ApplyToStartScreen(Os(), ImgView321.Bitmap(), true,
-                                 static_cast<std::uint8_t>(TrackBar1.Position()));
+  background::ClearStartScreen(Os(), kStartScreenWindows, StartScreenOpacity());
 }
 
 void TForm1::PatternClick(int n) {
@@ -67,8 +66,6 @@ void TForm1::Image502x52Click(ui::Control&) {
   shell::PressEnd(Os());
   shell::PressEnter(Os());
 }
-
-void TForm1::StartUpRowCount() { ReadRowCount(); }
 
 void TForm1::ReadRowCount() {
   const shell::RowCountRead read = shell::ReadRowCountValue(Os());

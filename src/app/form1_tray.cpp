@@ -11,7 +11,10 @@ namespace veltrane::app {
 
 namespace {
 constexpr std::uint32_t kTrayIconId = 100;
-constexpr std::uint32_t kTrayFlags = 7;  // NIF_MESSAGE | NIF_ICON | NIF_TIP
+// NIF_MESSAGE | NIF_ICON | NIF_TIP: the record's callback message, icon and
+// tip are valid, and only they. Any other flag would make the shell read a
+// field we leave empty (a balloon, a state, a GUID) as meant.
+constexpr std::uint32_t kTrayFlags = 7;
 constexpr std::uint32_t kTrayCallbackMessage = os::win::kWmUser + 1;
 // The tray record's size tells the shell which fields it carries: the full
 // record (with guidItem and hBalloonIcon) from Vista on, the one before it
@@ -31,9 +34,6 @@ void TForm1::StartUpTray() {
   IconData.hasIcon = true;
   IconData.tip = L"Brindock";
   Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
-  // The menu's slideshow runs from here on, whatever later start-up steps do.
-  StartUpSlideshow();
-  StartUpExplorerVerb();
 }
 
 void TForm1::FormDestroy() {
@@ -42,7 +42,8 @@ void TForm1::FormDestroy() {
 
 void TForm1::BuildSystrayMenu() {
   std::vector<ui::MenuItem> intervals;
-  for (const background::SlideshowInterval& choice : background::SlideshowIntervals()) {
+  for (const background::SlideshowInterval& choice :
+       background::SlideshowMenuIntervals(SlideshowMinutes)) {
     ui::MenuItem item;
     item.text = choice.text;
     item.checked = choice.minutes == SlideshowMinutes;
@@ -50,25 +51,25 @@ void TForm1::BuildSystrayMenu() {
     intervals.push_back(std::move(item));
   }
   std::vector<ui::MenuItem> items(4);
-  items[0].text = L"Show Veltrane";
+  items[0].text = L"&Show Veltrane";
   items[0].isDefault = true;  // what a left click does
   items[0].onClick = [this] { ShowVeltraneClick(); };
-  items[1].text = L"Next picture";
+  items[1].text = L"&Next picture";
   items[1].enabled = !SlideshowFolder.empty();
   items[1].onClick = [this] { NextPictureClick(); };
-  items[2].text = L"Slideshow folder\u2026";
+  items[2].text = L"Slideshow &folder\u2026";
   items[2].onClick = [this] { SlideshowFolderClick(); };
-  items[3].text = L"Change picture every";
+  items[3].text = L"&Change picture every";
   items[3].submenu = std::move(intervals);
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem verb;
-  verb.text = L"Add to Explorer's picture menu";
+  verb.text = L"Add to &Explorer's picture menu";
   verb.checked = ExplorerVerb;
   verb.onClick = [this] { ExplorerVerbClick(); };
   items.push_back(std::move(verb));
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem exit;
-  exit.text = L"Exit";
+  exit.text = L"E&xit";
   exit.onClick = [this] { btnExitClick(btnExit); };
   items.push_back(std::move(exit));
   SystrayPopupMenu.SetItems(std::move(items));
@@ -88,7 +89,22 @@ bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t l
   if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg)
     Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
 
+  if (msg == kPictureReadMessage) {
+    WMPictureRead(wParam);
+    *result = 0;
+    return true;
+  }
+  if (OnSlideshowMessage(msg)) {
+    *result = 0;
+    return true;
+  }
   if (msg == kTrayCallbackMessage) {
+    // The icon is part of the window: while the user's picture is read, it
+    // takes no clicks either.
+    if (reading_ == Reading::UserChoice) {
+      *result = 0;
+      return true;
+    }
     // Version-0 callback: the mouse message comes in the second parameter.
     if (lParam == os::win::kWmRButtonDown) {
       BuildSystrayMenu();

@@ -2,21 +2,11 @@
 // picture pushed behind the Start Screen.
 #pragma once
 
+#include "background/crop_rect.h"
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/resample.h"
 
 namespace veltrane::background {
-
-struct ScaleFactors {
-  float sx = 0;  // picture pixels per displayed pixel, stored as 32-bit floats
-  float sy = 0;
-};
-ScaleFactors ScaleFactorsFor(const gfx::Bitmap32& picture, const gfx::IntRect& bitmapRect);
-
-// The selection in picture pixels: each edge's offset from the bitmap
-// rectangle times its scale factor, truncated toward zero.
-gfx::IntRect SourceRect(const gfx::FloatRect& selection, const gfx::IntRect& bitmapRect,
-                        ScaleFactors scale);
 
 // A new screen-sized picture, zero wherever the crop does not reach, with the
 // crop stretched over it; smooth sampling changes how pixels are sampled,

@@ -134,6 +134,7 @@ void ImageView::MouseUp(ui::MouseButton button, int x, int y) {
   if (capture_ && buttonsDown_ == 0) {
     capture_ = nullptr;
     SetCapture(false);
+    if (onDragEnd) onDragEnd();
   }
 }
 

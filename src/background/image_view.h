@@ -63,6 +63,8 @@ class ImageView : public ui::PaintBox {
 
   // A double click with the left button, at (x, y) in client coordinates.
   std::function<void(int x, int y)> onDblClick;
+  // A layer's drag has ended: the last button is up and the layer let go.
+  std::function<void()> onDragEnd;
 
   // The layer receiving every mouse event until all buttons are up, if any.
   Layer* CaptureLayer() const { return capture_; }

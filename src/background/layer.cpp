@@ -139,7 +139,6 @@ gfx::FloatRect RubberbandLayer::StepRect(const gfx::FloatRect& start, TDragState
   }
 
   gfx::FloatRect n{ToFloat(l), ToFloat(t), ToFloat(r), ToFloat(b)};
-  if (options_ & roConstrained) DoConstrain(n, s, buttons_);
 
   if ((options_ & roProportional) && s != dsMove) {
     const gfx::FloatRect& o = start;
@@ -241,8 +240,6 @@ ui::Cursor RubberbandLayer::CursorAt(int x, int y) const {
     case dsSizeTR:
     case dsSizeBL:
       return ui::Cursor::SizeNESW;
-    case dsMove:
-      return Cursor;
     default:
       return ui::Cursor::Default;
   }

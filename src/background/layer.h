@@ -73,12 +73,13 @@ using TRBHandles = unsigned;
 
 enum TRBOption : unsigned {
   roProportional = 1u << 0,  // corner drags keep the drag-start proportions
-  roConstrained = 1u << 1,   // a constrain step runs after each drag step
+  roConstrained = 1u << 1,   // set as the designer sets it; no layer here adds a constrain step
 };
 using TRBOptions = unsigned;
 
-// Mouse buttons held during a drag step. Keyboard modifiers do not reach the
-// view, so they are never reported.
+// Mouse buttons held during a drag step, as the resizing handler sees them.
+// Keyboard modifiers are never among them: Shift and Ctrl only choose what a
+// key step does (KeyDown), and a key step reports the buttons held, if any.
 enum TShiftStateFlag : unsigned {
   ssLeft = 1u << 0,
   ssRight = 1u << 1,
@@ -119,9 +120,6 @@ class RubberbandLayer : public Layer {
   void SetMaxWidth(float v) { MaxWidth = v; }
   void SetMaxHeight(float v) { MaxHeight = v; }
 
-  // Shown while hovering the inside.
-  ui::Cursor Cursor = ui::Cursor::Default;
-
   bool IsDragging() const { return isDragging_; }
   TDragState DragState() const { return dragState_; }
   const gfx::FloatRect& OldLocation() const { return oldLocation_; }
@@ -151,8 +149,6 @@ class RubberbandLayer : public Layer {
   // before it is applied.
   virtual void DoResizing(const gfx::FloatRect& oldLocation, gfx::FloatRect& newLocation,
                           TDragState state, TShiftState shift) = 0;
-  // Raised when roConstrained is set; nothing to do by default.
-  virtual void DoConstrain(gfx::FloatRect&, TDragState, TShiftState) {}
 
  private:
   // One drag step from `start` in `state` with the pointer at (mx, my) less

@@ -9,52 +9,39 @@
 namespace veltrane::background {
 
 std::vector<ui::FilterEntry> PictureFilters() {
-  struct Entry {
-    const wchar_t* description;
-    const wchar_t* pattern;
-  };
-  static constexpr Entry kFormats[] = {
-      {L"JPEG Image File", L"*.jpg"},
-      {L"JPEG Image File", L"*.jpeg"},
-      {L"GIF Image", L"*.gif"},
-      {L"Portable Network Graphics", L"*.png"},
-      {L"Bitmaps", L"*.bmp"},
-      {L"TIFF Images", L"*.tif"},
-      {L"TIFF Images", L"*.tiff"},
-      {L"Icons", L"*.ico"},
-      {L"Enhanced Metafiles", L"*.emf"},
-      {L"Metafiles", L"*.wmf"},
-  };
+  std::vector<ui::FilterEntry> entries;
   std::wstring all;
-  for (const Entry& e : kFormats) all += (all.empty() ? L"" : L";") + std::wstring(e.pattern);
-  std::vector<ui::FilterEntry> filters{{L"All (" + all + L")", all}};
-  for (const Entry& e : kFormats)
-    filters.push_back({std::wstring(e.description) + L" (" + e.pattern + L")", e.pattern});
-  return filters;
+  for (const gfx::PictureFormatInfo& info : gfx::PictureFormats())
+    for (const wchar_t* ext : info.extensions) {
+      if (!ext) continue;
+      const std::wstring pattern = std::wstring(L"*.") + ext;
+      all += (all.empty() ? L"" : L";") + pattern;
+      entries.push_back({std::wstring(info.filterName) + L" (" + pattern + L")", pattern});
+    }
+  entries.insert(entries.begin(), {L"All (" + all + L")", all});
+  return entries;
 }
 
 std::vector<std::wstring> PictureExtensions() {
   std::vector<std::wstring> extensions;
-  const std::wstring all = PictureFilters().front().pattern;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find(L';', start);
-    if (end == std::wstring::npos) end = all.size();
-    const std::wstring pattern = all.substr(start, end - start);
-    if (pattern.rfind(L"*.", 0) == 0) extensions.push_back(pattern.substr(1));
-    start = end + 1;
-  }
+  for (const gfx::PictureFormatInfo& info : gfx::PictureFormats())
+    for (const wchar_t* ext : info.extensions)
+      if (ext) extensions.push_back(std::wstring(L".") + ext);
   return extensions;
 }
 
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
   std::wstring reason;
+  std::uint64_t tooLarge = 0;
   std::optional<std::vector<std::uint8_t>> bytes;
   try {
-    bytes = os.ReadFile(path, &reason);
+    bytes = os.ReadFile(path, kMaxReadFileBytes, &reason, &tooLarge);
   } catch (const std::bad_alloc&) {
     throw Error(path + L"\n" + gfx::kNotEnoughMemoryText);
   }
+  if (tooLarge > kMaxReadFileBytes)
+    reason = L"The file is too large to read (" + std::to_wstring(tooLarge) + L" bytes; at most " +
+             std::to_wstring(kMaxReadFileBytes) + L" bytes are read).";
   if (!bytes) throw Error(L"Cannot open file \"" + path + L"\". " + TrimSystemText(reason));
   return DecodePicture(os, path, *bytes);
 }
@@ -64,49 +51,15 @@ gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path,
   const gfx::PictureFormat format = gfx::FormatForFile(path, bytes);
   try {
     if (format == gfx::PictureFormat::Bmp) return gfx::ReadBmp(bytes);
-    if (const auto size = gfx::StatedSize(format, bytes))
-      gfx::CheckPixelCount(size->width, size->height);
+    gfx::CheckStatedPicture(format, bytes);
+    if (const auto trimmed = gfx::TrimmedForDecoder(format, bytes))
+      return os.DecodePicture(format, *trimmed);
     return os.DecodePicture(format, bytes);
   } catch (const gfx::PictureError& e) {
     throw Error(path + L"\n" + e.Message());
   } catch (const std::bad_alloc&) {
     throw Error(path + L"\n" + gfx::kNotEnoughMemoryText);
   }
-}
-
-gfx::FloatRect InitialSelection(const gfx::IntRect& b, int screenW, int screenH) {
-  const double bottom = b.top + static_cast<double>(kInitialSelectionWidth) * screenH / screenW;
-  return {static_cast<float>(b.left), static_cast<float>(b.top),
-          static_cast<float>(b.left + kInitialSelectionWidth), static_cast<float>(bottom)};
-}
-
-gfx::FloatRect FitSelection(const gfx::IntRect& b, int screenW, int screenH) {
-  if (screenW <= 0 || screenH <= 0 || b.Width() <= 0 || b.Height() <= 0)
-    return {static_cast<float>(b.left), static_cast<float>(b.top), static_cast<float>(b.left),
-            static_cast<float>(b.top)};
-  const double aspect = static_cast<double>(screenW) / screenH;
-  double w = b.Width();
-  double h = w / aspect;
-  if (h > b.Height()) {
-    h = b.Height();
-    w = h * aspect;
-  }
-  const double left = b.left + (b.Width() - w) / 2;
-  const double top = b.top + (b.Height() - h) / 2;
-  return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + w),
-          static_cast<float>(top + h)};
-}
-
-SizeLimits SelectionLimits(const gfx::IntRect& b, int screenW, int screenH) {
-  SizeLimits limits;
-  if (b.Width() < b.Height()) {
-    limits.maxHeight = static_cast<float>(b.Height());
-    limits.maxWidth = static_cast<float>(static_cast<double>(screenW) / screenH * limits.maxHeight);
-  } else {
-    limits.maxWidth = static_cast<float>(b.Width());
-    limits.maxHeight = static_cast<float>(static_cast<double>(screenH) / screenW * limits.maxWidth);
-  }
-  return limits;
 }
 
 }  // namespace veltrane::background

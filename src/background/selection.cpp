@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "background/crop_rect.h"
 #include "background/geometry.h"
 #include "platform/gfx/polygon.h"
 
@@ -13,10 +14,6 @@ namespace veltrane::background {
 
 namespace {
 
-constexpr float kMinWidth = 160.0f;
-constexpr float kMinHeight = 32.0f;
-// One pixel under the minimum size each way; the first picture load replaces it.
-constexpr gfx::FloatRect kInitialLocation{0, 0, 159, 31};
 constexpr gfx::Color32 kSelectionBlue = gfx::Argb(255, 49, 101, 185);
 
 // More vertices beyond this cannot show on any screen; the cap only keeps an
@@ -110,32 +107,11 @@ void TSeleccionador::DoResizing(const gfx::FloatRect& oldLocation, gfx::FloatRec
     raise();
 }
 
-void ClampToRect(gfx::FloatRect& n, const gfx::IntRect& p) {
-  // Each test sees the values the previous one left, so a rectangle larger
-  // than p ends flush with p's right and bottom edges.
-  if (n.left < static_cast<double>(p.left)) {
-    n.right = ToFloat(static_cast<double>(n.right) + (p.left - static_cast<double>(n.left)));
-    n.left = static_cast<float>(p.left);
-  }
-  if (n.top < static_cast<double>(p.top)) {
-    n.bottom = ToFloat(static_cast<double>(n.bottom) + (p.top - static_cast<double>(n.top)));
-    n.top = static_cast<float>(p.top);
-  }
-  if (n.right > static_cast<double>(p.right)) {
-    n.left = ToFloat(static_cast<double>(n.left) - (static_cast<double>(n.right) - p.right));
-    n.right = static_cast<float>(p.right);
-  }
-  if (n.bottom > static_cast<double>(p.bottom)) {
-    n.top = ToFloat(static_cast<double>(n.top) - (static_cast<double>(n.bottom) - p.bottom));
-    n.bottom = static_cast<float>(p.bottom);
-  }
-}
-
 TSeleccionador& SetUpSelection(ImageView& view, std::function<gfx::IntRect()> bitmapRect) {
   auto& sel = static_cast<TSeleccionador&>(view.AddLayer(std::make_unique<TSeleccionador>()));
-  sel.SetMinHeight(kMinHeight);
-  sel.SetMinWidth(kMinWidth);
-  sel.SetLocation(kInitialLocation);
+  sel.SetMinHeight(kCropMinHeight);
+  sel.SetMinWidth(kCropWidth);
+  sel.SetLocation(kUnplacedSelection);
   sel.SetFillColor(kSelectionBlue);
   sel.SetHandles(sel.Handles() & ~rhSides);
   sel.SetOptions(roProportional | roConstrained);

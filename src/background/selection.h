@@ -38,11 +38,6 @@ class TSeleccionador : public RubberbandLayer {
   gfx::Color32 lineColor_ = 0;
 };
 
-// Shifts `n`, never resizing it, so that it lies inside `p` wherever it fits;
-// when it is wider (taller) than `p` it ends flush with p's right (bottom)
-// edge and sticks out beyond the left (top).
-void ClampToRect(gfx::FloatRect& n, const gfx::IntRect& p);
-
 // Creates the selection in `view`, hidden, with the program's limits, colour,
 // handles and options, and keeps every drag step inside `bitmapRect()`.
 // The view owns the returned layer.

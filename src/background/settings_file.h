@@ -1,5 +1,6 @@
-// config.ini beside the program: the picture, the crop rectangle and both
-// opacities, so the custom background survives a restart.
+// config.ini beside the program: the picture, the crop rectangle, both
+// opacities and the smooth choice, so the custom background survives a
+// restart, and the slideshow's folder and interval.
 #pragma once
 
 #include <optional>
@@ -10,12 +11,24 @@
 
 namespace veltrane::background {
 
-// A file read and written only through the system's private-profile
-// functions, section "Settings". Every write goes to the file at once.
+// The program's folder, with a trailing backslash: config.ini lives there.
+std::wstring AppDir(os::Os& os);
+
+// A file read and written through the system's private-profile functions,
+// section "Settings". Every write goes to the file at once.
+//
+// Those functions keep a file in the encoding they find it in, and write an
+// ANSI file's characters that its code page lacks as a lookalike or "?", so
+// a picture named in Greek or Cyrillic would come back as another name. A
+// value that the code page cannot hold therefore first turns the file into
+// UTF-16LE with a byte-order mark, every line kept; the functions then keep
+// it Unicode. A file whose text fits the code page stays as it is.
 class SettingsFile {
  public:
   // The file beside the program, its path formed anew from the program's.
   explicit SettingsFile(os::Os& os);
+  // Another file, read and written the same way.
+  SettingsFile(os::Os& os, std::wstring path);
 
   const std::wstring& Path() const { return path_; }
   bool Exists() const;
@@ -28,6 +41,11 @@ class SettingsFile {
   void WriteInteger(const std::wstring& key, int value);
 
  private:
+  bool FitsCodePage(const std::wstring& text) const;
+  // Rewrites an ANSI (or UTF-8) file as UTF-16LE; a missing file is created
+  // holding just the mark.
+  void MakeUnicode();
+
   os::Os& os_;
   std::wstring path_;
 };
@@ -51,9 +69,10 @@ bool ReadSmooth(const SettingsFile& file);
 // The defaults a first start writes.
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);
 
-// The selection rebuilt from the file: the bottom edge from "Top", "Width"
-// and the screen's proportions ("Height" is not read).
-gfx::FloatRect RestoredSelection(const SettingsFile& file, int screenW, int screenH);
+// The crop rectangle rebuilt from "Left", "Top" and "Width" in the screen's
+// proportions ("Height" is not read). Missing or not a number, "Left" and
+// "Top" read as 0 and "Width" as a new crop rectangle's width.
+gfx::FloatRect ReadSavedSelection(const SettingsFile& file, int screenW, int screenH);
 
 // The slideshow behind the Start Screen: a folder of pictures and how often
 // the next one comes. Missing keys read as no folder and off, so a file from

@@ -1,7 +1,5 @@
 #include "background/start_screen.h"
 
-#include "shell/contract.h"
-
 namespace veltrane::background {
 
 namespace {
@@ -18,18 +16,33 @@ void SetAlpha(os::Os& os, os::Hwnd hwnd, int alpha) {
 // start or after a display change, so a refused push renews the style and is
 // tried once more; a push that lands the first time changes nothing else.
 void Push(os::Os& os, os::Hwnd launcher, int width, int height, const gfx::Bitmap32& source,
-          const os::Blend& blend) {
+          std::uint8_t opacity) {
+  // Only the constant opacity counts: the picture's own alpha is ignored.
+  const os::Blend blend{0, 0, opacity, 0};
   if (os.UpdateLayeredWindow(launcher, width, height, source, blend, os::win::kUlwAlpha)) return;
   SetLayeredStyle(os, launcher, false);
   SetLayeredStyle(os, launcher, true);
   os.UpdateLayeredWindow(launcher, width, height, source, blend, os::win::kUlwAlpha);
 }
+
+struct Windows {
+  os::Hwnd launcher, tiles;
+};
+// The push and the clear both look the tile surface up before they push,
+// though only the clear uses it: the shell sees the same calls from either.
+Windows FindWindows(os::Os& os, const StartScreenClasses& classes) {
+  const os::Hwnd launcher = FindLauncher(os, classes);
+  if (launcher == 0) return {0, 0};
+  return {launcher, FindTileSurface(os, classes, launcher)};
+}
 }  // namespace
 
-os::Hwnd FindLauncher(os::Os& os) { return os.FindWindow(std::wstring(shell::kLauncherClass)); }
+os::Hwnd FindLauncher(os::Os& os, const StartScreenClasses& classes) {
+  return os.FindWindow(std::wstring(classes.launcher));
+}
 
-os::Hwnd FindTileSurface(os::Os& os, os::Hwnd launcher) {
-  return os.FindChildWindow(launcher, std::wstring(shell::kTileSurfaceClass));
+os::Hwnd FindTileSurface(os::Os& os, const StartScreenClasses& classes, os::Hwnd launcher) {
+  return os.FindChildWindow(launcher, std::wstring(classes.tileSurface));
 }
 
 void SetLayeredStyle(os::Os& os, os::Hwnd hwnd, bool layered) {
@@ -39,35 +52,40 @@ void SetLayeredStyle(os::Os& os, os::Hwnd hwnd, bool layered) {
   os.SetWindowLong(hwnd, os::win::kGwlExStyle, static_cast<std::int32_t>(next));
 }
 
-void ApplyToStartScreen(os::Os& os, const gfx::Bitmap32& bitmap, bool clear, std::uint8_t opacity) {
-  const os::Hwnd launcher = FindLauncher(os);
-  if (launcher == 0) return;
-  const os::Hwnd tiles = FindTileSurface(os, launcher);
-  // Only the constant opacity counts: the picture's own alpha is ignored.
-  const os::Blend blend{0, 0, opacity, 0};
-  if (!clear) {
-    Push(os, launcher, bitmap.Width(), bitmap.Height(), bitmap, blend);
-    return;
-  }
-  const gfx::Bitmap32 blank(os.GetSystemMetrics(os::win::kSmCxScreen),
-                            os.GetSystemMetrics(os::win::kSmCyScreen), 0);
-  Push(os, launcher, os.GetSystemMetrics(os::win::kSmCxScreen),
-       os.GetSystemMetrics(os::win::kSmCyScreen), blank, blend);
-  if (tiles != 0) SetLayeredStyle(os, tiles, false);
+void PushToStartScreen(os::Os& os, const StartScreenClasses& classes, const gfx::Bitmap32& bitmap,
+                       std::uint8_t opacity) {
+  const Windows windows = FindWindows(os, classes);
+  if (windows.launcher == 0) return;
+  Push(os, windows.launcher, bitmap.Width(), bitmap.Height(), bitmap, opacity);
 }
 
-std::wstring StartScreenOpacityChanged(os::Os& os, int position) {
-  if (const os::Hwnd launcher = FindLauncher(os)) {
+void ClearStartScreen(os::Os& os, const StartScreenClasses& classes, std::uint8_t opacity) {
+  const Windows windows = FindWindows(os, classes);
+  if (windows.launcher == 0) return;
+  const gfx::Bitmap32 blank(os.GetSystemMetrics(os::win::kSmCxScreen),
+                            os.GetSystemMetrics(os::win::kSmCyScreen), 0);
+  // The size is read again right before the push rather than taken from the
+  // blank: should the display change in between, the system refuses a blank
+  // that no longer covers the screen instead of leaving part of it bare.
+  Push(os, windows.launcher, os.GetSystemMetrics(os::win::kSmCxScreen),
+       os.GetSystemMetrics(os::win::kSmCyScreen), blank, opacity);
+  if (windows.tiles != 0) SetLayeredStyle(os, windows.tiles, false);
+}
+
+std::wstring StartScreenOpacityChanged(os::Os& os, const StartScreenClasses& classes,
+                                       int position) {
+  if (const os::Hwnd launcher = FindLauncher(os, classes)) {
     SetLayeredStyle(os, launcher, true);
     SetAlpha(os, launcher, position);
   }
   return std::to_wstring(position);
 }
 
-std::optional<std::wstring> TilesOpacityChanged(os::Os& os, int position, int maximum) {
-  const os::Hwnd launcher = FindLauncher(os);
+std::optional<std::wstring> TilesOpacityChanged(os::Os& os, const StartScreenClasses& classes,
+                                                int position, int maximum) {
+  const os::Hwnd launcher = FindLauncher(os, classes);
   if (launcher == 0) return std::nullopt;
-  const os::Hwnd tiles = FindTileSurface(os, launcher);
+  const os::Hwnd tiles = FindTileSurface(os, classes, launcher);
   if (tiles == 0) return std::nullopt;
   if (position == maximum) {
     SetLayeredStyle(os, tiles, false);

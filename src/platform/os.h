@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +31,6 @@ inline constexpr Hkey kHkeyCurrentUser = 0x80000001u;
 inline constexpr std::uint32_t kKeyQueryValue = 0x0001;
 inline constexpr std::uint32_t kKeySetValue = 0x0002;
 inline constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
-inline constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
 inline constexpr std::uint32_t kKeyRead = 0x20019;
 inline constexpr std::uint32_t kKeyReadFallback =
     0x20009;  // STANDARD_RIGHTS_READ | QUERY | ENUMERATE
@@ -60,6 +61,7 @@ inline constexpr std::uint32_t kWmSysCommand = 0x0112;
 inline constexpr std::uint32_t kWmLButtonUp = 0x0202;
 inline constexpr std::uint32_t kWmRButtonDown = 0x0204;
 inline constexpr std::uint32_t kWmUser = 0x0400;
+inline constexpr std::uint32_t kWmApp = 0x8000;
 inline constexpr std::uintptr_t kScTaskList = 0xF130;
 
 inline constexpr std::uint32_t kKeyEventKeyUp = 2;
@@ -81,7 +83,13 @@ inline constexpr std::int32_t kShcneAssocChanged = 0x08000000;
 inline constexpr std::uint32_t kShcnfIdList = 0;
 
 inline constexpr std::uint32_t kNimAdd = 0;
+inline constexpr std::uint32_t kNimModify = 1;
 inline constexpr std::uint32_t kNimDelete = 2;
+
+inline constexpr std::uint32_t kCpAcp = 0;
+inline constexpr std::uint32_t kCpUtf8 = 65001;
+
+inline constexpr std::uint32_t kMoveFileReplaceExisting = 1;
 }  // namespace win
 
 // BLENDFUNCTION, byte for byte.
@@ -97,6 +105,12 @@ struct Point {
   int x = 0;
   int y = 0;
   bool operator==(const Point&) const = default;
+};
+
+// The time of day on the user's clock.
+struct LocalTime {
+  int hour = 0;
+  int minute = 0;
 };
 
 struct Version {
@@ -119,6 +133,19 @@ struct TrayIcon {
 struct RegValue {
   std::uint32_t type = win::kRegNone;
   std::vector<std::uint8_t> data;
+};
+
+// A thread of its own for slow work, so the window keeps answering. Jobs run
+// one at a time, in the order given, on a thread where the system's picture
+// decoders are ready (COM initialised). After each job the worker posts
+// `message` with `wParam` to `notify`; the job's result travels by whatever
+// the job and its caller share, never by the message itself.
+class Worker {
+ public:
+  // Waits for the job under way to end; jobs not yet started are dropped.
+  virtual ~Worker() = default;
+  virtual void Run(std::function<void()> job, Hwnd notify, std::uint32_t message,
+                   std::uintptr_t wParam) = 0;
 };
 
 class Os {
@@ -159,6 +186,8 @@ class Os {
   // --- time ----------------------------------------------------------------
   virtual void Sleep(std::uint32_t ms) = 0;
   virtual std::uint64_t TickCount() = 0;
+  // GetLocalTime.
+  virtual LocalTime GetLocalTime() = 0;
 
   // --- shell ---------------------------------------------------------------
   virtual void ShellExecuteW(Hwnd owner, const std::wstring& operation, const std::wstring& file,
@@ -173,7 +202,6 @@ class Os {
   // The version the system reports to the program (GetVersionExW).
   virtual Version GetVersion() = 0;
   virtual bool SetPriorityClass(std::uint32_t priorityClass) = 0;
-  virtual std::uint32_t GetPriorityClass() = 0;
   // GetWindowsDirectoryW into a MAX_PATH buffer, without a trailing backslash.
   virtual std::wstring GetWindowsDirectory() = 0;
   // GetModuleFileNameW(NULL): the running program file's full path.
@@ -198,14 +226,37 @@ class Os {
   // GetFullPathNameW: `path` made absolute against the current directory,
   // "." and ".." resolved; the path unchanged when that fails.
   virtual std::wstring GetFullPathName(const std::wstring& path) = 0;
-  // The whole file, or nothing with the system's reason in *error.
+  // The whole file, or nothing with the system's reason in *error. A file
+  // larger than `maxBytes` is not read at all: nothing, with *error left as it
+  // was and the file's size in *tooLarge.
   virtual std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
-                                                            std::wstring* error) = 0;
+                                                            std::uint64_t maxBytes,
+                                                            std::wstring* error,
+                                                            std::uint64_t* tooLarge) = 0;
   // FindFirstFileW / FindNextFileW over "<folder>\\*": the names of the files
   // directly in `folder` (no folders, no "." or ".."), in the order the system
   // gives them; nothing when the folder cannot be listed (missing, not a
   // folder, no access). `folder` may end in a backslash.
   virtual std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) = 0;
+  // CreateFileW(CREATE_ALWAYS) and WriteFile: the file holds exactly `bytes`,
+  // or false with the reason left for GetLastError.
+  virtual bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) = 0;
+  // MoveFileExW(from, to, flags).
+  virtual bool MoveFileEx(const std::wstring& from, const std::wstring& to,
+                          std::uint32_t flags) = 0;
+
+  // --- text in a code page -------------------------------------------------
+  // MultiByteToWideChar(codePage, 0, ...): the bytes as the system reads text
+  // of that code page.
+  virtual std::wstring MultiByteToWideChar(std::uint32_t codePage,
+                                           const std::vector<std::uint8_t>& bytes) = 0;
+  // WideCharToMultiByte(codePage, 0, ..., NULL, NULL): a character the code
+  // page lacks becomes its closest match, or the code page's default one.
+  virtual std::vector<std::uint8_t> WideCharToMultiByte(std::uint32_t codePage,
+                                                        const std::wstring& text) = 0;
+  // StrCmpLogicalW: below, at or above 0 as `a` comes before, with or after
+  // `b` in the order Explorer shows names (numbers by value, case ignored).
+  virtual int StrCmpLogical(const std::wstring& a, const std::wstring& b) = 0;
 
   // --- picture decoding ----------------------------------------------------
   // Decodes a picture of a format other than Bmp (which the portable reader
@@ -213,6 +264,8 @@ class Os {
   // message when the data cannot be read.
   virtual gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                                       const std::vector<std::uint8_t>& bytes) = 0;
+  // A worker thread whose jobs may call ReadFile and DecodePicture.
+  virtual std::unique_ptr<Worker> CreateWorker() = 0;
 
   // --- private-profile INI -------------------------------------------------
   // GetPrivateProfileStringW with a buffer of `bufferChars` characters.

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/registry.h"
+#include "platform/scope_exit.h"
 #include "shell/contract.h"
 
 namespace veltrane::shell {
@@ -13,11 +14,7 @@ std::optional<gfx::Bitmap32> LoadSystemPicture(os::Os& os, const std::wstring& s
   const os::Module module = os.LoadLibrary(path);
   if (module == 0) return std::nullopt;
   // The library goes on every path once it is loaded.
-  struct Release {
-    os::Os& os;
-    os::Module module;
-    ~Release() { os.FreeLibrary(module); }
-  } release{os, module};
+  const ScopeExit release([&os, module] { os.FreeLibrary(module); });
   const auto bytes = os.ReadResource(module, id, type);
   if (!bytes) throw Error(Format(L"Resource %s not found", std::to_wstring(id)));
   return os.DecodePicture(gfx::PictureFormat::Png, *bytes);

@@ -3,6 +3,7 @@
 #include <tuple>
 #include <vector>
 
+#include "background/settings_file.h"
 #include "contract/contract_fixture.h"
 #include "contract/ini_case_file.h"
 
@@ -18,7 +19,7 @@ class ContractIniTest : public ContractTest {
   }
   std::string Bytes(const std::wstring& path) {
     std::wstring error;
-    auto bytes = Os().ReadFile(path, &error);
+    auto bytes = Os().ReadFile(path, UINT64_MAX, &error, nullptr);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
   }
 };
@@ -99,6 +100,17 @@ TEST_F(ContractIniTest, WritesFailWhereNoFileCanBe) {
   EXPECT_EQ(Read(L"S", L"k", folder), L"DEF");
 }
 
+TEST_F(ContractIniTest, TheSettingsFileReadsAtMost2047Characters) {
+  const std::wstring ini = Path(L"settings-long.ini");
+  ASSERT_TRUE(
+      Os().WritePrivateProfileString(L"Settings", L"Picture", std::wstring(3000, L'p'), ini));
+  ASSERT_TRUE(Os().WritePrivateProfileString(L"Settings", L"Fits", std::wstring(2047, L'f'), ini));
+  const background::SettingsFile file(Os(), ini);
+  EXPECT_EQ(file.ReadString(L"Picture", L""), std::wstring(2047, L'p'));
+  EXPECT_EQ(file.ReadString(L"Fits", L""), std::wstring(2047, L'f'));
+  EXPECT_EQ(file.ReadString(L"Missing", std::wstring(3000, L'd')), std::wstring(2047, L'd'));
+}
+
 // Every case of the folder, each in a file of its own. A failure prints what
 // the backend gave in the case syntax, ready to compare with the case.
 TEST_F(ContractIniTest, EveryCaseOfTheCaseFolderGivesItsExpectedResults) {
@@ -125,6 +137,16 @@ TEST_F(ContractIniTest, EveryCaseOfTheCaseFolderGivesItsExpectedResults) {
         case IniStep::Kind::Expect:
           EXPECT_EQ(QuoteBytes(Bytes(ini)), QuoteBytes(step.bytes));
           break;
+        case IniStep::Kind::Save: {
+          background::SettingsFile file(Os(), ini);
+          EXPECT_NO_THROW(file.WriteString(step.key, step.value));
+          break;
+        }
+        case IniStep::Kind::Load: {
+          const background::SettingsFile file(Os(), ini);
+          EXPECT_EQ(QuoteText(file.ReadString(step.key, step.value)), QuoteText(step.result));
+          break;
+        }
       }
     }
   }

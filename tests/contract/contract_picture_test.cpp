@@ -118,6 +118,107 @@ const Bytes kGifEmpty =
     Literal("GIF89a\0\0\0\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\0\0\0\0\0\x02\x01\x2c\0;");
 const Bytes kText = Literal("This is a text file, named as if it were a picture.");
 
+// The 4 x 3 JPEG's frame header made to claim 8192 x 8192 pixels: its scan
+// holds twelve blocks of the three million its size needs.
+Bytes JpegClaiming8192() {
+  Bytes b = kJpeg;
+  for (std::size_t at = 0; at + 9 < b.size(); ++at)
+    if (b[at] == 0xFF && b[at + 1] == 0xC0) {
+      b[at + 5] = b[at + 7] = 0x20;
+      b[at + 6] = b[at + 8] = 0;
+      break;
+    }
+  return b;
+}
+// The 4 x 3 PNG's header made to claim 8192 x 8192 pixels.
+Bytes PngClaiming8192() {
+  Bytes b = kPng;
+  for (std::size_t at : {16, 20}) b[at + 1] = 0, b[at + 2] = 0x20, b[at + 3] = 0;
+  return b;
+}
+// 69 bytes whose one picture claims 17993 x 14750 pixels.
+const Bytes kGifClaiming17993 = [] {
+  Bytes b =
+      Literal("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\x49\x46\x9e\x39\0\x02\x24");
+  b.insert(b.end(), 36, 0x5A);
+  b.push_back(0);
+  b.push_back(0x3B);
+  return b;
+}();
+
+std::uint32_t Crc32(const Bytes& b, std::size_t from) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = from; i < b.size(); ++i) {
+    crc ^= b[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutBe32(Bytes& b, std::uint32_t v) {
+  for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A zlib stream of `bytes` bytes that inflates 158-fold into zeros: one
+// block of fixed codes, a zero, then copies of 258 bytes at distance 1 in 13
+// bits each.
+Bytes ZeroBomb(std::size_t bytes) {
+  Bytes out = {0x78, 0x01};
+  std::uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](std::uint32_t value, int n) {  // least significant bit first
+    bits |= value << count;
+    for (count += n; count >= 8; count -= 8, bits >>= 8)
+      out.push_back(static_cast<std::uint8_t>(bits));
+  };
+  auto code = [&](std::uint32_t value, int n) {  // Huffman codes go most significant bit first
+    std::uint32_t reversed = 0;
+    for (int i = 0; i < n; ++i) reversed |= ((value >> i) & 1u) << (n - 1 - i);
+    put(reversed, n);
+  };
+  put(1, 1);      // the last block
+  put(1, 2);      // of fixed codes
+  code(0x30, 8);  // a literal 0
+  std::uint64_t length = 1;
+  while (out.size() + 8 < bytes) {
+    code(0xC5, 8);  // length 258
+    code(0, 5);     // distance 1
+    length += 258;
+  }
+  code(0, 7);  // end of block
+  if (count > 0) out.push_back(static_cast<std::uint8_t>(bits));
+  PutBe32(out, static_cast<std::uint32_t>((length % 65521) << 16 | 1));  // Adler-32 of zeros
+  return out;
+}
+
+// The 4 x 3 PNG with `chunks` compressed comments of `each` bytes after its
+// header, each inflating to about 158 times that.
+Bytes PngWithComments(int chunks, std::size_t each) {
+  const std::size_t afterHeader = 33;
+  Bytes b(kPng.begin(), kPng.begin() + afterHeader);
+  const Bytes bomb = ZeroBomb(each);
+  for (int i = 0; i < chunks; ++i) {
+    Bytes chunk;
+    PutBe32(chunk, static_cast<std::uint32_t>(8 + 1 + bomb.size()));
+    for (char c : {'z', 'T', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't', '\0', '\0'})
+      chunk.push_back(static_cast<std::uint8_t>(c));
+    chunk.insert(chunk.end(), bomb.begin(), bomb.end());
+    PutBe32(chunk, Crc32(chunk, 4));
+    b.insert(b.end(), chunk.begin(), chunk.end());
+  }
+  b.insert(b.end(), kPng.begin() + afterHeader, kPng.end());
+  return b;
+}
+
+// The 4 x 3 GIF followed by `frames` - 1 more copies of its picture.
+Bytes GifWithFrames(int frames) {
+  const std::size_t firstFrame = 25;  // after the colour table: its control block
+  Bytes b(kGif.begin(), kGif.end() - 1);
+  for (int i = 1; i < frames; ++i) b.insert(b.end(), kGif.begin() + firstFrame, kGif.end() - 1);
+  b.push_back(0x3B);
+  return b;
+}
+
 const std::wstring kFolder = L"C:\\Pictures\\";
 
 std::wstring MessageFor(os::Os& os, const std::wstring& path, const Bytes& bytes) {
@@ -148,6 +249,12 @@ TEST_F(ContractTest, PicturesThatCannotBeTakenAreRefusedInTheSameWords) {
        named(L"claims.jpg", L"The picture is too large to handle (30000 x 30000 pixels).")},
       {L"claims.gif", kGifClaiming20000,
        named(L"claims.gif", L"The picture is too large to handle (20000 x 20000 pixels).")},
+      {L"claims-8192.jpg", JpegClaiming8192(), named(L"claims-8192.jpg", kJpegBad)},
+      {L"claims-8192.png", PngClaiming8192(), named(L"claims-8192.png", kPngBad)},
+      {L"claims-17993.gif", kGifClaiming17993,
+       named(L"claims-17993.gif", std::int64_t{17993} * 14750 > gfx::Bitmap32::kMaxPixels
+                                      ? gfx::TooLargeText(17993, 14750)
+                                      : L"The file is not a valid GIF picture.")},
       {L"claims.tif", kTiffClaimingHalfAGigapixel,
        named(L"claims.tif", L"The picture is too large to handle (65536 x 8192 pixels).")},
       {L"cut.jpg", Cut(kJpeg, kJpeg.size() - 40), named(L"cut.jpg", kJpegBad)},
@@ -171,6 +278,22 @@ TEST_F(ContractTest, AGifOfNoSizeIsAnEmptyPictureForTheCallerToCallTooSmall) {
   gfx::Bitmap32 picture(1, 1);
   ASSERT_NO_THROW(picture = background::DecodePicture(Os(), kFolder + L"empty.gif", kGifEmpty));
   EXPECT_TRUE(picture.Empty());
+}
+
+TEST_F(ContractTest, WhatThePictureDoesNotNeedIsNotDecoded) {
+  struct Case {
+    const wchar_t* name;
+    Bytes bytes;
+    const Bytes& plain;
+  };
+  // 20 MB of comments that would inflate to 3 GB; 10,000 frames.
+  const Case cases[] = {{L"comments.png", PngWithComments(20, 1 << 20), kPng},
+                        {L"frames.gif", GifWithFrames(10000), kGif}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+    const gfx::Bitmap32 plain = background::DecodePicture(Os(), kFolder + c.name, c.plain);
+    EXPECT_EQ(background::DecodePicture(Os(), kFolder + c.name, c.bytes), plain);
+  }
 }
 
 TEST_F(ContractTest, LosslessFilesGiveTheSamePixelsAndJpegCloseToThem) {

@@ -13,6 +13,7 @@ namespace {
 
 using namespace os::win;
 constexpr auto kLayered = static_cast<std::int32_t>(kWsExLayered);
+constexpr background::StartScreenClasses kWindows{shell::kLauncherClass, shell::kTileSurfaceClass};
 
 class ContractStartScreenTest : public ContractTest {
  protected:
@@ -20,7 +21,7 @@ class ContractStartScreenTest : public ContractTest {
     ContractTest::SetUp();
     launcher = Backend().CreateTopLevelWindow(std::wstring(shell::kLauncherClass));
     // A window of a test run before may still be the one the lookup finds.
-    ASSERT_EQ(background::FindLauncher(Os()), launcher);
+    ASSERT_EQ(background::FindLauncher(Os(), kWindows), launcher);
   }
   void SetLayered(bool on) { background::SetLayeredStyle(Os(), launcher, on); }
   bool PushDirectly() {
@@ -37,7 +38,7 @@ TEST_F(ContractStartScreenTest, APushRefusedAfterTheOpacityBarLandsOnTheSecondTr
   ASSERT_FALSE(PushDirectly());  // what the system does to a plain push now
 
   // Fully opaque, so what the screen shows is the picture itself.
-  background::ApplyToStartScreen(Os(), picture, false, 255);
+  background::PushToStartScreen(Os(), kWindows, picture, 255);
   EXPECT_NE(Os().GetWindowLong(launcher, kGwlExStyle) & kLayered, 0);
   // The launcher holds pushed content now, not the attributes that blocked it.
   const auto pixel = Backend().LayeredPixel(launcher, 10, 10);
@@ -48,11 +49,11 @@ TEST_F(ContractStartScreenTest, APushRefusedAfterTheOpacityBarLandsOnTheSecondTr
 
 TEST_F(ContractStartScreenTest, ClearingAfterTheOpacityBarLandsToo) {
   SetLayered(true);
-  background::ApplyToStartScreen(Os(), picture, false, 255);
+  background::PushToStartScreen(Os(), kWindows, picture, 255);
   ASSERT_EQ(Backend().LayeredPixel(launcher, 10, 10).value_or(0) & 0x00FFFFFFu,
             picture.At(10, 10) & 0x00FFFFFFu);
   ASSERT_TRUE(Os().SetLayeredWindowAttributes(launcher, 0, 150, kLwaAlpha));
-  background::ApplyToStartScreen(Os(), picture, true, 255);
+  background::ClearStartScreen(Os(), kWindows, 255);
   EXPECT_EQ(Backend().LayeredPixel(launcher, 10, 10).value_or(1) & 0x00FFFFFFu, 0u);
   EXPECT_TRUE(PushDirectly());  // the attributes that blocked pushes are gone
 }

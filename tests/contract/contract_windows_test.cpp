@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 #include "contract/contract_fixture.h"
 
@@ -75,6 +76,27 @@ TEST_F(ContractWindowTest, LayeredCallsNeedTheLayeredStyleAndAttributesBlockPush
   EXPECT_TRUE(push());
 }
 
+TEST_F(ContractWindowTest, APushShowsTheTopLeftOfItsSourceAndNeedsASourceThatCoversTheSize) {
+  const os::Hwnd hwnd = Backend().CreateTopLevelWindow(Cls(L"PushSize"));
+  Os().SetWindowLong(hwnd, kGwlExStyle, Os().GetWindowLong(hwnd, kGwlExStyle) | kLayered);
+  // Every pixel says where it lies, so a scaled or shifted copy shows.
+  gfx::Bitmap32 source(24, 16);
+  for (int y = 0; y < source.Height(); ++y)
+    for (int x = 0; x < source.Width(); ++x)
+      source.Set(
+          x, y,
+          gfx::Argb(255, static_cast<std::uint8_t>(10 * x), 0, static_cast<std::uint8_t>(10 * y)));
+  const os::Blend opaque{0, 0, 255, 0};
+  ASSERT_TRUE(Os().UpdateLayeredWindow(hwnd, 12, 8, source, opaque, kUlwAlpha));
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{11, 7}, std::pair{5, 3}})
+    EXPECT_EQ(Backend().LayeredPixel(hwnd, x, y).value_or(0) & 0x00FFFFFFu,
+              source.At(x, y) & 0x00FFFFFFu)
+        << x << "," << y;
+  EXPECT_FALSE(Os().UpdateLayeredWindow(hwnd, 25, 16, source, opaque, kUlwAlpha));
+  EXPECT_FALSE(Os().UpdateLayeredWindow(hwnd, 24, 17, source, opaque, kUlwAlpha));
+  EXPECT_TRUE(Os().UpdateLayeredWindow(hwnd, 24, 16, source, opaque, kUlwAlpha));
+}
+
 TEST_F(ContractWindowTest, CallsOnADestroyedWindowFail) {
   const os::Hwnd hwnd = Backend().CreateTopLevelWindow(Cls(L"Gone"));
   Backend().DestroyWindow(hwnd);
@@ -96,15 +118,31 @@ TEST_F(ContractTest, FileExistsIsTrueForFilesOnly) {
 
 TEST_F(ContractTest, ReadingAMissingFileGivesTheSystemsReason) {
   std::wstring error;
-  EXPECT_FALSE(Os().ReadFile(Backend().TempDir() + L"absent.png", &error).has_value());
+  EXPECT_FALSE(
+      Os().ReadFile(Backend().TempDir() + L"absent.png", UINT64_MAX, &error, nullptr).has_value());
   EXPECT_FALSE(error.empty());
 }
 
 TEST_F(ContractTest, ReadingAFolderIsRefusedAsAccessDenied) {
   const std::wstring dir = Backend().TempDir();
   std::wstring error;
-  EXPECT_FALSE(Os().ReadFile(dir.substr(0, dir.size() - 1), &error).has_value());
+  EXPECT_FALSE(
+      Os().ReadFile(dir.substr(0, dir.size() - 1), UINT64_MAX, &error, nullptr).has_value());
   EXPECT_EQ(error, Os().FormatSystemMessage(kErrorAccessDenied));
+}
+
+TEST_F(ContractTest, AFileOverTheLimitIsRefusedFromItsSizeAlone) {
+  const std::wstring file = Backend().TempDir() + L"five.bin";
+  Backend().WriteFile(file, "abcde");
+  std::wstring error = L"untouched";
+  std::uint64_t tooLarge = 0;
+  EXPECT_FALSE(Os().ReadFile(file, 4, &error, &tooLarge).has_value());
+  EXPECT_EQ(tooLarge, 5u);
+  EXPECT_EQ(error, L"untouched");
+  tooLarge = 0;
+  EXPECT_EQ(Os().ReadFile(file, 5, &error, &tooLarge),
+            (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 'e'}));
+  EXPECT_EQ(tooLarge, 0u);
 }
 
 TEST_F(ContractTest, VirtualKeysMapToUsScanCodes) {

@@ -147,6 +147,23 @@ IniCase ParseIniCase(const std::string& name, const std::string& text) {
     } else if (word == "expect") {
       step.kind = IniStep::Kind::Expect;
       step.bytes = Narrow(r.Quoted(true));
+    } else if (word == "expect-utf16le") {
+      step.kind = IniStep::Kind::Expect;
+      step.bytes = "\xFF\xFE";
+      for (const wchar_t unit : r.Quoted(false)) {
+        step.bytes += static_cast<char>(unit & 0xFF);
+        step.bytes += static_cast<char>((unit >> 8) & 0xFF);
+      }
+    } else if (word == "save") {
+      step.kind = IniStep::Kind::Save;
+      step.key = r.Quoted(false);
+      step.value = r.Quoted(false);
+    } else if (word == "load") {
+      step.kind = IniStep::Kind::Load;
+      step.key = r.Quoted(false);
+      step.value = r.Quoted(false);
+      r.Expect("->");
+      step.result = r.Quoted(false);
     } else {
       r.Fail("unknown step \"" + word + "\"");
     }

@@ -9,6 +9,10 @@
 //   read   "<section>" "<key>" "<default>" -> "<value>"
 //   write  "<section>" "<key>" "<value>"
 //   expect "<bytes>"                        the file's bytes at this point
+//   expect-utf16le "<text>"                 the file is the UTF-16LE mark and this text
+// and through the program's own settings-file code, section "Settings":
+//   save   "<key>" "<value>"                written as the program writes a setting
+//   load   "<key>" "<default>" -> "<value>" read as the program reads a setting
 #pragma once
 
 #include <cstdint>
@@ -20,7 +24,7 @@
 namespace veltrane::contract {
 
 struct IniStep {
-  enum class Kind { Read, Write, Expect } kind;
+  enum class Kind { Read, Write, Expect, Save, Load } kind;
   int line = 0;
   std::wstring section, key, value;  // value: the default of a read, the text written
   std::wstring result;               // a read's expected value

@@ -85,6 +85,7 @@ int Usage() {
       "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
       "       tray-icon (whether the taskbar's notification area shows an icon, and where) |\n"
       "       focus (class|text of the focused control) | tray-click |\n"
+      "       tray-menu (a right click on the tray icon opens its menu) |\n"
       "       tray-menu-up N (right-clicks the tray icon, presses Up N times and Enter)\n",
       stderr);
   return 64;
@@ -239,6 +240,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"tray-click") return PostMessageW(main, WM_USER + 1, 100, WM_LBUTTONUP) ? 0 : 1;
+  if (cmd == L"tray-menu") return PostMessageW(main, WM_USER + 1, 100, WM_RBUTTONDOWN) ? 0 : 1;
   if (cmd == L"tray-menu-up" && argc == 3) {
     // Up from no selection takes the last entry; separators are passed over.
     if (!PostMessageW(main, WM_USER + 1, 100, WM_RBUTTONDOWN)) return 1;

@@ -314,6 +314,58 @@ wine_env_set_version win7
 expect_refusal "Windows 7" "This tool is only for Windows 8"
 wine_env_set_version win8
 
+# Names outside the ANSI code page: a picture chosen in the open dialog and a
+# slideshow folder chosen from the tray menu (by its access keys) come back
+# after a restart, and config.ini has become UTF-16LE to hold them.
+unicode_checks() {
+  local folder="$app/Фото" photo second picture_win folder_win
+  photo="$folder/Ωmega 日本.png"
+  second="$folder/Ωmega 日本 2.png"
+  mkdir -p "$folder"
+  cp "$picture" "$photo"
+  cp "$picture" "$second"
+  picture_win=$(_shellsim_winpath "$photo")
+  folder_win=$(_shellsim_winpath "$folder")
+  uini() { iconv -f UTF-16 -t UTF-8 "$app/config.ini" | sed -n "s/^$1=//p" | tr -d '\r'; }
+  wine_exe "$exe" >/dev/null 2>&1 &
+  answer_admin_warning
+  probe wait-visible 30000
+  sleep 2
+  probe click "Load Picture"
+  check "open dialog takes a picture named in Greek and Japanese" probe open-file "$picture_win"
+  sleep 3
+  probe click "Apply && Save"
+  sleep 3
+  check "config.ini has become UTF-16LE" equals "$(head -c 2 "$app/config.ini" | od -An -tx1 | tr -d ' ')" "fffe"
+  check "config.ini holds the picture's name" equals "$(uini Picture)" "$picture_win"
+  probe tray-menu
+  sleep 1
+  xdotool key f
+  check "the folder picker takes a Cyrillic folder" probe open-file "$folder_win"
+  sleep 2
+  check "config.ini holds the folder's name" equals "$(uini SlideshowFolder)" "$folder_win"
+  probe close
+  probe wait-gone 20000
+  wine_exe "$exe" >/dev/null 2>&1 &
+  answer_admin_warning
+  probe wait-visible 30000
+  sleep 3
+  # The restore reads the picture and rewrites the file with it.
+  check "restart shows no error" equals "$(probe message 2000 | tr -d '\r')" ""
+  check "restart keeps the picture's name" equals "$(uini Picture)" "$picture_win"
+  # The folder is read back: the next picture is the other one in it.
+  probe tray-menu
+  sleep 1
+  xdotool key n
+  sleep 3
+  check "restart keeps the folder's name" equals "$(uini SlideshowFolder)" "$folder_win"
+  check "the slideshow reads the folder after the restart" equals "$(uini Picture)" "$(_shellsim_winpath "$second")"
+  probe close
+  probe wait-gone 20000
+  rm -f "$app/config.ini"
+}
+unicode_checks
+
 # The keyboard alone, as the dialog manager would have it: the first control
 # in the tab order has the focus, Tab walks the tab order, Enter and Space
 # press the focused button, and the focus comes back after a message box and

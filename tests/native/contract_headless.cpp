@@ -18,7 +18,13 @@ class HeadlessContractBackend final : public ContractBackend {
 
   os::Os& Os() override { return os_; }
   ui::Backend& Ui() override { return ui_; }
-  void RunFor(std::uint32_t ms) override { desktop_.Advance(ms); }
+  // The worker thread gets on with its jobs while time passes.
+  void RunFor(std::uint32_t ms) override {
+    while (desktop_.FinishWork()) {
+    }
+    ui_.Pump();
+    desktop_.Advance(ms);
+  }
 
   std::wstring TempDir() override {
     const std::wstring dir = L"C:\\Users\\Test\\AppData\\Local\\Temp\\veltrane-contract\\";

@@ -1,7 +1,10 @@
 // The custom Start Screen background: loading, opacity bars, apply, settings
 // file and display changes, on a simulated desktop with a Start Screen.
+#include <filesystem>
+
 #include "app_fixture.h"
 #include "background/crop.h"
+#include "background/picture_file.h"
 #include "background/settings_file.h"
 #include "background/start_screen.h"
 
@@ -33,8 +36,12 @@ class PictureSize : public BackgroundTest, public ::testing::WithParamInterface<
 
 TEST_P(PictureSize, SmallPicturesAreRejectedAndTheViewEmptied) {
   Start();
+  int widthWhileBoxShown = -1;
+  ui.onMessageBox = [&](const headless::MessageBoxRecord&) {
+    widthWhileBoxShown = form->ImgView321.Bitmap().Width();
+  };
   LoadPicture(kPicture, GetParam().w, GetParam().h);
-  EXPECT_EQ(form->PicturePath, kPicture);
+  EXPECT_EQ(form->PicturePath, GetParam().accepted ? kPicture : L"");
   if (GetParam().accepted) {
     EXPECT_TRUE(ui.messageBoxes.empty());
     EXPECT_EQ(form->ImgView321.Bitmap().Width(), GetParam().w);
@@ -43,10 +50,51 @@ TEST_P(PictureSize, SmallPicturesAreRejectedAndTheViewEmptied) {
     ASSERT_EQ(MessageTexts(),
               std::vector<std::wstring>{L"This picture is too small, select another one."});
     EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
+    // The box comes first, over the picture it refuses; the view empties after.
+    EXPECT_EQ(widthWhileBoxShown, GetParam().w);
     EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
     EXPECT_FALSE(form->Seleccionador->Visible());
   }
 }
+
+// A failed attempt never becomes the saved picture: after it, "Apply && Save"
+// stores the picture that was accepted before, whichever way the attempt came.
+struct FailedAttemptCase {
+  const char* what;
+  std::vector<std::uint8_t> bytes;  // of C:\Pictures\bad.bmp
+  bool dropped;
+};
+
+class FailedAttempt : public BackgroundTest,
+                      public ::testing::WithParamInterface<FailedAttemptCase> {};
+
+TEST_P(FailedAttempt, LeavesPicturePathAndTheSavedPictureAsTheyWere) {
+  const FailedAttemptCase& c = GetParam();
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  const std::wstring bad = L"C:\\Pictures\\bad.bmp";
+  desktop.WriteFile(bad, c.bytes);
+  if (c.dropped) {
+    ASSERT_TRUE(ui.DropFiles(*form, {bad}));
+  } else {
+    ui.dialogAnswers.push_back(bad);
+    form->btnLoadPicture.UserClick();
+  }
+  Settle();
+  ASSERT_EQ(ui.messageBoxes.size(), 1u) << c.what;
+  EXPECT_EQ(form->PicturePath, kPicture) << c.what;
+  // A too-small picture leaves the view empty, and then there is nothing to apply.
+  if (form->ImgView321.Bitmap().Empty()) LoadPicture(kPicture, 800, 600);
+  form->btnPreview.UserClick();
+  EXPECT_THAT(Ini(), ::testing::HasSubstr("Picture=C:\\Pictures\\wide.bmp\r\n")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedAttempt,
+    ::testing::Values(FailedAttemptCase{"too small, chosen", BmpFile(100, 50), false},
+                      FailedAttemptCase{"too small, dropped", BmpFile(100, 50), true},
+                      FailedAttemptCase{"not a picture, chosen", {'B', 'M', 'x'}, false},
+                      FailedAttemptCase{"not a picture, dropped", {'B', 'M', 'x'}, true}));
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureSize,
                          ::testing::Values(SizeCase{160, 64, true}, SizeCase{159, 64, false},
@@ -121,13 +169,14 @@ TEST_P(BadFile, IsReportedAndThePreviousPictureStays) {
   desktop.WriteFile(path, GetParam().bytes);
   ui.dialogAnswers.push_back(path);
   form->btnLoadPicture.UserClick();
+  Settle();
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
   EXPECT_NE(ui.messageBoxes[0].text.find(GetParam().message), std::wstring::npos)
       << Narrow(ui.messageBoxes[0].text);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_EQ(form->Seleccionador->Location(), before);
-  EXPECT_EQ(form->PicturePath, path);
+  EXPECT_EQ(form->PicturePath, kPicture);
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -160,9 +209,27 @@ TEST_F(BackgroundTest, LockedFileNamesThePathAndTheSystemsReason) {
   desktop.InjectFailure("ReadFile", 32);
   ui.dialogAnswers.push_back(kPicture);
   form->btnLoadPicture.UserClick();
+  Settle();
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
                                 L"Cannot open file \"C:\\Pictures\\wide.bmp\". The process cannot "
                                 L"access the file because it is being used by another process."});
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+}
+
+TEST_F(BackgroundTest, AFileOverTheReadLimitIsRefusedFromItsSizeAlone) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  const std::wstring huge = L"C:\\Pictures\\huge.bmp";
+  desktop.WriteFile(huge, std::string_view("BM"));
+  std::filesystem::resize_file(desktop.HostPath(huge),
+                               background::kMaxReadFileBytes + 1);  // sparse
+  ui.dialogAnswers.push_back(huge);
+  form->btnLoadPicture.UserClick();
+  Settle();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::wstring>{
+                L"Cannot open file \"C:\\Pictures\\huge.bmp\". The file is too large "
+                L"to read (536870913 bytes; at most 536870912 bytes are read)"});
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
 }
 
@@ -260,71 +327,43 @@ TEST_F(BackgroundTest, WithoutStartScreenOnlyTheStartScreenLabelChanges) {
   EXPECT_TRUE(desktop.LogTexts("SetWindowLongW").empty());
 }
 
-TEST_F(BackgroundTest, ClearingPushesAScreenSizedBlankAndUnlayersTheTiles) {
-  desktop.screenWidth = 1366;
-  desktop.screenHeight = 768;
+TEST_F(BackgroundTest, WithoutTileSurfaceTheTilesLabelKeepsItsText) {
+  desktop.RemoveWindow(shell.tiles);
+  Start();
+  for (int position : {150, 255}) {
+    form->TrackBar2.UserSetPosition(position);
+    EXPECT_EQ(form->lblTilesOpacity.Text(), L"255") << position;
+  }
+  EXPECT_TRUE(desktop.LogTexts("SetWindowLongW").empty());
+}
+
+struct ClearCase {
+  int screenW, screenH;
+};
+
+class Clearing : public BackgroundTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(Clearing, PushesAScreenSizedBlankAndUnlayersTheTiles) {
+  const int w = GetParam().screenW, h = GetParam().screenH;
+  desktop.screenWidth = w;
+  desktop.screenHeight = h;
   Start();
   form->TrackBar2.UserSetPosition(150);
   ASSERT_NE(Tiles().exStyle & 0x80000, 0);
   Launcher().exStyle |= 0x80000;
-  background::ApplyToStartScreen(os, gfx::Bitmap32(10, 10, 0xFFFFFFFF), true, 255);
-  EXPECT_EQ(Launcher().pushedWidth, 1366);
-  EXPECT_EQ(Launcher().pushedHeight, 768);
-  EXPECT_EQ(Launcher().pushedContent, gfx::Bitmap32(1366, 768, 0));
+  background::ClearStartScreen(os, app::kStartScreenWindows, 255);
+  EXPECT_EQ(Launcher().pushedWidth, w);
+  EXPECT_EQ(Launcher().pushedHeight, h);
+  EXPECT_EQ(Launcher().pushedContent, gfx::Bitmap32(w, h, 0));
+  EXPECT_EQ(Launcher().pushedSourceWidth, w);
+  EXPECT_EQ(Launcher().pushedSourceHeight, h);
   EXPECT_EQ(Tiles().exStyle & 0x80000, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Screens, Clearing,
+                         ::testing::Values(ClearCase{1366, 768}, ClearCase{768, 1366}));
+
 // --- apply --------------------------------------------------------------------
-
-struct CropCase {
-  const char* what;
-  int pictureW, pictureH;  // 0: the factors below instead of the picture's
-  background::ScaleFactors factors;
-  gfx::IntRect bitmapRect;
-  gfx::FloatRect selection;
-  gfx::IntRect source;
-};
-
-TEST(CropArithmetic, EdgesAreTruncatedTowardZeroFromFloatScaleFactors) {
-  const CropCase cases[] = {
-      {"truncated, not rounded",
-       0,
-       0,
-       {2, 2},
-       {0, 0, 100, 100},
-       {10.75f, 0.5f, 20.5f, 30},
-       {21, 1, 41, 60}},
-      {"toward zero, not down",
-       0,
-       0,
-       {2, 2},
-       {0, 0, 100, 100},
-       {-0.25f, -0.4f, 20, 10},
-       {0, 0, 40, 20}},
-      // 1080 / 373 as a 32-bit float times 373 lies just under 1080.
-      {"32-bit float factors",
-       1920,
-       1080,
-       {},
-       {0, 54, 663, 427},
-       {0, 54, 663, 427},
-       {0, 0, 1920, 1079}},
-      {"3000 wide shown 663 wide",
-       3000,
-       1688,
-       {},
-       {0, 54, 663, 427},
-       {0, 54, 160, 144},
-       {0, 0, 723, 407}},
-  };
-  for (const CropCase& c : cases) {
-    const background::ScaleFactors k =
-        c.pictureW
-            ? background::ScaleFactorsFor(gfx::Bitmap32(c.pictureW, c.pictureH), c.bitmapRect)
-            : c.factors;
-    EXPECT_EQ(background::SourceRect(c.selection, c.bitmapRect, k), c.source) << c.what;
-  }
-}
 
 TEST_F(BackgroundTest, ApplyWithoutPictureOnlyAsksForOne) {
   Start();

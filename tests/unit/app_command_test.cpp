@@ -4,6 +4,7 @@
 #include "app/explorer_verb.h"
 #include "app/program.h"
 #include "app_fixture.h"
+#include "background/crop_rect.h"
 #include "background/picture_file.h"
 
 namespace veltrane::testing {
@@ -24,6 +25,12 @@ class CommandTest : public AppTest {
   }
   std::wstring In(const std::wstring& name) const { return kPictures + L"\\" + name; }
   std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
+  // Started, with a picture from the command line read and taken.
+  app::TForm1& Start() {
+    AppTest::Start();
+    Settle();
+    return *form;
+  }
   int PushCount() { return static_cast<int>(desktop.LogTexts("UpdateLayeredWindow").size()); }
   // The crop rectangle a double click would give the picture in the view.
   gfx::FloatRect Fitted() {
@@ -81,7 +88,7 @@ TEST_P(BadPictureTable, GivesOneMessageAndChangesNothing) {
   headless::HeadlessUi secondUi(desktop);
   EXPECT_EQ(SecondCopy({In(GetParam().name)}, secondUi), 0);
   EXPECT_TRUE(secondUi.messageBoxes.empty());
-  ui.Pump();
+  Settle();
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
   EXPECT_EQ(ui.messageBoxes[0].text.rfind(GetParam().message, 0), 0u)
@@ -108,7 +115,7 @@ TEST_F(CommandTest, NextGoesToTheSlideshowsNextPicture) {
   EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
   headless::HeadlessUi secondUi(desktop);
   EXPECT_EQ(SecondCopy({L"-next"}, secondUi), 0);
-  ui.Pump();
+  Settle();
   EXPECT_EQ(form->PicturePath, In(L"wide photo.bmp"));
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
@@ -135,7 +142,7 @@ TEST_F(CommandTest, ASecondCopyHandsItsPictureOverAndEndsQuietly) {
   // Nothing is loaded while the sender waits for the answer.
   EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
   desktop.currentDirectory = L"C:\\Windows";  // the running copy's folder does not matter
-  ui.Pump();
+  Settle();
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_FALSE(form->Visible());
   EXPECT_EQ(form->PicturePath, In(L"wide photo.bmp"));
@@ -162,7 +169,7 @@ TEST_F(CommandTest, ASecondCopyWithNothingToHandOverOrNoAnswerRefusesAsBefore) {
     ASSERT_EQ(secondUi.messageBoxes.size(), 1u) << c.what;
     EXPECT_EQ(secondUi.messageBoxes[0].text, L"Application is already running in systray.");
   }
-  ui.Pump();
+  Settle();
   EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
 }
 
@@ -173,7 +180,7 @@ TEST_F(CommandTest, TheRunningCopyIgnoresAMalformedRecord) {
   record.pop_back();  // the terminating NUL cut in half
   headless::HeadlessOs sender(desktop);
   EXPECT_FALSE(sender.SendCopyData(form->Handle(), app::kHandoverTag, record, 1000));
-  ui.Pump();
+  Settle();
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
 }
@@ -203,7 +210,7 @@ class VerbTest : public CommandTest {
     std::intptr_t result = 0;
     form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
     for (const ui::MenuItem& m : ui.shownMenus.back().items)
-      if (m.text == L"Add to Explorer's picture menu") return m.checked;
+      if (ui::WithoutAccessKeys(m.text) == L"Add to Explorer's picture menu") return m.checked;
     ADD_FAILURE() << "no verb entry";
     return false;
   }

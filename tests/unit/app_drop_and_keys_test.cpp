@@ -51,6 +51,7 @@ struct FileCase {
   const char* name;
   std::vector<std::uint8_t> bytes;
   bool locked;  // another program holds it open
+  bool accepted;
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
@@ -71,27 +72,31 @@ TEST_P(DroppedFile, LoadsExactlyAsTheDialogWould) {
   if (c.locked) desktop.InjectFailure("ReadFile", 32);
   ui.dialogAnswers.push_back(path);
   form->btnLoadPicture.UserClick();
+  Settle();
   const Outcome viaDialog = Now();
 
   Reset();
   if (c.locked) desktop.InjectFailure("ReadFile", 32);
   ASSERT_TRUE(ui.DropFiles(*form, {path}));
+  Settle();
   const Outcome viaDrop = Now();
 
   EXPECT_EQ(viaDrop, viaDialog);
-  EXPECT_EQ(viaDrop.picturePath, path);
+  // A refused file leaves the path of the picture shown before.
+  EXPECT_EQ(viaDrop.picturePath, c.accepted ? path : kBase);
   EXPECT_EQ(ui.dialogs.size(), 3u);  // the two resets and the dialog attempt: none for the drop
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DroppedFile,
-    ::testing::Values(FileCase{"wide.bmp", BmpFile(1920, 1080), false},
-                      FileCase{"PORTRAIT.JPG", BmpFile(1080, 1920), false},  // a bitmap, named jpg
-                      FileCase{"tiny.bmp", BmpFile(159, 64), false},
-                      FileCase{"notes.xyz", Bytes("hello"), false},
-                      FileCase{"fake.bmp", Bytes("\xFF\xD8\xFF\xE0 not a bitmap"), false},
-                      FileCase{"text.png", Bytes("just some text"), false},
-                      FileCase{"locked.bmp", BmpFile(300, 200), true}),
+    ::testing::Values(FileCase{"wide.bmp", BmpFile(1920, 1080), false, true},
+                      // a bitmap, named jpg
+                      FileCase{"PORTRAIT.JPG", BmpFile(1080, 1920), false, true},
+                      FileCase{"tiny.bmp", BmpFile(159, 64), false, false},
+                      FileCase{"notes.xyz", Bytes("hello"), false, false},
+                      FileCase{"fake.bmp", Bytes("\xFF\xD8\xFF\xE0 not a bitmap"), false, false},
+                      FileCase{"text.png", Bytes("just some text"), false, false},
+                      FileCase{"locked.bmp", BmpFile(300, 200), true, false}),
     [](const ::testing::TestParamInfo<FileCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)
@@ -104,6 +109,7 @@ TEST_F(DropAndKeysTest, TheFirstOfSeveralFilesIsLoaded) {
   desktop.WriteFile(L"C:\\Pictures\\a.bmp", BmpFile(800, 600));
   desktop.WriteFile(L"C:\\Pictures\\b.bmp", BmpFile(300, 200));
   ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\a.bmp", L"C:\\Pictures\\b.bmp"}));
+  Settle();
   EXPECT_EQ(form->PicturePath, L"C:\\Pictures\\a.bmp");
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_TRUE(form->Seleccionador->Visible());
@@ -133,6 +139,7 @@ TEST_F(DropAndKeysTest, TheWindowTakesDropsFromStartUpAndNothingReachesTheStartS
   desktop.ClearLog();
   ASSERT_TRUE(ui.DropFiles(*form, {}));  // an empty drop does nothing
   ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\a.bmp"}));
+  Settle();
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_EQ(Ini(), ini);
   EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());

@@ -53,11 +53,18 @@ class AppTest : public ::testing::Test {
     for (const auto& m : ui.messageBoxes) texts.push_back(m.text);
     return texts;
   }
+  // The worker finishes what it was given and the window takes its answers,
+  // as the message loop would, until nothing more waits.
+  void Settle() {
+    do ui.Pump();
+    while (desktop.FinishWork());
+  }
   // Puts a picture on the simulated disk and loads it through the dialog.
   void LoadPicture(const std::wstring& path, int w, int h) {
     desktop.WriteFile(path, BmpFile(w, h));
     ui.dialogAnswers.push_back(path);
     form->btnLoadPicture.UserClick();
+    Settle();
   }
 };
 

@@ -35,7 +35,7 @@ TEST_F(FocusTest, TheControlThatHadTheFocusGetsItBack) {
   for (Case& c : cases) {
     Start();
     form->Show();
-    form->UserFocus(&form->CheckBox1);
+    ui.SetFocus(&form->CheckBox1);
     c.leave();
     EXPECT_FALSE(form->Active()) << c.name;
     c.comeBack();
@@ -48,7 +48,7 @@ TEST_F(FocusTest, AControlThatCanNoLongerTakeTheFocusHandsItToTheFirst) {
   Start();
   form->Show();
   form->Label2Click(form->Label2);  // the support panel with its amount box
-  form->UserFocus(&form->cbDonate);
+  ui.SetFocus(&form->cbDonate);
   form->Button1.UserClick();
   form->cbDonate.SetEnabled(false);
   TrayClick();
@@ -58,7 +58,7 @@ TEST_F(FocusTest, AControlThatCanNoLongerTakeTheFocusHandsItToTheFirst) {
 TEST_F(FocusTest, EnterOnAFocusedButtonPressesIt) {
   Start();
   form->Show();
-  form->UserFocus(&form->Button1);
+  ui.SetFocus(&form->Button1);
   EXPECT_FALSE(form->Button1.UserKey(L'a'));
   EXPECT_TRUE(form->Visible());
   EXPECT_TRUE(form->Button1.UserKey(L'\r'));  // "Hide"

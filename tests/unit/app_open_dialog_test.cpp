@@ -11,6 +11,7 @@ TEST_F(AppTest, TheOpenDialogComesBackOnTheFilterLastChosen) {
   ui.dialogFilterChoices.push_back(5);  // "Bitmaps", then the file
   ui.dialogAnswers.push_back(L"C:\\Pictures\\a.bmp");
   form->btnLoadPicture.UserClick();
+  Settle();
   ui.dialogAnswers.push_back(std::nullopt);  // looked, cancelled
   form->btnLoadPicture.UserClick();
   ui.dialogAnswers.push_back(L"C:\\Pictures\\a.bmp");

@@ -35,6 +35,7 @@ class PictureLoadTest : public AppTest {
     desktop.WriteFile(path, bytes);
     ui.dialogAnswers.push_back(path);
     form->btnLoadPicture.UserClick();
+    Settle();
   }
 };
 
@@ -80,6 +81,7 @@ TEST_F(PictureLoadTest, MemoryRunningOutWhileDecodingIsAMessageNotTheEnd) {
   desktop.WriteFile(kShown, BmpFile(800, 600));
   ui.dialogAnswers.push_back(kShown);
   form->btnLoadPicture.UserClick();
+  Settle();
   scarce.outOfMemory = true;
   Choose(L"C:\\Pictures\\big.tif", {'I', 'I', 42, 0});
   EXPECT_EQ(MessageTexts(),

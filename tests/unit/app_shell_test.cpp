@@ -278,6 +278,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{"text", os::RegValue{os::win::kRegSz, {'6', 0, 0, 0}}, 4, false},
                       RowsCase{"missing", std::nullopt, 4, false}));
 
+TEST_F(ShellTest, AGridKeyRefusingFullReadAccessIsOpenedWithTheFallbackAndReadThrough) {
+  desktop.SetRegValue(kGrid, L"Layout_MaximumRowCount", os::win::kRegDword, {6, 0, 0, 0});
+  desktop.DenyRegAccess(kGrid, 0x10);  // KEY_NOTIFY, which KEY_READ asks for
+  Start();
+  EXPECT_EQ(form->SpinEdit1.Value(), 6);
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  std::vector<std::string> opens;
+  for (const std::string& call : desktop.LogTexts("RegOpenKeyExW"))
+    if (call.find("ImmersiveShell\\Grid") != std::string::npos) opens.push_back(call);
+  ASSERT_GE(opens.size(), 2u);
+  EXPECT_THAT(opens[0], ::testing::EndsWith(", 131097)"));  // KEY_READ, refused
+  EXPECT_THAT(opens[1], ::testing::EndsWith(", 131081)"));  // the fallback
+}
+
 TEST_F(ShellTest, MissingGridKeyIsReportedAndApplyCreatesIt) {
   desktop.DenyRegAccess(kGrid, 0xFFFFFFFF);
   desktop.regDenied.clear();
@@ -421,6 +435,38 @@ TEST_F(ShellTest, RunAtStartupWritesQuotedPathAndIsRefreshedAtStart) {
   EXPECT_EQ(stored().data, bytes);
   EXPECT_EQ(desktop.openRegKeys, 0);
 }
+
+struct RunValueCase {
+  const char* what;
+  std::uint32_t type;
+  bool ticked;
+  std::vector<std::wstring> messages;
+};
+
+class RunValueAtStart : public ShellTest, public ::testing::WithParamInterface<RunValueCase> {};
+
+TEST_P(RunValueAtStart, EitherTextTypeTicksTheBoxQuietly) {
+  const RunValueCase& c = GetParam();
+  std::vector<std::uint8_t> bytes;
+  for (wchar_t ch : std::wstring(L"%ProgramFiles%\\Veltrane\\veltrane.exe") + L'\0') {
+    bytes.push_back(static_cast<std::uint8_t>(ch));
+    bytes.push_back(static_cast<std::uint8_t>(ch >> 8));
+  }
+  desktop.SetRegValue(L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane", c.type,
+                      bytes);
+  Start();
+  EXPECT_EQ(form->CheckBox1.Checked(), c.ticked) << c.what;
+  EXPECT_EQ(MessageTexts(), c.messages) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunValueAtStart,
+                         ::testing::Values(RunValueCase{"REG_SZ", os::win::kRegSz, true, {}},
+                                           RunValueCase{
+                                               "REG_EXPAND_SZ", os::win::kRegExpandSz, true, {}},
+                                           RunValueCase{"REG_BINARY",
+                                                        os::win::kRegBinary,
+                                                        false,
+                                                        {L"Invalid data type for 'Veltrane'"}}));
 
 }  // namespace
 }  // namespace veltrane::testing

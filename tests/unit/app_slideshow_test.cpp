@@ -1,5 +1,7 @@
 // The slideshow behind the Start Screen and the tray menu that runs it, on a
 // simulated desktop with a Start Screen and a folder of pictures.
+#include <fstream>
+
 #include "app_fixture.h"
 
 namespace veltrane::testing {
@@ -23,6 +25,11 @@ class SlideshowTest : public AppTest {
   }
   std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
   int PushCount() { return static_cast<int>(desktop.LogTexts("UpdateLayeredWindow").size()); }
+  // Time passes; a change that fell due reads its picture and comes in.
+  void Advance(std::uint64_t ms) {
+    desktop.Advance(ms);
+    Settle();
+  }
 
   // A right click on the tray icon, choosing `path` in the menu (nothing
   // when empty).
@@ -30,6 +37,7 @@ class SlideshowTest : public AppTest {
     ui.menuChoices.push_back(std::move(path));
     std::intptr_t result = 0;
     form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+    Settle();
   }
   void ChooseFolder(const std::wstring& folder) {
     ui.folderAnswers.push_back(folder);
@@ -38,8 +46,9 @@ class SlideshowTest : public AppTest {
   void ChooseInterval(const std::wstring& text) { TrayMenu({L"Change picture every", text}); }
   const ui::MenuItem& Shown(const std::wstring& text) {
     const auto& items = ui.shownMenus.back().items;
-    return *std::find_if(items.begin(), items.end(),
-                         [&](const ui::MenuItem& m) { return m.text == text; });
+    return *std::find_if(items.begin(), items.end(), [&](const ui::MenuItem& m) {
+      return ui::WithoutAccessKeys(m.text) == text;
+    });
   }
   std::vector<std::wstring> CheckedIntervals() {
     std::vector<std::wstring> checked;
@@ -60,9 +69,10 @@ TEST_F(SlideshowTest, MenuOffersItsEntriesWithTheirStates) {
   std::vector<std::wstring> texts;
   for (const ui::MenuItem& m : ui.shownMenus[0].items)
     texts.push_back(m.separator ? L"--" : m.text);
-  EXPECT_THAT(texts, ElementsAre(L"Show Veltrane", L"Next picture", L"Slideshow folder\u2026",
-                                 L"Change picture every", L"--", L"Add to Explorer's picture menu",
-                                 L"--", L"Exit"));
+  // Each with its access key, as Windows menus have.
+  EXPECT_THAT(texts, ElementsAre(L"&Show Veltrane", L"&Next picture", L"Slideshow &folder\u2026",
+                                 L"&Change picture every", L"--",
+                                 L"Add to &Explorer's picture menu", L"--", L"E&xit"));
   EXPECT_TRUE(Shown(L"Show Veltrane").isDefault);
   EXPECT_FALSE(Shown(L"Exit").isDefault);
   EXPECT_FALSE(Shown(L"Next picture").enabled);  // no folder yet
@@ -176,6 +186,50 @@ INSTANTIATE_TEST_SUITE_P(
         SavedCase{"[Settings]\r\nSlideshowFolder=C:\\W\r\nSlideshowMinutes=99999\r\n", L"C:\\W",
                   1440, true}));
 
+TEST_F(SlideshowTest, AHandEditedIntervalShowsAsOneMoreCheckedChoice) {
+  desktop.WriteFile(kIni, "[Settings]\r\nSlideshowFolder=C:\\W\r\nSlideshowMinutes=5\r\n");
+  Start();
+  EXPECT_EQ(form->SlideshowTimer.Interval(), 5 * kMinute);
+  TrayMenu();
+  EXPECT_THAT(CheckedIntervals(), ElementsAre(L"Every 5 minutes"));
+  EXPECT_EQ(Shown(L"Change picture every").submenu.size(), 7u);
+  // Choosing it keeps it.
+  ChooseInterval(L"Every 5 minutes");
+  EXPECT_THAT(Ini(), HasSubstr("SlideshowMinutes=5\r\n"));
+}
+
+TEST_F(SlideshowTest, ARelativeFolderLiesBesideTheProgram) {
+  desktop.WriteFile(L"C:\\Program Files\\Veltrane\\Walls\\a.bmp", BmpFile(800, 450));
+  desktop.WriteFile(kIni, "[Settings]\r\nSlideshowFolder=Walls\r\nSlideshowMinutes=1\r\n");
+  Start();
+  Advance(kMinute);
+  EXPECT_EQ(form->PicturePath, L"C:\\Program Files\\Veltrane\\Walls\\a.bmp");
+  EXPECT_EQ(form->Label1.Text(), L"");
+  // The saved folder stays as the user wrote it.
+  EXPECT_THAT(Ini(), HasSubstr("SlideshowFolder=Walls\r\n"));
+}
+
+TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
+  Start();
+  // An ANSI file from before: its text stays as it is while it fits.
+  LoadPicture(L"C:\\Caf\u00E9\\wide.bmp", 800, 450);
+  form->btnPreview.UserClick();
+  ASSERT_THAT(Ini(), ::testing::StartsWith("[Settings]\r\nPicture=C:\\Caf\xE9\\wide.bmp\r\n"));
+  const std::wstring picture = L"C:\\\u65E5\u672C\\\u03A9mega.bmp";
+  const std::wstring folder = L"D:\\\u0424\u043E\u0442\u043E";
+  LoadPicture(picture, 800, 450);
+  form->btnPreview.UserClick();
+  ChooseFolder(folder);
+  EXPECT_THAT(Ini(), ::testing::StartsWith(std::string("\xFF\xFE[\0S\0", 6)));
+
+  form.reset();
+  Start();
+  EXPECT_EQ(form->PicturePath, picture);
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+  EXPECT_EQ(form->SlideshowFolder, folder);
+  EXPECT_TRUE(ui.messageBoxes.empty());
+}
+
 // --- the timer ------------------------------------------------------------------------
 
 TEST_F(SlideshowTest, IntervalCountsFromTheLastChange) {
@@ -186,32 +240,32 @@ TEST_F(SlideshowTest, IntervalCountsFromTheLastChange) {
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
   const std::uint64_t t0 = desktop.Now();
-  desktop.Advance(kMinute - 1);
+  Advance(kMinute - 1);
   EXPECT_EQ(form->PicturePath, L"");
-  desktop.Advance(1);
+  Advance(1);
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
 
   // "Next picture" half way through: the next tick is a whole minute later.
-  desktop.Advance(kMinute / 2);
+  Advance(kMinute / 2);
   TrayMenu({L"Next picture"});
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
-  desktop.Advance(kMinute - 1);
+  Advance(kMinute - 1);
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
-  desktop.Advance(1);
+  Advance(1);
   EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
 
   // Choosing an interval starts a new count.
-  desktop.Advance(kMinute / 2);
+  Advance(kMinute / 2);
   ChooseInterval(L"1 minute");
-  desktop.Advance(kMinute - 1);
+  Advance(kMinute - 1);
   EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
-  desktop.Advance(1);
+  Advance(1);
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));  // wrapped round
   EXPECT_EQ(desktop.Now() - t0, 4 * kMinute);
 
   ChooseInterval(L"Off");
-  desktop.Advance(10 * kMinute);
+  Advance(10 * kMinute);
   EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
@@ -244,7 +298,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   Start();
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   ASSERT_EQ(form->PicturePath, In(L"a.bmp"));
 
   form.reset();
@@ -256,7 +310,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   // made again.
   EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
   EXPECT_TRUE(desktop.Find(shell.launcher)->hasPushedContent);
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
 }
 
@@ -302,6 +356,7 @@ TEST_P(SkipRules, UnusableFilesAreSkippedWithoutABox) {
     EXPECT_EQ(form->Label1.Text(), L"") << c.what;
   }
   EXPECT_TRUE(ui.messageBoxes.empty()) << c.what;
+  EXPECT_EQ(form->Label1.Text().find_first_of(L"\r\n"), std::wstring::npos) << c.what;
 }
 
 const FolderFile kUsable{L"z.bmp", 800, 450, ""};
@@ -327,8 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{L"a.bmp", 800, 450, ""}, kUsable},
                                true,
                                L"z.bmp",
-                               L"Skipped a.bmp: Cannot open file \"C:\\Wallpapers\\a.bmp\". Access "
-                               L"is denied"},
+                               L"Skipped a.bmp: Cannot open file \"C:\\Wallpapers\\a.bmp\"."},
                       SkipCase{"extension the open dialog does not offer: not even tried",
                                {{L"a.txt", 0, 0, "BM"}, kUsable},
                                false,
@@ -340,11 +394,11 @@ INSTANTIATE_TEST_SUITE_P(
                                L"z.bmp",
                                L""},
                       SkipCase{
-                          "two skipped in one change, both named",
+                          "two skipped in one change: the first named, both counted",
                           {{L"a.bmp", 100, 50, ""}, {L"b.png", 0, 0, "not a picture"}, kUsable},
                           false,
                           L"z.bmp",
-                          L"a.bmp: smaller than 160 x 64 pixels; Skipped b.png"},
+                          L"Skipped 2 files, first a.bmp: smaller than 160 x 64 pixels"},
                       SkipCase{"nothing usable stops",
                                {{L"z.bmp", 0, 0, "broken"}},
                                false,
@@ -361,7 +415,7 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
   Picture(L"tiny.bmp", 100, 50);
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   // Skipped, and the picture that was shown is back in the view.
   EXPECT_FALSE(form->SlideshowTimer.Enabled());
   EXPECT_EQ(form->PicturePath, L"C:\\Mine\\own.bmp");
@@ -376,15 +430,186 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
 
   // Stopped: time passes without a look at the folder.
   desktop.ClearLog();
-  desktop.Advance(5 * kMinute);
+  Advance(5 * kMinute);
   EXPECT_TRUE(desktop.LogTexts("FindFirstFileW").empty());
   // A new choice of interval starts it again.
   Picture(L"usable.bmp", 800, 450);
   ChooseInterval(L"1 minute");
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   EXPECT_EQ(form->PicturePath, In(L"usable.bmp"));
   EXPECT_TRUE(form->SlideshowTimer.Enabled());
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Wallpapers\\usable.bmp"));
+}
+
+TEST_F(SlideshowTest, TheSkippedNoteStaysUntilTheNextStatusText) {
+  Picture(L"a.bmp", 100, 50);
+  Picture(L"b.bmp", 800, 450);
+  Start();
+  ChooseFolder(kFolder);
+  TrayMenu({L"Next picture"});
+  const std::wstring note = L"Skipped a.bmp: smaller than 160 x 64 pixels";
+  EXPECT_EQ(form->Label1.Text(), note);
+  desktop.Advance(10 * 60 * 1000);  // far past the status timer's second
+  EXPECT_EQ(form->Label1.Text(), note);
+  form->Image(3).UserClick();  // a pattern: the next status text
+  EXPECT_EQ(form->Label1.Text(), L"ModernUI Start Screen Background changed!");
+}
+
+TEST_F(SlideshowTest, AFolderOfThousandsOfUnusableFilesMakesAOneLineNote) {
+  constexpr int kFiles = 5000;
+  std::filesystem::create_directories(desktop.HostPath(kFolder));
+  for (int i = 0; i < kFiles; ++i)
+    std::ofstream(desktop.HostPath(kFolder) / ("f" + std::to_string(10000 + i) + ".jpg")) << "x";
+  Start();
+  ChooseFolder(kFolder);
+  TrayMenu({L"Next picture"});
+  const std::string label = Narrow(form->Label1.Text());
+  EXPECT_THAT(label, ::testing::StartsWith("Skipped 5000 files, first f10000.jpg: "));
+  EXPECT_THAT(label, HasSubstr("; Slideshow stopped: no usable picture in C:\\Wallpapers"));
+  EXPECT_LT(label.size(), 200u);
+  EXPECT_EQ(label.find_first_of("\r\n"), std::string::npos);
+}
+
+TEST_F(SlideshowTest, PicturesComeInTheSystemsLogicalNameOrder) {
+  Picture(L"img10.bmp", 800, 450);
+  Picture(L"img2.bmp", 800, 450);
+  Picture(L"Img1.bmp", 800, 450);
+  Start();
+  ChooseFolder(kFolder);
+  std::vector<std::wstring> shown;
+  for (int i = 0; i < 3; ++i) {
+    TrayMenu({L"Next picture"});
+    shown.push_back(form->PicturePath);
+  }
+  EXPECT_THAT(shown, ElementsAre(In(L"Img1.bmp"), In(L"img2.bmp"), In(L"img10.bmp")));
+}
+
+// --- changes that have to wait ------------------------------------------------------
+
+class WaitingChange : public SlideshowTest {
+ protected:
+  void SetUp() override {
+    Picture(L"a.bmp", 800, 450);
+    Picture(L"b.bmp", 800, 450);
+    Picture(L"c.bmp", 800, 450);
+    Start();
+    ChooseFolder(kFolder);
+    ChooseInterval(L"1 minute");
+    Advance(kMinute);
+    ASSERT_EQ(form->PicturePath, In(L"a.bmp"));
+    form->Show();
+  }
+  // The middle of the crop rectangle, in view coordinates.
+  std::pair<int, int> SelectionMiddle() {
+    const gfx::FloatRect r = form->Seleccionador->Location();
+    return {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
+  }
+  // What the view shows, the Start Screen's picture as config.ini holds it.
+  void ExpectViewAndSavedCropAgree() {
+    const gfx::FloatRect r = form->Seleccionador->Location();
+    EXPECT_THAT(Ini(), HasSubstr("Left=" + std::to_string(static_cast<int>(r.left)) + "\r\n"));
+    EXPECT_THAT(Ini(), HasSubstr("Top=" + std::to_string(static_cast<int>(r.top)) + "\r\n"));
+    EXPECT_THAT(Ini(), HasSubstr("Picture=" + Narrow(form->PicturePath) + "\r\n"));
+  }
+};
+
+TEST_F(WaitingChange, ADragPutsOffTheTimersChangeUntilTheButtonIsUp) {
+  const auto [x, y] = SelectionMiddle();
+  form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
+  ASSERT_TRUE(form->Seleccionador->IsDragging());
+  Advance(3 * kMinute + 10);  // three ticks fall due while the button is held
+  form->ImgView321.MouseMove(x + 5, y + 3);
+  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  form->ImgView321.MouseUp(ui::MouseButton::Left, x + 5, y + 3);
+  Settle();
+  // One change, once the drag is done, and the crop on screen is the saved one.
+  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  ExpectViewAndSavedCropAgree();
+  Settle();
+  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  // The interval counts from that change.
+  Advance(kMinute - 1);
+  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  Advance(1);
+  EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
+}
+
+TEST_F(WaitingChange, NextPictureFromTheTrayDuringADragWaitsToo) {
+  const auto [x, y] = SelectionMiddle();
+  form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
+  TrayMenu({L"Next picture"});
+  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  form->ImgView321.MouseUp(ui::MouseButton::Left, x, y);
+  Settle();
+  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  ExpectViewAndSavedCropAgree();
+}
+
+TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {
+  // Each opens with the change due, the clock running on while the user reads.
+  int waited = 0;
+  const auto waitWhileOpen = [&] {
+    ++waited;
+    Advance(2 * kMinute);
+    EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+      {"open dialog",
+       [&] {
+         ui.whileDialogOpen = waitWhileOpen;
+         ui.dialogAnswers.push_back(std::nullopt);
+         form->btnLoadPicture.UserClick();
+       }},
+      {"folder picker",
+       [&] {
+         ui.whileDialogOpen = waitWhileOpen;
+         ui.folderAnswers.push_back(std::nullopt);
+         TrayMenu({L"Slideshow folder\u2026"});
+       }},
+      {"error box",
+       [&] {
+         ui.onMessageBox = [&](const headless::MessageBoxRecord&) { waitWhileOpen(); };
+         desktop.WriteFile(L"C:\\Mine\\bad.bmp", "BMx");
+         ui.dialogAnswers.push_back(L"C:\\Mine\\bad.bmp");
+         form->btnLoadPicture.UserClick();
+       }},
+  };
+  for (const auto& [what, open] : openers) {
+    SCOPED_TRACE(what);
+    form->PicturePath = In(L"a.bmp");
+    desktop.ClearLog();
+    waited = 0;
+    open();
+    Settle();  // a file the opener chose is read, and its box shown, here
+    ui.whileDialogOpen = nullptr;
+    ui.onMessageBox = nullptr;
+    EXPECT_EQ(waited, 1);
+    EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+    EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);  // one change, not two
+  }
+}
+
+// --- the tray tip ----------------------------------------------------------------------
+
+TEST_F(SlideshowTest, TheTrayTipTellsTheStateWhileHidden) {
+  Picture(L"a.bmp", 100, 50);
+  Picture(L"b.bmp", 800, 450);
+  desktop.clockStartMinutes = 23 * 60 + 30;
+  Start();
+  ASSERT_FALSE(form->Visible());
+  EXPECT_EQ(desktop.trayIcons.at(100).tip, L"Brindock");
+  ChooseFolder(kFolder);
+  ChooseInterval(L"1 hour");
+  Advance(60 * kMinute);  // 00:30 the next day
+  EXPECT_EQ(desktop.trayIcons.at(100).tip,
+            L"Brindock\nb.bmp\nNext picture at 01:30\nSkipped 1 file at the last change");
+  ChooseInterval(L"1 day");
+  EXPECT_EQ(desktop.trayIcons.at(100).tip,
+            L"Brindock\nb.bmp\nNext picture at 00:30 tomorrow\nSkipped 1 file at the last change");
+  std::filesystem::remove(desktop.HostPath(In(L"b.bmp")));
+  std::filesystem::remove(desktop.HostPath(In(L"a.bmp")));
+  TrayMenu({L"Next picture"});
+  EXPECT_EQ(desktop.trayIcons.at(100).tip, L"Brindock\nb.bmp\nSlideshow stopped");
 }
 
 TEST_F(SlideshowTest, VanishedFolderStopsTheSlideshow) {
@@ -393,7 +618,7 @@ TEST_F(SlideshowTest, VanishedFolderStopsTheSlideshow) {
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
   std::filesystem::remove_all(desktop.HostPath(kFolder));
-  desktop.Advance(kMinute);
+  Advance(kMinute);
   EXPECT_FALSE(form->SlideshowTimer.Enabled());
   EXPECT_EQ(Narrow(form->Label1.Text()),
             "Slideshow stopped: the folder C:\\Wallpapers cannot be read");

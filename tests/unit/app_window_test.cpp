@@ -196,11 +196,15 @@ TEST_F(AppTest, TrayClicksShowTheHiddenWindowOnly) {
     std::intptr_t result = 0;
     form->OnMessage(0x0401, 100, mouse, &result);
   };
-  tray(os::win::kWmLButtonUp);  // hidden: shows it
+  tray(os::win::kWmLButtonUp);  // hidden: shows it, in front
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(desktop.LogTexts("SwitchToThisWindow").size(), 1u);
+  const std::vector<std::string> inFront{"SetForegroundWindow(" + std::to_string(form->Handle()) +
+                                         ")"};
+  EXPECT_EQ(desktop.LogTexts("SetForegroundWindow"), inFront);
   tray(os::win::kWmLButtonUp);  // showing: nothing
   EXPECT_EQ(desktop.LogTexts("SwitchToThisWindow").size(), 1u);
+  EXPECT_EQ(desktop.LogTexts("SetForegroundWindow"), inFront);
   form->SetMinimized(true);  // minimised is still showing: nothing
   tray(os::win::kWmLButtonUp);
   EXPECT_TRUE(form->Minimized());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ TEST(GfxPictureFormat, ChoosesByMagicThenExtension) {
       {L"bitmap.jpg", {'B', 'M', 0}, PictureFormat::Bmp},
       {L"no-extension", {'B', 'M'}, PictureFormat::Bmp},
       {L"C:\\x.y\\archive.tar.png", {}, PictureFormat::Png},
+      {L"C:\\Photos\\beach.2020.jpg", {}, PictureFormat::Jpeg},
+      {L"C:\\Photos\\scan.TIF.tiff", {}, PictureFormat::Tiff},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatForFile(c.path, c.bytes), c.expected) << c.path;
 }
@@ -448,6 +451,10 @@ TEST(GfxPictureSize, HeadersStateTheirSizeWithoutDecoding) {
   const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4,    0,    0,    0xFF,
                       0xFF, 0xC2, 0,    11,   8, 0x01, 0x02, 0x03, 0x04};
   const Bytes jpegTablesOnly = {0xFF, 0xD8, 0xFF, 0xDB, 0, 2, 0xFF, 0xD9};
+  // A quantisation and a Huffman table (whose marker lies among the frame
+  // markers) ahead of the frame header.
+  const Bytes jpegTablesFirst = {0xFF, 0xD8, 0xFF, 0xDB, 0, 4, 0, 1, 0xFF, 0xC4, 0,    4,    0,   1,
+                                 0xFF, 0xC0, 0,    11,   8, 0, 9, 0, 7,    0x01, 0x01, 0x11, 0x00};
   // Global colour table of 2 entries, a control extension, then the image.
   const Bytes gif = {'G', 'I', 'F', '8',  '9',  'a',  1,    0,    1,    0,    0x80, 0,
                      0,   0,   0,   0,    0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4,    1,    0,
@@ -463,6 +470,7 @@ TEST(GfxPictureSize, HeadersStateTheirSizeWithoutDecoding) {
       {"PNG cut in its header", PictureFormat::Png, Bytes(png.begin(), png.end() - 1), {}},
       {"JPEG after other segments", PictureFormat::Jpeg, jpeg, PixelSize{0x0304, 0x0102}},
       {"JPEG without a frame", PictureFormat::Jpeg, jpegTablesOnly, {}},
+      {"JPEG with its tables first", PictureFormat::Jpeg, jpegTablesFirst, PixelSize{7, 9}},
       {"GIF image after an extension", PictureFormat::Gif, gif, PixelSize{0x1234, 0x5678}},
       {"PNG bytes asked as a GIF", PictureFormat::Gif, png, {}},
       {"bitmaps state theirs elsewhere", PictureFormat::Bmp, Bytes{'B', 'M'}, {}},
@@ -487,6 +495,207 @@ TEST(GfxPictureSize, MoreThanTheLimitIsTooLargeInOurWords) {
   EXPECT_EQ(ErrorOf([] { CheckPixelCount(Bitmap32::kMaxPixels, 1); }), L"(no error)");
   EXPECT_EQ(ErrorOf([] { CheckPixelCount(Bitmap32::kMaxPixels + 1, 1); }),
             TooLargeText(Bitmap32::kMaxPixels + 1, 1));
+}
+
+// ---- What a file can describe -------------------------------------------
+
+void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// Start of image, `before`, a frame header of `marker` for width x height
+// with one component per sampling byte (h << 4 | v), a scan of
+// `scanBytes` bytes of data over all of them, end of image.
+Bytes JpegOf(std::uint8_t marker, int width, int height, const Bytes& sampling,
+             std::size_t scanBytes, const Bytes& before = {}) {
+  Bytes b = {0xFF, 0xD8};
+  Append(b, before);
+  const auto n = static_cast<std::uint8_t>(sampling.size());
+  Append(b, {0xFF, marker, 0, static_cast<std::uint8_t>(8 + 3 * n), 8,
+             static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+             static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), n});
+  for (std::uint8_t i = 0; i < n; ++i)
+    Append(b, {static_cast<std::uint8_t>(i + 1), sampling[i], 0});
+  Append(b, {0xFF, 0xDA, 0, static_cast<std::uint8_t>(6 + 2 * n), n});
+  for (std::uint8_t i = 0; i < n; ++i) Append(b, {static_cast<std::uint8_t>(i + 1), 0});
+  Append(b, {0, 63, 0});
+  b.insert(b.end(), scanBytes, 0x5A);
+  Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+// A GIF whose one picture claims width x height, with `dataBytes` bytes of
+// LZW data in sub-blocks.
+Bytes GifOf(int width, int height, std::size_t dataBytes) {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
+  Append(b,
+         {0x2C, 0, 0, 0, 0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+          static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 0, 2});
+  while (dataBytes > 0) {
+    const std::size_t n = std::min<std::size_t>(dataBytes, 255);
+    b.push_back(static_cast<std::uint8_t>(n));
+    b.insert(b.end(), n, 0x5A);
+    dataBytes -= n;
+  }
+  Append(b, {0, 0x3B});
+  return b;
+}
+
+Bytes Be32Of(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+// A chunk with a CRC of zeros: only its framing matters here. Sized once
+// and filled in place (growing a four-byte vector trips a false bounds
+// warning in GCC 12's optimiser).
+Bytes PngChunk(const char* type, std::size_t length) {
+  Bytes b(12 + length, 0);
+  for (int i = 0; i < 4; ++i) {
+    b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    b[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(type[i]);
+  }
+  return b;
+}
+
+Bytes PngHeader(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t type) {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  Append(b, Be32Of(width));
+  Append(b, Be32Of(height));
+  Append(b, {depth, type, 0, 0, 0, 0, 0, 0, 0});
+  return b;
+}
+
+TEST(GfxStatedPicture, RefusesWhatTheFileCannotDescribeBeforeAnyDecoding) {
+  const std::wstring kOk = L"(no error)";
+  const std::wstring kJpegBad = NotValidText(PictureFormat::Jpeg);
+  const Bytes grey = {0x11}, yuv420 = {0x22, 0x11, 0x11};
+  const Bytes tables = {0xFF, 0xDB, 0, 4, 0, 1, 0xFF, 0xC4, 0, 4, 0, 1};
+  Bytes pngPlausible = PngHeader(4096, 4096, 8, 6);  // 64 MiB of rows in 64 KiB of data
+  Append(pngPlausible, PngChunk("IDAT", 65536));
+  Bytes pngTiny = PngHeader(8192, 8192, 8, 6);
+  Append(pngTiny, PngChunk("IDAT", 100));
+  struct Case {
+    const char* name;
+    PictureFormat format;
+    Bytes bytes;
+    std::wstring message;
+  };
+  // A grey 64 x 64 baseline JPEG has 64 blocks: 128 bits, 16 bytes from the
+  // scan header on, which itself takes 10 with the end marker.
+  const Case cases[] = {
+      {"JPEG of 8192 x 8192 in 277 bytes", PictureFormat::Jpeg, JpegOf(0xC0, 8192, 8192, grey, 250),
+       kJpegBad},
+      {"JPEG with two bits a block", PictureFormat::Jpeg, JpegOf(0xC0, 64, 64, grey, 6), kOk},
+      {"JPEG a byte short of two bits a block", PictureFormat::Jpeg, JpegOf(0xC0, 64, 64, grey, 5),
+       kJpegBad},
+      {"extended sequential JPEG likewise", PictureFormat::Jpeg, JpegOf(0xC1, 64, 64, grey, 5),
+       kJpegBad},
+      // 64 + 16 + 16 blocks: 24 bytes, 14 of them the scan header and end.
+      {"4:2:0 JPEG counts each component's blocks", PictureFormat::Jpeg,
+       JpegOf(0xC0, 64, 64, yuv420, 10), kOk},
+      {"4:2:0 JPEG a byte short", PictureFormat::Jpeg, JpegOf(0xC0, 64, 64, yuv420, 9), kJpegBad},
+      // An odd width leaves the chroma 33 pixels wide: 72 + 20 + 20 blocks, 28 bytes.
+      {"4:2:0 JPEG of odd width rounds its chroma up", PictureFormat::Jpeg,
+       JpegOf(0xC0, 65, 64, yuv420, 13), kJpegBad},
+      // 1024 blocks at one bit: 128 bytes.
+      {"progressive JPEG with a bit a block", PictureFormat::Jpeg,
+       JpegOf(0xC2, 256, 256, grey, 118), kOk},
+      {"progressive JPEG a byte short", PictureFormat::Jpeg, JpegOf(0xC2, 256, 256, grey, 117),
+       kJpegBad},
+      {"arithmetic coding gives no bound", PictureFormat::Jpeg, JpegOf(0xC9, 8192, 8192, grey, 1),
+       kOk},
+      {"a stray byte before the frame hides nothing", PictureFormat::Jpeg,
+       JpegOf(0xC0, 8192, 8192, grey, 250, {0x00, 0x12}), kJpegBad},
+      {"tables ahead of a frame too large to hold", PictureFormat::Jpeg,
+       JpegOf(0xC0, 30000, 30000, grey, 250, tables), TooLargeText(30000, 30000)},
+      {"GIF of 17993 x 14750 in 69 bytes", PictureFormat::Gif, GifOf(17993, 14750, 36),
+       NotValidText(PictureFormat::Gif)},
+      {"the same under a version of its own", PictureFormat::Gif,
+       [] {
+         Bytes b = GifOf(17993, 14750, 36);
+         b[4] = 'Q';
+         return b;
+       }(),
+       NotValidText(PictureFormat::Gif)},
+      // 1000000 pixels at most 342 a bit: 2923 bits, 366 bytes.
+      {"GIF whose codes could just hold its pixels", PictureFormat::Gif, GifOf(1000, 1000, 362),
+       kOk},
+      {"GIF whose codes fall short", PictureFormat::Gif, GifOf(1000, 1000, 360),
+       NotValidText(PictureFormat::Gif)},
+      {"PNG of 8192 x 8192 in 100 bytes of data", PictureFormat::Png, pngTiny,
+       NotValidText(PictureFormat::Png)},
+      {"PNG whose data deflate could grow to its rows", PictureFormat::Png, pngPlausible, kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorOf([&] { CheckStatedPicture(c.format, c.bytes); }), c.message);
+  }
+  EXPECT_EQ(GifOf(17993, 14750, 36).size(), 69u);
+}
+
+TEST(GfxTrimmedForDecoder, PngLosesItsTextAndProfilesOnlyPastTheBound) {
+  const Bytes head = PngHeader(4, 3, 8, 6), text = PngChunk("tEXt", 100),
+              data = PngChunk("IDAT", 40), end = PngChunk("IEND", 0);
+  auto png = [&](std::initializer_list<Bytes> middle) {
+    Bytes b = head;
+    for (const Bytes& m : middle) Append(b, m);
+    Append(b, data);
+    Append(b, end);
+    return b;
+  };
+  const Bytes small =
+      png({PngChunk("iCCP", 3000), text, PngChunk("zTXt", kMaxPngMetadataBytes - 3000)});
+  EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Png, small));
+
+  const Bytes large =
+      png({PngChunk("iCCP", 3000), text, PngChunk("zTXt", 10000), PngChunk("iTXt", 10000)});
+  const auto trimmed = TrimmedForDecoder(PictureFormat::Png, large);
+  ASSERT_TRUE(trimmed);
+  EXPECT_EQ(*trimmed, png({text}));
+
+  // Whatever follows a chunk that runs past the end goes on as it is.
+  Bytes cut = large;
+  Append(cut, Be32Of(1000));
+  Append(cut, {'z', 'T', 'X', 't', 1, 2});
+  Bytes expected = png({text});
+  Append(expected, Be32Of(1000));
+  Append(expected, {'z', 'T', 'X', 't', 1, 2});
+  EXPECT_EQ(TrimmedForDecoder(PictureFormat::Png, cut), expected);
+}
+
+TEST(GfxTrimmedForDecoder, GifEndsAfterItsFirstPicture) {
+  const Bytes one = GifOf(4, 3, 5);
+  EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Gif, one));
+  // A second frame with a control block of its own and a local colour table.
+  Bytes two(one.begin(), one.end() - 1);
+  Append(two, {0x21, 0xF9, 4,    0, 0, 0, 0, 0, 0x2C, 0, 0, 0,    0,    4, 0,
+               3,    0,    0x80, 0, 0, 0, 1, 1, 1,    2, 2, 0x5A, 0x5A, 0, 0x3B});
+  EXPECT_EQ(TrimmedForDecoder(PictureFormat::Gif, two), one);
+  // A first picture cut short goes to the decoder as it is, to be refused.
+  EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Gif, Bytes(two.begin(), two.begin() + 30)));
+  EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Jpeg, two));
+}
+
+TEST(GfxBitmap32, AdoptedPixelsGoBackToTheirOwner) {
+  static int released = 0;
+  released = 0;
+  Color32 pixels[6] = {kRed, kGreen, kBlue, kBlack, kWhite, kGrey};
+  {
+    Bitmap32 b = Bitmap32::Adopt(
+        3, 2, pixels, [](void* owner) { ++*static_cast<int*>(owner); }, &released);
+    EXPECT_EQ(b.At(2, 1), kGrey);
+    b.Set(0, 0, kWhite);
+    EXPECT_EQ(pixels[0], kWhite);  // the owner's memory, not a copy
+    Bitmap32 moved = std::move(b);
+    EXPECT_EQ(released, 0);
+    moved.SetSize(1, 1);  // new pixels of our own; the owner's go back
+    EXPECT_EQ(released, 1);
+  }
+  EXPECT_EQ(released, 1);
+  {
+    Bitmap32 b = Bitmap32::Adopt(
+        3, 2, pixels, [](void* owner) { ++*static_cast<int*>(owner); }, &released);
+  }
+  EXPECT_EQ(released, 2);
 }
 
 }  // namespace

@@ -81,13 +81,15 @@ Exact Reference(int destW, int destH, IntRect dst, const Bitmap32& source, IntRe
 Bitmap32 Smooth(Kernel kernel, int destW, int destH, IntRect dst, const Bitmap32& source,
                 IntRect src) {
   Bitmap32 out(destW, destH, kUntouched);
-  detail::StretchSmoothWith(kernel, out, dst, source, src);
+  detail::StretchSmoothWith(kernel, 1, out, dst, source, src);
   return out;
 }
 
 std::vector<Kernel> Kernels() {
-  if (detail::HasVectorKernel()) return {Kernel::Portable, Kernel::Vector};
-  return {Kernel::Portable};
+  std::vector<Kernel> kernels;
+  for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
+    if (detail::HasKernel(kernel)) kernels.push_back(kernel);
+  return kernels;
 }
 
 struct Case {
@@ -140,7 +142,7 @@ TEST_P(SmoothStretch, MatchesTheExactFilterOnTheNearestStretchsPixels) {
       }
     results.push_back(out);
   }
-  // The kernels agree to the bit, so the portable one proves the vector one.
+  // The kernels agree to the bit, so the portable one proves the vector ones.
   for (const Bitmap32& r : results) EXPECT_EQ(r, results.front());
 }
 
@@ -192,6 +194,20 @@ TEST(GfxResample, AlphaIsAveragedOnItsOwn) {
   for (Kernel kernel : Kernels()) {
     const Bitmap32 out = Smooth(kernel, 1, 1, {0, 0, 1, 1}, pic, {0, 0, 2, 1});
     EXPECT_EQ(out.At(0, 0), Argb(128, 128, 128, 128));
+  }
+}
+
+TEST(GfxResample, TwoThreadsDrawWhatOneDraws) {
+  // Large enough to be split between threads, with the destination hanging
+  // past the bitmap's top left, so the rows split are not the bitmap's own.
+  const Bitmap32 pic = Noise(1100, 700, 5);
+  const IntRect src{0, 0, 1100, 700}, dst{-3, -5, 797, 451};
+  Bitmap32 one(800, 450, kUntouched);
+  detail::StretchSmoothWith(Kernel::Portable, 1, one, dst, pic, src);
+  for (Kernel kernel : Kernels()) {
+    Bitmap32 two(800, 450, kUntouched);
+    detail::StretchSmoothWith(kernel, 2, two, dst, pic, src);
+    EXPECT_EQ(two, one) << static_cast<int>(kernel);
   }
 }
 

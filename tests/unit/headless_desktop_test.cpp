@@ -210,7 +210,7 @@ TEST_F(HeadlessTest, WindowsPathsStayInsideThePrivateFolder) {
   EXPECT_EQ(desktop.HostPath(L"c:/a/b.ini"), desktop.HostPath(L"C:\\a\\b.ini"));
   desktop.MakeFolder(L"C:\\App\\config.ini");
   std::wstring error;
-  EXPECT_FALSE(os.ReadFile(L"C:\\App\\config.ini", &error).has_value());
+  EXPECT_FALSE(os.ReadFile(L"C:\\App\\config.ini", UINT64_MAX, &error, nullptr).has_value());
   EXPECT_EQ(error, L"Access is denied.\r\n");
   EXPECT_FALSE(os.WritePrivateProfileString(L"Settings", L"Left", L"0", L"C:\\App\\config.ini"));
 }

@@ -52,6 +52,25 @@ Bytes Jpeg() {
   return out;
 }
 
+// A 16 x 16 picture of noise whose frame header claims 32 x 32: its scan
+// ends, at the end marker, after the first quarter of its blocks, and it is
+// long enough for the blocks it claims.
+Bytes JpegWhoseScanEndsEarly() {
+  std::vector<std::uint8_t> noise(16 * 16 * 4);
+  std::uint32_t seed = 1;
+  for (std::uint8_t& v : noise)
+    v = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  Bytes out;
+  stbi_write_jpg_to_func(Append, &out, 16, 16, 4, noise.data(), 100);
+  for (std::size_t at = 0; at + 9 < out.size(); ++at)
+    if (out[at] == 0xFF && out[at + 1] == 0xC0) {
+      out[at + 6] = 32;
+      out[at + 8] = 32;
+      break;
+    }
+  return out;
+}
+
 // The same picture as a GIF with a four-colour palette.
 const Bytes kGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x02, 0x00, 0xf1, 0x00, 0x00,
                     0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21,
@@ -193,6 +212,7 @@ TEST(HeadlessPictureTest, UnreadableDataIsRefusedInTheFormatsWords) {
       {PictureFormat::Jpeg, Png(), L"The file is not a valid JPEG picture."},
       {PictureFormat::Jpeg, Seed("huffman-9-bytes.jpg"), L"The file is not a valid JPEG picture."},
       {PictureFormat::Jpeg, Seed("truncated.jpg"), L"The file is not a valid JPEG picture."},
+      {PictureFormat::Jpeg, JpegWhoseScanEndsEarly(), L"The file is not a valid JPEG picture."},
       {PictureFormat::Jpeg, hugeJpeg,
        L"The picture is too large to handle (30000 x 30000 pixels)."},
       {PictureFormat::Gif, {}, L"The file is not a valid GIF picture."},

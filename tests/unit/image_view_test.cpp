@@ -54,6 +54,8 @@ TEST(ImageViewBitmapRect, LaysOutThePictureInTheView) {
       {ScaleMode::OptimalScaled, 160, 64, {252, 208, 412, 272}},
       // 481 / 518 as a 32-bit float times 161 lies just under 149.5.
       {ScaleMode::OptimalScaled, 161, 518, {257, 0, 406, 481}},
+      // 663 / 664 as a 32-bit float times 332 lies just under 331.5.
+      {ScaleMode::OptimalScaled, 664, 332, {0, 75, 663, 406}},
       {ScaleMode::OptimalScaled, 663, 481, {0, 0, 663, 481}},
       {ScaleMode::OptimalScaled, 0, 0, {0, 0, 0, 0}},
       // Scale 1 never shrinks: the picture is centred at its own size.

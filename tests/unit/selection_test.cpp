@@ -91,27 +91,6 @@ TEST(SelectionSetUp, DirectAssignmentsStoreValuesAsGiven) {
   }
 }
 
-TEST(SelectionClamp, ShiftsWithoutResizing) {
-  const gfx::IntRect p{0, 54, 663, 427};
-  struct Case {
-    gfx::FloatRect in, out;
-  } cases[] = {
-      {{10, 60, 170, 150}, {10, 60, 170, 150}},
-      {{-20.5f, 30, 139.5f, 120}, {0, 54, 160, 144}},
-      {{600, 400, 760, 490}, {503, 337, 663, 427}},
-      // Wider and taller than p: flush right and bottom, out beyond left and top.
-      {{5, 60, 705, 560}, {-37, -73, 663, 427}},
-  };
-  for (const Case& c : cases) {
-    gfx::FloatRect n = c.in;
-    ClampToRect(n, p);
-    EXPECT_EQ(n, c.out) << c.in.left << "," << c.in.top;
-  }
-  gfx::FloatRect n{10, 10, 170, 100};
-  ClampToRect(n, {});
-  EXPECT_EQ(n, (gfx::FloatRect{-160, -90, 0, 0}));
-}
-
 struct Point {
   int x, y;
 };

@@ -5,11 +5,14 @@
 #include "background/start_screen.h"
 #include "platform/headless/desktop.h"
 #include "platform/headless/os_headless.h"
+#include "shell/contract.h"
 
 namespace veltrane::testing {
 namespace {
 
 using ::testing::ElementsAre;
+
+constexpr background::StartScreenClasses kWindows{shell::kLauncherClass, shell::kTileSurfaceClass};
 
 class StartScreenPushTest : public ::testing::Test {
  protected:
@@ -24,7 +27,7 @@ class StartScreenPushTest : public ::testing::Test {
 TEST_F(StartScreenPushTest, APushThatLandsIsTheOnlyCall) {
   Launcher().exStyle = 0x80000 | 0x8;  // layered and topmost, as the shell may leave it
   desktop.ClearLog();
-  background::ApplyToStartScreen(os, picture, false, 180);
+  background::PushToStartScreen(os, kWindows, picture, 180);
   EXPECT_THAT(desktop.LogTexts("UpdateLayeredWindow"),
               ElementsAre("UpdateLayeredWindow(" + L() + ", 1920, 1080, 0, 0, 180, 0, 2)"));
   EXPECT_TRUE(desktop.LogTexts("SetWindowLongW").empty());
@@ -34,7 +37,7 @@ TEST_F(StartScreenPushTest, ARefusedPushRenewsTheStyleByReadModifyWriteAndPushes
   Launcher().exStyle = 0x80000 | 0x8;
   ASSERT_TRUE(os.SetLayeredWindowAttributes(shell.launcher, 0, 180, 2));
   desktop.ClearLog();
-  background::ApplyToStartScreen(os, picture, false, 180);
+  background::PushToStartScreen(os, kWindows, picture, 180);
   const std::string push = "UpdateLayeredWindow(" + L() + ", 1920, 1080, 0, 0, 180, 0, 2)";
   EXPECT_THAT(desktop.LogTexts(),
               ElementsAre("FindWindowW(\"ImmersiveLauncher\")",
@@ -51,7 +54,7 @@ TEST_F(StartScreenPushTest, ASecondRefusalIsLeftAsItIs) {
   Launcher().exStyle = 0x80000;
   desktop.InjectFailure("UpdateLayeredWindow", 87, 2);
   desktop.ClearLog();
-  background::ApplyToStartScreen(os, picture, false, 255);
+  background::PushToStartScreen(os, kWindows, picture, 255);
   EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
   EXPECT_FALSE(Launcher().hasPushedContent);
 }

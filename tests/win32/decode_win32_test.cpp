@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <psapi.h>
 #include <wincodec.h>
 
 #include <cstdlib>
@@ -282,6 +283,22 @@ TEST(Win32Decode, EnhancedMetafilePlaysOnWhiteAtItsRecordedSize) {
   EXPECT_NEAR(decoded.Width(), 120, 1);
   EXPECT_NEAR(decoded.Height(), 80, 1);
   ExpectQuadrants(decoded, 0);  // the unpainted quarter is the white background
+}
+
+TEST(Win32Decode, ALargeMetafileIsPlayedIntoThePicturesOwnPixels) {
+  // A gigabyte's picture on a 64-bit system, a quarter of one on a 32-bit one.
+  const int side = sizeof(void*) >= 8 ? 16000 : 8000;
+  const Bytes emf = RecordEmf(side, side);
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &before, sizeof before));
+  gfx::Bitmap32 decoded = DecodePicture(PictureFormat::Emf, emf);
+  ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &after, sizeof after));
+  EXPECT_NEAR(decoded.Width(), side, 1);
+  EXPECT_NEAR(decoded.Height(), side, 1);
+  ExpectQuadrants(decoded, 0);
+  // One full-size copy, not a page and a copy of it.
+  const double picture = 4.0 * decoded.Width() * decoded.Height();
+  EXPECT_LT(static_cast<double>(after.PeakWorkingSetSize) - before.WorkingSetSize, 1.5 * picture);
 }
 
 TEST(Win32Decode, PlaceableMetafileIsSizedByItsUnitsPerInch) {

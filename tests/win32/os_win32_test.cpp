@@ -126,7 +126,7 @@ TEST(Win32Os, ArgumentsAreSplitThePlatformsWayWithoutTheProgramPath) {
   ::CloseHandle(process.hProcess);
   ASSERT_EQ(exitCode, 0u);
 
-  const auto bytes = os.ReadFile(out, nullptr);
+  const auto bytes = os.ReadFile(out, UINT64_MAX, nullptr, nullptr);
   ASSERT_TRUE(bytes.has_value());
   std::wstring text(reinterpret_cast<const wchar_t*>(bytes->data()),
                     bytes->size() / sizeof(wchar_t));
@@ -150,7 +150,7 @@ std::wstring RunChildEcho(Win32Os& os, ScratchDir& dir, const std::wstring& name
   ::WaitForSingleObject(process.hProcess, 30000);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  const auto bytes = os.ReadFile(out, nullptr);
+  const auto bytes = os.ReadFile(out, UINT64_MAX, nullptr, nullptr);
   if (!bytes) return L"";
   return std::wstring(reinterpret_cast<const wchar_t*>(bytes->data()),
                       bytes->size() / sizeof(wchar_t));
@@ -222,18 +222,20 @@ TEST(Win32Os, ReadFileGivesTheSystemsReasonOrRefusesHugeFiles) {
     ::CloseHandle(file);
   }
   std::wstring error;
-  EXPECT_EQ(os.ReadFile(small, &error), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(os.ReadFile(small, UINT64_MAX, &error, nullptr),
+            (std::vector<std::uint8_t>{'a', 'b', 'c'}));
 
   // Held open without sharing by someone else.
   HANDLE locked = ::CreateFileW(small.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(os.ReadFile(small, &error).has_value());
+  EXPECT_FALSE(os.ReadFile(small, UINT64_MAX, &error, nullptr).has_value());
   EXPECT_EQ(os.GetLastError(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
   EXPECT_EQ(error, os.FormatSystemMessage(ERROR_SHARING_VIOLATION));
   ::CloseHandle(locked);
 
-  // A sparse file just over the limit: refused from its size alone.
+  // A sparse file just over the program's limit: refused from its size alone.
+  constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;
   const std::wstring huge = dir.File(L"huge.bin");
   HANDLE file = ::CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   LARGE_INTEGER size;
@@ -241,8 +243,9 @@ TEST(Win32Os, ReadFileGivesTheSystemsReasonOrRefusesHugeFiles) {
   ASSERT_TRUE(::SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
   ASSERT_TRUE(::SetEndOfFile(file));
   ::CloseHandle(file);
-  EXPECT_FALSE(os.ReadFile(huge, &error).has_value());
-  EXPECT_NE(error.find(L"too large"), std::wstring::npos);
+  std::uint64_t tooLarge = 0;
+  EXPECT_FALSE(os.ReadFile(huge, kMaxReadFileBytes, &error, &tooLarge).has_value());
+  EXPECT_EQ(tooLarge, kMaxReadFileBytes + 1);
 }
 
 BOOL CALLBACK TakeFirstNumberedName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {

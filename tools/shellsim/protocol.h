@@ -6,22 +6,23 @@
 
 #include <windows.h>
 
+#include "shell/contract.h"
+
 namespace shellsim {
 
-inline constexpr wchar_t kLauncherClass[] = L"ImmersiveLauncher";
-inline constexpr wchar_t kTilesClass[] = L"DirectUIHWND";
-inline constexpr wchar_t kSearchPaneClass[] = L"SearchPane";
+// The shell's windows and registry values, as the program's contract with the
+// shell names them.
+inline constexpr const wchar_t* kLauncherClass = veltrane::shell::kLauncherClass.data();
+inline constexpr const wchar_t* kTilesClass = veltrane::shell::kTileSurfaceClass.data();
+inline constexpr const wchar_t* kSearchPaneClass = veltrane::shell::kSearchPaneClass.data();
+inline constexpr const wchar_t* kAccentKey = veltrane::shell::kAccentKey.data();
+inline constexpr const wchar_t* kAccentValue = veltrane::shell::kAccentValue.data();
+inline constexpr const wchar_t* kGridKey = veltrane::shell::kGridKey.data();
+inline constexpr const wchar_t* kRowsValue = veltrane::shell::kRowCountValue.data();
 // What Win+I opens: the settings pane, which takes the keyboard focus.
 inline constexpr wchar_t kSettingsPaneClass[] = L"SettingsPane";
 inline constexpr wchar_t kLauncherTitle[] = L"Start (simulated)";
 inline constexpr wchar_t kQueryMessageName[] = L"VeltraneShellSimQuery";
-
-inline constexpr wchar_t kAccentKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent";
-inline constexpr wchar_t kAccentValue[] = L"AccentId_v8.00";
-inline constexpr wchar_t kGridKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\ImmersiveShell\\Grid";
-inline constexpr wchar_t kRowsValue[] = L"Layout_MaximumRowCount";
 
 // Counters the running shell keeps; asked for with the query message.
 enum class Counter : WPARAM {

@@ -9,7 +9,21 @@
 
 namespace veltrane::gfx {
 
-void Bitmap32::Free::operator()(Color32* p) const { std::free(p); }
+void Bitmap32::Free::operator()(Color32* p) const {
+  if (release)
+    release(owner);
+  else
+    std::free(p);
+}
+
+Bitmap32 Bitmap32::Adopt(int width, int height, Color32* pixels, void (*release)(void*),
+                         void* owner) {
+  Bitmap32 b;
+  b.pixels_ = std::unique_ptr<Color32[], Free>(pixels, Free{release, owner});
+  b.width_ = width;
+  b.height_ = height;
+  return b;
+}
 
 Bitmap32::Bitmap32(int width, int height, Color32 fill) { SetSize(width, height, fill); }
 
@@ -52,7 +66,7 @@ void Bitmap32::SetSize(int width, int height, Color32 fill) {
                                               : std::malloc(count * sizeof(Color32)));
       if (!fresh) ThrowTooLarge(width, height);
     }
-    pixels_.reset(fresh);
+    pixels_ = std::unique_ptr<Color32[], Free>(fresh, Free{});
     width_ = width;
     height_ = height;
     if (fill == 0) return;

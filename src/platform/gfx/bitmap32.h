@@ -57,6 +57,12 @@ class Bitmap32 {
   int Height() const { return height_; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
 
+  // A bitmap whose pixels someone else allocated: width x height of them, laid
+  // out as ours. `release(owner)` hands them back when the bitmap lets go of
+  // them. A system drawing surface can so be the picture itself, not a copy.
+  static Bitmap32 Adopt(int width, int height, Color32* pixels, void (*release)(void*),
+                        void* owner);
+
   // Resizes; the content is all `fill` afterwards.
   void SetSize(int width, int height, Color32 fill = 0);
   void Clear() { SetSize(0, 0); }
@@ -83,7 +89,10 @@ class Bitmap32 {
   // Zero-filled pixels come from calloc: the system hands out fresh pages
   // already zero, so a picture a decoder is about to overwrite costs no
   // clearing pass, and pages nobody writes are never touched.
+  // Value-initialised (both null) for pixels of our own.
   struct Free {
+    void (*release)(void*);  // set for adopted pixels, which are not ours to free
+    void* owner;
     void operator()(Color32* p) const;
   };
   std::size_t Count() const { return static_cast<std::size_t>(width_) * height_; }

@@ -16,12 +16,16 @@ namespace {
 
 // ---- Format dispatch -------------------------------------------------------
 
-std::wstring ExtensionOf(const std::wstring& path) {
-  const std::size_t nameStart = path.find_last_of(L"\\/");
-  const std::size_t dot = path.rfind(L'.');
-  if (dot == std::wstring::npos || (nameStart != std::wstring::npos && dot < nameStart)) return {};
-  return path.substr(dot + 1);
-}
+constexpr PictureFormatInfo kFormats[] = {
+    {PictureFormat::Jpeg, L"JPEG Image File", L"JPEG picture", {L"jpg", L"jpeg"}},
+    {PictureFormat::Gif, L"GIF Image", L"GIF picture", {L"gif", nullptr}},
+    {PictureFormat::Png, L"Portable Network Graphics", L"PNG picture", {L"png", nullptr}},
+    {PictureFormat::Bmp, L"Bitmaps", L"bitmap", {L"bmp", nullptr}},
+    {PictureFormat::Tiff, L"TIFF Images", L"TIFF picture", {L"tif", L"tiff"}},
+    {PictureFormat::Icon, L"Icons", L"icon", {L"ico", nullptr}},
+    {PictureFormat::Emf, L"Enhanced Metafiles", L"enhanced metafile", {L"emf", nullptr}},
+    {PictureFormat::Wmf, L"Metafiles", L"Windows metafile", {L"wmf", nullptr}},
+};
 
 std::wstring AsciiLower(std::wstring s) {
   for (wchar_t& c : s)
@@ -346,66 +350,128 @@ Bitmap32 ReadRle(const ByteReader& in, const Layout& l) {
 
 // ---- Sizes stated in headers ----------------------------------------------
 
-std::uint32_t Be16(const std::vector<std::uint8_t>& b, std::size_t at) {
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t Be16(const Bytes& b, std::size_t at) {
   return (std::uint32_t{b[at]} << 8) | b[at + 1];
 }
-std::uint32_t Be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (Be16(b, at) << 16) | Be16(b, at + 2);
-}
-std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t Be32(const Bytes& b, std::size_t at) { return (Be16(b, at) << 16) | Be16(b, at + 2); }
+std::uint32_t Le16(const Bytes& b, std::size_t at) {
   return b[at] | (std::uint32_t{b[at + 1]} << 8);
 }
 
-std::optional<PixelSize> PngSize(const std::vector<std::uint8_t>& b) {
-  static constexpr std::uint8_t kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-  if (b.size() < 24 || !std::equal(std::begin(kStart), std::end(kStart), b.begin()))
-    return std::nullopt;
-  return PixelSize{Be32(b, 16), Be32(b, 20)};
-}
+// What a header says of the picture, and how many bytes after it are left
+// to describe the pixels.
+struct Stated {
+  PixelSize size;
+  std::uint64_t leastBits = 0;  // the fewest bits of data that can describe it
+  std::size_t dataFrom = 0;
+};
 
-// The first start-of-frame segment gives the size; the markers before it are
-// skipped by their lengths.
-std::optional<PixelSize> JpegSize(const std::vector<std::uint8_t>& b) {
-  if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
-  std::size_t at = 2;
-  while (at + 4 <= b.size()) {
-    if (b[at] != 0xFF) return std::nullopt;
-    const std::uint8_t marker = b[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length of its own
-      at += 2;
-      continue;
-    }
-    const std::size_t length = Be16(b, at + 2);
-    const bool frame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (at + 9 > b.size() || length < 7) return std::nullopt;
-      return PixelSize{Be16(b, at + 7), Be16(b, at + 5)};
-    }
-    if (marker == 0xDA || marker == 0xD9 || length < 2) return std::nullopt;
-    at += 2 + length;
+constexpr std::uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+
+// A deflate stream makes at most 258 bytes of a length code and a distance
+// code of one bit each.
+constexpr std::uint64_t kMostDeflateGrowth = 1032;
+
+std::optional<Stated> PngStated(const Bytes& b) {
+  if (b.size() < 24 || !std::equal(std::begin(kPngStart), std::end(kPngStart), b.begin()))
+    return std::nullopt;
+  Stated s{{Be32(b, 16), Be32(b, 20)}, 0, 33};
+  if (b.size() >= 26) {
+    const unsigned depth = b[24], type = b[25];
+    const unsigned channels = type == 0 || type == 3 ? 1 : type == 2 ? 3 : type == 4 ? 2 : 4;
+    const bool known = type <= 6 && type != 1 && type != 5 && depth >= 1 && depth <= 16;
+    // The rows' bytes before filtering, at least; divided by the growth
+    // deflate allows, rounded down so that no sound file is refused.
+    if (known && s.size.width <= INT_MAX && s.size.height <= INT_MAX &&
+        s.size.width * s.size.height <= Bitmap32::kMaxPixels)
+      s.leastBits = static_cast<std::uint64_t>(s.size.width * s.size.height) * depth * channels /
+                    kMostDeflateGrowth;
   }
-  return std::nullopt;
+  return s;
 }
 
-// The first image of the file, as the decoders show it: its own size, not the
-// logical screen's.
-std::optional<PixelSize> GifSize(const std::vector<std::uint8_t>& b) {
-  if (b.size() < 13 ||
-      (std::memcmp(b.data(), "GIF87a", 6) != 0 && std::memcmp(b.data(), "GIF89a", 6) != 0))
-    return std::nullopt;
+bool IsJpegFrame(std::uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Huffman-coded sequential frames spend a code on each block's DC value and
+// one on its end (or more on its coefficients); progressive ones at least the
+// DC code, as lossless ones do per sample. Arithmetic coding can spend almost
+// nothing on a plain block, so it gives no bound.
+int LeastBitsPerBlock(std::uint8_t frameMarker) {
+  if (frameMarker == 0xC0 || frameMarker == 0xC1) return 2;
+  if (frameMarker == 0xC2 || frameMarker == 0xC3) return 1;
+  return 0;
+}
+
+// The 8 x 8 blocks of every component, as a scan of that component alone
+// codes them (an interleaved scan codes at least as many).
+std::uint64_t JpegBlocks(const Bytes& b, std::size_t components, std::size_t count,
+                         PixelSize size) {
+  unsigned hMax = 0, vMax = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned h = b[components + 3 * i + 1] >> 4, v = b[components + 3 * i + 1] & 15;
+    if (h == 0 || v == 0) return 0;  // the decoders refuse it themselves
+    hMax = std::max(hMax, h);
+    vMax = std::max(vMax, v);
+  }
+  std::uint64_t blocks = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t h = b[components + 3 * i + 1] >> 4, v = b[components + 3 * i + 1] & 15;
+    const std::uint64_t w = (static_cast<std::uint64_t>(size.width) * h + hMax - 1) / hMax;
+    const std::uint64_t t = (static_cast<std::uint64_t>(size.height) * v + vMax - 1) / vMax;
+    blocks += ((w + 7) / 8) * ((t + 7) / 8);
+  }
+  return blocks;
+}
+
+// The first frame header gives the size, as it does to the decoders, which
+// also step over stray bytes between segments; the data are counted from the
+// first scan after it.
+std::optional<Stated> JpegStated(const Bytes& b) {
+  if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+  std::optional<Stated> found;
+  std::size_t at = 2;
+  while (true) {
+    while (at < b.size() && b[at] != 0xFF) ++at;
+    while (at < b.size() && b[at] == 0xFF) ++at;
+    if (at >= b.size()) break;
+    const std::uint8_t marker = b[at++];
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
+    if (marker == 0xD9 || at + 2 > b.size()) break;
+    const std::size_t length = Be16(b, at);
+    if (marker == 0xDA) {
+      if (found) found->dataFrom = at;
+      break;
+    }
+    if (length < 2) break;
+    if (IsJpegFrame(marker) && !found) {
+      if (at + 7 > b.size() || length < 7) break;  // no size to be had
+      found = Stated{{Be16(b, at + 5), Be16(b, at + 3)}, 0, at};
+      const std::size_t count = at + 8 <= b.size() ? b[at + 7] : 0;
+      if (count != 0 && at + 8 + 3 * count <= b.size())
+        found->leastBits = JpegBlocks(b, at + 8, count, found->size) *
+                           static_cast<std::uint64_t>(LeastBitsPerBlock(marker));
+    }
+    at += length;
+  }
+  return found;
+}
+
+// A code of w bits stands for at most 2^w pixels, and w is at most 12.
+constexpr std::uint64_t kMostGifPixelsPerBit = 4096 / 12 + 1;
+
+// Where the first image of a GIF starts: its descriptor. The decoders look
+// at the signature's first three bytes only, and so does this.
+std::optional<std::size_t> GifFirstImage(const Bytes& b) {
+  if (b.size() < 13 || std::memcmp(b.data(), "GIF", 3) != 0) return std::nullopt;
   std::size_t at = 13;
   if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);  // global colour table
   while (at < b.size()) {
-    if (b[at] == 0x2C) {
-      if (at + 9 > b.size()) return std::nullopt;
-      return PixelSize{Le16(b, at + 5), Le16(b, at + 7)};
-    }
+    if (b[at] == 0x2C) return at;
     if (b[at] != 0x21 || at + 2 >= b.size()) return std::nullopt;
     at += 2;  // extension introducer and label, then sub-blocks up to an empty one
     while (at < b.size() && b[at] != 0) at += 1 + std::size_t{b[at]};
@@ -414,32 +480,88 @@ std::optional<PixelSize> GifSize(const std::vector<std::uint8_t>& b) {
   return std::nullopt;
 }
 
-const wchar_t* WhatItIs(PictureFormat format) {
+// The first image of the file, as the decoders show it: its own size, not the
+// logical screen's.
+std::optional<Stated> GifStated(const Bytes& b) {
+  const auto image = GifFirstImage(b);
+  if (!image || *image + 9 > b.size()) return std::nullopt;
+  const std::size_t at = *image;
+  Stated s{{Le16(b, at + 5), Le16(b, at + 7)}, 0, at + 10};
+  s.leastBits = static_cast<std::uint64_t>(s.size.width * s.size.height) / kMostGifPixelsPerBit;
+  return s;
+}
+
+std::optional<Stated> StatedPicture(PictureFormat format, const Bytes& bytes) {
   switch (format) {
-    case PictureFormat::Bmp:
-      return L"bitmap";
-    case PictureFormat::Jpeg:
-      return L"JPEG picture";
-    case PictureFormat::Gif:
-      return L"GIF picture";
     case PictureFormat::Png:
-      return L"PNG picture";
-    case PictureFormat::Tiff:
-      return L"TIFF picture";
-    case PictureFormat::Icon:
-      return L"icon";
-    case PictureFormat::Emf:
-      return L"enhanced metafile";
-    case PictureFormat::Wmf:
-      return L"Windows metafile";
+      return PngStated(bytes);
+    case PictureFormat::Jpeg:
+      return JpegStated(bytes);
+    case PictureFormat::Gif:
+      return GifStated(bytes);
+    default:
+      return std::nullopt;
   }
-  return L"picture";
+}
+
+// ---- What the decoders need to see ----------------------------------------
+
+bool IsPngMetadata(const Bytes& b, std::size_t typeAt) {
+  return std::memcmp(&b[typeAt], "zTXt", 4) == 0 || std::memcmp(&b[typeAt], "iTXt", 4) == 0 ||
+         std::memcmp(&b[typeAt], "iCCP", 4) == 0;
+}
+
+// Calls `chunk(at, dataLength)` for each whole chunk after the signature and
+// returns where the chunks stopped being whole.
+template <typename Chunk>
+std::size_t WalkPngChunks(const Bytes& b, Chunk chunk) {
+  std::size_t at = 8;
+  while (b.size() - at >= 12) {
+    const std::size_t length = Be32(b, at);
+    if (length > b.size() - at - 12) break;
+    chunk(at, length);
+    at += 12 + length;
+  }
+  return at;
+}
+
+std::optional<Bytes> PngWithoutMetadata(const Bytes& b) {
+  if (!PngStated(b)) return std::nullopt;
+  std::uint64_t metadata = 0;
+  WalkPngChunks(b, [&](std::size_t at, std::size_t length) {
+    if (IsPngMetadata(b, at + 4)) metadata += length;
+  });
+  if (metadata <= kMaxPngMetadataBytes) return std::nullopt;
+  Bytes kept(b.begin(), b.begin() + 8);
+  kept.reserve(b.size() - static_cast<std::size_t>(metadata));
+  const std::size_t end = WalkPngChunks(b, [&](std::size_t at, std::size_t length) {
+    if (!IsPngMetadata(b, at + 4))
+      kept.insert(kept.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                  b.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
+  });
+  kept.insert(kept.end(), b.begin() + static_cast<std::ptrdiff_t>(end), b.end());
+  return kept;
+}
+
+std::optional<Bytes> GifFirstFrameOnly(const Bytes& b) {
+  const auto image = GifFirstImage(b);
+  if (!image || *image + 10 > b.size()) return std::nullopt;
+  std::size_t at = *image + 10;
+  if (b[*image + 9] & 0x80) at += 3u << ((b[*image + 9] & 7) + 1);  // local colour table
+  ++at;                                                             // LZW code size
+  while (at < b.size() && b[at] != 0) at += 1 + std::size_t{b[at]};
+  if (at >= b.size()) return std::nullopt;  // cut short: the decoder says so
+  ++at;
+  if (b.size() - at <= 1) return std::nullopt;  // nothing after it but the trailer
+  Bytes first(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(at));
+  first.push_back(0x3B);
+  return first;
 }
 
 }  // namespace
 
 std::wstring NotValidText(PictureFormat format) {
-  return std::wstring(L"The file is not a valid ") + WhatItIs(format) + L".";
+  return std::wstring(L"The file is not a valid ") + InfoOf(format).what + L".";
 }
 
 std::wstring TooLargeText(std::int64_t width, std::int64_t height) {
@@ -460,34 +582,54 @@ void CheckPixelCount(std::int64_t width, std::int64_t height) {
 }
 
 std::optional<PixelSize> StatedSize(PictureFormat format, const std::vector<std::uint8_t>& bytes) {
-  switch (format) {
-    case PictureFormat::Png:
-      return PngSize(bytes);
-    case PictureFormat::Jpeg:
-      return JpegSize(bytes);
-    case PictureFormat::Gif:
-      return GifSize(bytes);
-    default:
-      return std::nullopt;
-  }
+  const auto stated = StatedPicture(format, bytes);
+  if (!stated) return std::nullopt;
+  return stated->size;
+}
+
+void CheckStatedPicture(PictureFormat format, const std::vector<std::uint8_t>& bytes) {
+  const auto stated = StatedPicture(format, bytes);
+  if (!stated) return;
+  CheckPixelCount(stated->size.width, stated->size.height);
+  const std::uint64_t dataBits =
+      bytes.size() > stated->dataFrom ? std::uint64_t{bytes.size() - stated->dataFrom} * 8 : 0;
+  if (stated->leastBits > dataBits) ThrowNotValid(format);
+}
+
+std::optional<std::vector<std::uint8_t>> TrimmedForDecoder(PictureFormat format,
+                                                           const std::vector<std::uint8_t>& bytes) {
+  if (format == PictureFormat::Png) return PngWithoutMetadata(bytes);
+  if (format == PictureFormat::Gif) return GifFirstFrameOnly(bytes);
+  return std::nullopt;
+}
+
+std::span<const PictureFormatInfo> PictureFormats() { return kFormats; }
+
+const PictureFormatInfo& InfoOf(PictureFormat format) {
+  for (const PictureFormatInfo& info : kFormats)
+    if (info.format == format) return info;
+  return kFormats[0];  // every enumerator has its row; this is never reached
+}
+
+std::wstring ExtensionOf(const std::wstring& path) {
+  const std::size_t nameStart = path.find_last_of(L"\\/");
+  const std::size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos || (nameStart != std::wstring::npos && dot < nameStart)) return {};
+  return path.substr(dot + 1);
+}
+
+std::optional<PictureFormat> FormatForExtension(const std::wstring& extension) {
+  const std::wstring lower = AsciiLower(extension);
+  for (const PictureFormatInfo& info : kFormats)
+    for (const wchar_t* ext : info.extensions)
+      if (ext && lower == ext) return info.format;
+  return std::nullopt;
 }
 
 PictureFormat FormatForFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return PictureFormat::Bmp;
   const std::wstring typed = ExtensionOf(path);
-  const std::wstring ext = AsciiLower(typed);
-  struct Entry {
-    const wchar_t* ext;
-    PictureFormat format;
-  };
-  static constexpr Entry kFormats[] = {
-      {L"jpg", PictureFormat::Jpeg}, {L"jpeg", PictureFormat::Jpeg}, {L"gif", PictureFormat::Gif},
-      {L"png", PictureFormat::Png},  {L"tif", PictureFormat::Tiff},  {L"tiff", PictureFormat::Tiff},
-      {L"ico", PictureFormat::Icon}, {L"emf", PictureFormat::Emf},   {L"wmf", PictureFormat::Wmf},
-      {L"bmp", PictureFormat::Bmp},
-  };
-  for (const Entry& e : kFormats)
-    if (ext == e.ext) return e.format;
+  if (const auto format = FormatForExtension(typed)) return *format;
   throw Error(Format(L"Unknown picture file extension (.%s)", typed));
 }
 

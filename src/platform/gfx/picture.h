@@ -2,8 +2,11 @@
 // name, the rest go by their extension without regard to case.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,25 @@
 namespace veltrane::gfx {
 
 enum class PictureFormat { Bmp, Jpeg, Gif, Png, Tiff, Icon, Emf, Wmf };
+
+// Everything the program says about one format: the open dialog's entries,
+// the extensions that choose its reader and the name a refusal gives it.
+struct PictureFormatInfo {
+  PictureFormat format;
+  const wchar_t* filterName;  // "JPEG Image File", one dialog entry per extension
+  const wchar_t* what;        // "JPEG picture", as in "The file is not a valid JPEG picture."
+  std::array<const wchar_t*, 2> extensions;  // lower case, without the dot; unused ones null
+};
+// Every format, in the order the open dialog lists them.
+std::span<const PictureFormatInfo> PictureFormats();
+const PictureFormatInfo& InfoOf(PictureFormat format);
+
+// What follows the last dot of the file name in `path`, as typed; empty when
+// the name has no dot. "beach.2020.jpg" gives "jpg".
+std::wstring ExtensionOf(const std::wstring& path);
+// The format that reads files of `extension` (without its dot), compared
+// without regard to case; nothing when no format claims it.
+std::optional<PictureFormat> FormatForExtension(const std::wstring& extension);
 
 // ---- What the user reads when a picture cannot be taken --------------------
 // Both backends' decoders speak only these sentences, so a file gives the
@@ -49,6 +71,26 @@ struct PixelSize {
 // cannot be found. Lets a huge picture be refused by its size, in the same
 // words on every backend, before a decoder commits memory to it.
 std::optional<PixelSize> StatedSize(PictureFormat format, const std::vector<std::uint8_t>& bytes);
+
+// Refuses, before any decoder commits memory to it, a picture whose header
+// states more pixels than we hold (too large), or more than the rest of the
+// file could describe even at the best its compression can do (not valid):
+// every 8 x 8 block of a JPEG takes a bit or two, a GIF code stands for at
+// most 4096 pixels, a deflate stream grows at most 1032-fold. Such a file
+// would only end in a refusal after its whole picture was allocated.
+void CheckStatedPicture(PictureFormat format, const std::vector<std::uint8_t>& bytes);
+
+// Above this many bytes of compressed text and colour profile, a PNG's zTXt,
+// iTXt and iCCP chunks are taken out before a decoder sees the file: we use
+// none of them, and a decoder would inflate each to up to 1032 times its size.
+inline constexpr std::size_t kMaxPngMetadataBytes = 16 * 1024;
+
+// The bytes a decoder needs of the file, when they are fewer than it holds:
+// a PNG without its text and profile chunks once they pass
+// kMaxPngMetadataBytes, a GIF ended after its first picture (the only one
+// shown). Nothing when the file goes to the decoder as it is.
+std::optional<std::vector<std::uint8_t>> TrimmedForDecoder(PictureFormat format,
+                                                           const std::vector<std::uint8_t>& bytes);
 
 // The format for a file: Bmp when `bytes` begin with "BM"; otherwise by the
 // extension of `path`. Throws veltrane::Error "Unknown picture file extension

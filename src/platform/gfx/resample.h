@@ -26,12 +26,15 @@ enum class Sampling { Nearest, Smooth };
 void Stretch(Sampling sampling, Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect src);
 
 namespace detail {
-// The vector kernel where the target has one, and the portable kernel that
-// must give identical pixels; tests run both.
-enum class Kernel { Portable, Vector };
-bool HasVectorKernel();
-void StretchSmoothWith(Kernel kernel, Bitmap32& dest, IntRect dst, const Bitmap32& source,
-                       IntRect src);
+// Every kernel gives identical pixels. The vector ones are chosen at run time
+// where the processor has them; tests run each one it has.
+enum class Kernel { Portable, Sse2, Avx2 };
+bool HasKernel(Kernel kernel);
+Kernel FastestKernel();
+// A kernel the processor lacks falls back to the portable one. Up to
+// `threads` threads share the rows, and only of a stretch large enough to pay.
+void StretchSmoothWith(Kernel kernel, int threads, Bitmap32& dest, IntRect dst,
+                       const Bitmap32& source, IntRect src);
 }  // namespace detail
 
 }  // namespace veltrane::gfx

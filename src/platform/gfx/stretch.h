@@ -1,5 +1,6 @@
-// Nearest-neighbour stretch with the exact sampling rules of the apply step;
-// the image view uses the same routine for its on-screen scaling.
+// Nearest-neighbour stretch with the exact sampling rules of the apply step,
+// and the rectangle plan that the smooth stretch (resample.h) shares with it.
+// The apply step and the image view use one or the other as "Smooth" says.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/headless/text.h"
+#include "shell/contract.h"
 
 namespace veltrane::headless {
 
@@ -100,8 +101,8 @@ std::vector<os::Hwnd> Desktop::Windows() const {
 
 Desktop::StartScreen Desktop::AddStartScreen() {
   StartScreen s;
-  s.launcher = AddWindow(L"ImmersiveLauncher");
-  s.tiles = AddWindow(L"DirectUIHWND", s.launcher);
+  s.launcher = AddWindow(std::wstring(shell::kLauncherClass));
+  s.tiles = AddWindow(std::wstring(shell::kTileSurfaceClass), s.launcher);
   Find(s.launcher)->visible = true;
   Find(s.tiles)->visible = true;
   Find(s.launcher)->style = static_cast<std::int32_t>(kWsVisible);
@@ -116,7 +117,8 @@ std::intptr_t Desktop::DefaultWindowProc(os::Hwnd hwnd, std::uint32_t msg, std::
   // The low four bits of a system command are the system's own.
   if (msg == os::win::kWmSysCommand && (wParam & 0xFFF0) == os::win::kScTaskList) {
     ++startScreenShownCount;
-    if (Window* launcher = Find(FindTopLevel(L"ImmersiveLauncher"))) launcher->visible = true;
+    if (Window* launcher = Find(FindTopLevel(std::wstring(shell::kLauncherClass))))
+      launcher->visible = true;
   }
   return 0;
 }
@@ -166,9 +168,10 @@ void Desktop::InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags)
   keyEvents.push_back(KeyEvent{now_, vk, scan, flags});
   const bool up = (flags & os::win::kKeyEventKeyUp) != 0;
   if (vk == sim::kVkLWin) lwinDown_ = !up;
-  if (vk == sim::kVkQ && !up && lwinDown_ && FindTopLevel(L"ImmersiveLauncher") != 0 &&
-      FindTopLevel(L"SearchPane") == 0) {
-    os::Hwnd pane = AddWindow(L"SearchPane");
+  if (vk == sim::kVkQ && !up && lwinDown_ &&
+      FindTopLevel(std::wstring(shell::kLauncherClass)) != 0 &&
+      FindTopLevel(std::wstring(shell::kSearchPaneClass)) == 0) {
+    os::Hwnd pane = AddWindow(std::wstring(shell::kSearchPaneClass));
     Find(pane)->visible = true;
     Find(pane)->style = static_cast<std::int32_t>(kWsVisible);
   }
@@ -196,11 +199,17 @@ std::uint32_t Desktop::ScanCodeOf(std::uint32_t vk) {
 
 std::filesystem::path Desktop::HostPath(const std::wstring& windowsPath) const {
   std::wstring p = windowsPath;
+  // The "\\?\" prefix only turns off the system's own path parsing.
+  if (p.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    p = L"\\\\" + p.substr(8);
+  } else if (p.rfind(L"\\\\?\\", 0) == 0) {
+    p = p.substr(4);
+  }
   std::replace(p.begin(), p.end(), L'/', L'\\');
   std::filesystem::path out = root_;
   std::size_t start = 0;
   if (p.size() >= 2 && p[1] == L':') {
-    out /= ToUtf8(std::wstring(1, UpperChar(p[0])));
+    out /= ToUtf8(std::wstring(1, FoldCase(p[0])));
     start = 2;
   } else if (p.rfind(L"\\\\", 0) == 0) {
     out /= "UNC";
@@ -259,7 +268,7 @@ void Desktop::AddLibrary(
   WriteFile(windowsPath, std::string_view("MZ"));
   Library lib;
   for (auto& [key, bytes] : resources)
-    lib.resources[{ToUpper(key.first), key.second}] = std::move(bytes);
+    lib.resources[{FoldCase(key.first), key.second}] = std::move(bytes);
   libraries[HostPath(windowsPath).string()] = std::move(lib);
 }
 
@@ -277,27 +286,27 @@ std::wstring Desktop::RegPathKey(const std::wstring& keyPath) {
     }
     start = end + 1;
   }
-  return ToUpper(out);
+  return FoldCase(out);
 }
 
 void Desktop::SetRegValue(const std::wstring& keyPath, const std::wstring& name, std::uint32_t type,
                           std::vector<std::uint8_t> data) {
   CreateRegKey(keyPath);
-  regKeys[RegPathKey(keyPath)].values[ToUpper(name)] = {name, os::RegValue{type, std::move(data)}};
+  regKeys[RegPathKey(keyPath)].values[FoldCase(name)] = {name, os::RegValue{type, std::move(data)}};
 }
 
 std::optional<os::RegValue> Desktop::GetRegValue(const std::wstring& keyPath,
                                                  const std::wstring& name) const {
   auto key = regKeys.find(RegPathKey(keyPath));
   if (key == regKeys.end()) return std::nullopt;
-  auto value = key->second.values.find(ToUpper(name));
+  auto value = key->second.values.find(FoldCase(name));
   if (value == key->second.values.end()) return std::nullopt;
   return value->second.second;
 }
 
 void Desktop::DeleteRegValue(const std::wstring& keyPath, const std::wstring& name) {
   auto key = regKeys.find(RegPathKey(keyPath));
-  if (key != regKeys.end()) key->second.values.erase(ToUpper(name));
+  if (key != regKeys.end()) key->second.values.erase(FoldCase(name));
 }
 
 void Desktop::CreateRegKey(const std::wstring& keyPath) {
@@ -330,6 +339,14 @@ std::optional<std::int32_t> Desktop::TakeFailure(const std::string& win32Functio
   const std::int32_t error = it->second.first;
   if (--it->second.second == 0) failures_.erase(it);
   return error;
+}
+
+bool Desktop::FinishWork() {
+  if (work.empty()) return false;
+  WorkItem item = std::move(work.front());
+  work.pop_front();
+  item.run();
+  return true;
 }
 
 }  // namespace veltrane::headless

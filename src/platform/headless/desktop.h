@@ -23,7 +23,7 @@
 //   Sleep(ms)  GetTickCount64()
 //   ShellExecuteW(owner, "op", "file", show)  ShellExecuteA(owner, "op", "file", show)
 //   SHChangeNotify(eventId, flags)     Shell_NotifyIconW(message, uID)
-//   GetSystemMetrics(index)  GetVersionExW()  SetPriorityClass(class)  GetPriorityClass()
+//   GetSystemMetrics(index)  GetVersionExW()  SetPriorityClass(class)
 //   GetWindowsDirectoryW()  GetModuleFileNameW()  CommandLineToArgvW()
 //   OpenProcessToken(access)  GetTokenInformation(token, class)  CloseHandle(handle)
 //   GetLastError()  FormatMessageW(code)
@@ -37,7 +37,8 @@
 //   RegDeleteValueW(key, "name")  RegDeleteKeyW(root, "subKey")  RegCloseKey(key)
 //   SendMessageTimeoutW(hwnd, 74, tag, byteCount, timeoutMs)  GetFullPathNameW("path")
 //   DefWindowProcW(hwnd, msg, wParam, lParam)
-// The headless ui backend adds its own entries through LogCall.
+// The headless ui backend adds its own entries through LogCall, among them
+//   SetForegroundWindow(hwnd)          a form brought to the front
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,11 @@ struct Window {
   os::Blend pushedBlend;
   std::uint32_t pushedFlags = 0;
   gfx::Bitmap32 pushedContent;  // a copy of the top-left pushedWidth x pushedHeight of the source
+  // The size of the bitmap in the source device context. Windows accepts a
+  // source larger than the size it is given and shows its top-left part, so
+  // an oversized source never shows on the screen; it is kept to be seen.
+  int pushedSourceWidth = 0;
+  int pushedSourceHeight = 0;
   int redrawCount = 0;
   std::uint32_t lastRedrawFlags = 0;
   bool visible = false;
@@ -164,11 +170,26 @@ class Desktop {
   using CopyDataReceiver = std::function<bool(std::uintptr_t, std::span<const std::uint8_t>)>;
   std::map<os::Hwnd, CopyDataReceiver> copyDataReceivers;
 
+  // --- the program's worker thread ------------------------------------------------
+  // Jobs handed to a worker wait here, oldest first, until the test lets the
+  // worker go on: FinishWork runs the oldest to its end and then posts its
+  // message, as the thread would; false when none waits. Nothing runs on its
+  // own, so a test sees each step in the order it chooses.
+  struct WorkItem {
+    const void* worker = nullptr;
+    std::function<void()> run;  // the job, then its posted message
+  };
+  std::deque<WorkItem> work;
+  bool FinishWork();
+
   // --- virtual clock ---------------------------------------------------------
   // Starts at 0. Sleep advances it without firing timers (the GUI thread is
   // blocked); Advance fires the timers that fall due, in time order (ties by
   // timer id), each at its own due time, and may fire one several times.
   std::uint64_t Now() const { return now_; }
+  // The user's clock (GetLocalTime) shows this time of day, in minutes after
+  // midnight, when the virtual clock is at 0.
+  std::uint64_t clockStartMinutes = 9 * 60;
   void Advance(std::uint64_t ms);
   void SleepFor(std::uint64_t ms) { now_ += ms; }
   // Replaces an existing timer with that id, restarting its interval. A tick

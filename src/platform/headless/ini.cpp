@@ -348,13 +348,33 @@ std::vector<std::uint8_t> Serialize(const File& file) {
       out = {0xEF, 0xBB, 0xBF};
       EncodeUtf8(out, text);
       break;
-    case Encoding::Ansi: {
-      std::wstring units;
-      for (wchar_t c : text) PutUnit(units, static_cast<std::uint32_t>(c));
-      for (wchar_t c : units) out.push_back(AnsiByte(c));
+    case Encoding::Ansi:
+      out = TextToAnsi(text);
       break;
-    }
   }
+  return out;
+}
+
+std::wstring AnsiToText(const std::vector<std::uint8_t>& bytes) {
+  return DecodeAnsi(bytes.data(), bytes.size());
+}
+
+std::vector<std::uint8_t> TextToAnsi(const std::wstring& text) {
+  std::wstring units;
+  for (wchar_t c : text) PutUnit(units, static_cast<std::uint32_t>(c));
+  std::vector<std::uint8_t> out;
+  out.reserve(units.size());
+  for (wchar_t c : units) out.push_back(AnsiByte(c));
+  return out;
+}
+
+std::wstring Utf8ToText(const std::vector<std::uint8_t>& bytes) {
+  return DecodeUtf8(bytes.data(), bytes.size());
+}
+
+std::vector<std::uint8_t> TextToUtf8(const std::wstring& text) {
+  std::vector<std::uint8_t> out;
+  EncodeUtf8(out, text);
   return out;
 }
 

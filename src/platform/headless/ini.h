@@ -44,6 +44,13 @@ struct File {
 };
 
 File Parse(const std::vector<std::uint8_t>& bytes);
+
+// Text of the ANSI code page (Windows-1252) and of UTF-8, converted as the
+// system's MultiByteToWideChar and WideCharToMultiByte do.
+std::wstring AnsiToText(const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> TextToAnsi(const std::wstring& text);
+std::wstring Utf8ToText(const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> TextToUtf8(const std::wstring& text);
 std::vector<std::uint8_t> Serialize(const File& file);
 
 // The raw value of a key, or nothing when the key is missing or has no "=".

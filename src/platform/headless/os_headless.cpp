@@ -1,5 +1,6 @@
 #include "platform/headless/os_headless.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -15,7 +16,6 @@ namespace {
 using namespace os::win;
 
 constexpr std::int32_t kErrorBadPathname = 161;
-constexpr std::uint32_t kNimModify = 1;
 
 std::string Q(const std::wstring& text) { return "\"" + ToUtf8(text) + "\""; }
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
@@ -109,6 +109,7 @@ std::int32_t HeadlessOs::SetWindowLong(os::Hwnd hwnd, int index, std::int32_t va
     w->layeredFlags = 0;
     w->hasPushedContent = false;
     w->pushedWidth = w->pushedHeight = 0;
+    w->pushedSourceWidth = w->pushedSourceHeight = 0;
     w->pushedBlend = {};
     w->pushedFlags = 0;
     w->pushedContent.Clear();
@@ -136,6 +137,8 @@ bool HeadlessOs::UpdateLayeredWindow(os::Hwnd hwnd, int width, int height,
   w->hasPushedContent = true;
   w->pushedWidth = width;
   w->pushedHeight = height;
+  w->pushedSourceWidth = source.Width();
+  w->pushedSourceHeight = source.Height();
   w->pushedBlend = blend;
   w->pushedFlags = flags;
   w->pushedContent = std::move(copy);
@@ -185,7 +188,7 @@ bool HeadlessOs::PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wP
 std::uint32_t HeadlessOs::RegisterWindowMessage(const std::wstring& name) {
   Log("RegisterWindowMessageW(" + Q(name) + ")");
   if (auto e = desktop_.TakeFailure("RegisterWindowMessageW")) return Fail(*e), 0;
-  const std::wstring key = ToUpper(name);
+  const std::wstring key = FoldCase(name);
   auto it = messages_.find(key);
   if (it != messages_.end()) return it->second;
   const auto number = static_cast<std::uint32_t>(0xC000 + messages_.size());
@@ -238,6 +241,12 @@ void HeadlessOs::Sleep(std::uint32_t ms) {
 std::uint64_t HeadlessOs::TickCount() {
   Log("GetTickCount64()");
   return desktop_.Now();
+}
+
+os::LocalTime HeadlessOs::GetLocalTime() {
+  Log("GetLocalTime()");
+  const std::uint64_t minutes = (desktop_.clockStartMinutes + desktop_.Now() / 60000) % (24 * 60);
+  return {static_cast<int>(minutes / 60), static_cast<int>(minutes % 60)};
 }
 
 // --- shell ---------------------------------------------------------------------
@@ -308,11 +317,6 @@ bool HeadlessOs::SetPriorityClass(std::uint32_t priorityClass) {
   if (auto e = desktop_.TakeFailure("SetPriorityClass")) return Fail(*e);
   desktop_.priorityClass = priorityClass;
   return true;
-}
-
-std::uint32_t HeadlessOs::GetPriorityClass() {
-  Log("GetPriorityClass()");
-  return desktop_.priorityClass;
 }
 
 std::wstring HeadlessOs::GetWindowsDirectory() {
@@ -429,7 +433,9 @@ std::wstring HeadlessOs::GetFullPathName(const std::wstring& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadFile(const std::wstring& path,
-                                                              std::wstring* error) {
+                                                              std::uint64_t maxBytes,
+                                                              std::wstring* error,
+                                                              std::uint64_t* tooLarge) {
   Log("ReadFile(" + Q(path) + ")");
   auto fail = [&](std::int32_t code) -> std::optional<std::vector<std::uint8_t>> {
     Fail(code);
@@ -441,6 +447,11 @@ std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadFile(const std::wstring
   std::error_code ec;
   if (std::filesystem::is_directory(host, ec)) return fail(kErrorAccessDenied);
   if (!std::filesystem::exists(host.parent_path(), ec)) return fail(3);  // path not found
+  // Refused from its size alone, as the system's file size is asked first.
+  if (const std::uintmax_t size = std::filesystem::file_size(host, ec); !ec && size > maxBytes) {
+    if (tooLarge) *tooLarge = size;
+    return std::nullopt;
+  }
   auto bytes = ReadHostFile(host);
   if (!bytes) return fail(kErrorFileNotFound);
   return bytes;
@@ -459,10 +470,96 @@ std::optional<std::vector<std::wstring>> HeadlessOs::ListFiles(const std::wstrin
   return names;
 }
 
+bool HeadlessOs::WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+  Log("WriteFile(" + Q(path) + ", " + U(bytes.size()) + ")");
+  if (auto e = desktop_.TakeFailure("WriteFile")) return Fail(*e);
+  const std::filesystem::path host = desktop_.HostPath(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(host, ec)) return Fail(kErrorAccessDenied);
+  if (!std::filesystem::is_directory(host.parent_path(), ec)) return Fail(3);  // path not found
+  std::ofstream stream(host, std::ios::binary | std::ios::trunc);
+  stream.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  if (!stream) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+bool HeadlessOs::MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) {
+  Log("MoveFileExW(" + Q(from) + ", " + Q(to) + ", " + U(flags) + ")");
+  if (auto e = desktop_.TakeFailure("MoveFileExW")) return Fail(*e);
+  const std::filesystem::path source = desktop_.HostPath(from), target = desktop_.HostPath(to);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(source, ec)) return Fail(kErrorFileNotFound);
+  if (std::filesystem::is_directory(target, ec)) return Fail(kErrorAccessDenied);
+  if (!std::filesystem::is_directory(target.parent_path(), ec)) return Fail(3);
+  if (std::filesystem::exists(target, ec) && !(flags & kMoveFileReplaceExisting))
+    return Fail(183);  // already exists
+  std::filesystem::rename(source, target, ec);
+  if (ec) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+// --- text ----------------------------------------------------------------------
+
+std::wstring HeadlessOs::MultiByteToWideChar(std::uint32_t codePage,
+                                             const std::vector<std::uint8_t>& bytes) {
+  Log("MultiByteToWideChar(" + U(codePage) + ", " + U(bytes.size()) + ")");
+  if (codePage == kCpAcp) return ini::AnsiToText(bytes);
+  if (codePage == kCpUtf8) return ini::Utf8ToText(bytes);
+  Fail(sim::kErrorInvalidParameter);
+  return {};
+}
+
+std::vector<std::uint8_t> HeadlessOs::WideCharToMultiByte(std::uint32_t codePage,
+                                                          const std::wstring& text) {
+  Log("WideCharToMultiByte(" + U(codePage) + ", " + Q(text) + ")");
+  if (codePage == kCpAcp) return ini::TextToAnsi(text);
+  if (codePage == kCpUtf8) return ini::TextToUtf8(text);
+  Fail(sim::kErrorInvalidParameter);
+  return {};
+}
+
+// Not logged: a sort asks it thousands of times and it has no effect.
+int HeadlessOs::StrCmpLogical(const std::wstring& a, const std::wstring& b) {
+  return CompareLogically(a, b);
+}
+
 gfx::Bitmap32 HeadlessOs::DecodePicture(gfx::PictureFormat format,
                                         const std::vector<std::uint8_t>& bytes) {
   Log(std::string("DecodePicture(\"") + FormatName(format) + "\", " + U(bytes.size()) + ")");
   return DecodePictureBytes(format, bytes);
+}
+
+namespace {
+class HeadlessWorker final : public os::Worker {
+ public:
+  HeadlessWorker(Desktop& desktop, HeadlessOs& os) : desktop_(desktop), os_(os) {}
+  ~HeadlessWorker() override {
+    auto& work = desktop_.work;
+    auto mine = [this](const Desktop::WorkItem& w) { return w.worker == this; };
+    auto running = std::find_if(work.begin(), work.end(), mine);
+    if (running == work.end()) return;
+    Desktop::WorkItem item = std::move(*running);
+    std::erase_if(work, mine);
+    item.run();
+  }
+  void Run(std::function<void()> job, os::Hwnd notify, std::uint32_t message,
+           std::uintptr_t wParam) override {
+    desktop_.work.push_back({this, [this, job = std::move(job), notify, message, wParam]() mutable {
+                               job();
+                               job = nullptr;
+                               os_.PostMessage(notify, message, wParam, 0);
+                             }});
+  }
+
+ private:
+  Desktop& desktop_;
+  HeadlessOs& os_;
+};
+}  // namespace
+
+std::unique_ptr<os::Worker> HeadlessOs::CreateWorker() {
+  return std::make_unique<HeadlessWorker>(desktop_, *this);
 }
 
 // --- INI -----------------------------------------------------------------------
@@ -536,7 +633,7 @@ std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadResource(os::Module mod
   if (loaded == modules_.end()) return Fail(sim::kErrorInvalidHandle), std::nullopt;
   auto lib = desktop_.libraries.find(loaded->second.hostPath);
   if (lib == desktop_.libraries.end()) return Fail(sim::kErrorModNotFound), std::nullopt;
-  auto res = lib->second.resources.find({ToUpper(type), id});
+  auto res = lib->second.resources.find({FoldCase(type), id});
   if (res == lib->second.resources.end())
     return Fail(1814), std::nullopt;  // resource name not found
   return res->second;
@@ -558,11 +655,8 @@ const HeadlessOs::OpenKey* HeadlessOs::KeyFor(os::Hkey key) const {
   return it == keys_.end() ? nullptr : &it->second;
 }
 
-std::int32_t HeadlessOs::OpenOrCreate(const char* function, os::Hkey root,
-                                      const std::wstring& subKey, std::uint32_t access, bool create,
-                                      os::Hkey* result) {
-  Log(std::string(function) + "(" + U(root) + ", " + Q(subKey) + ", " + U(access) + ")");
-  if (auto e = desktop_.TakeFailure(function)) return *e;
+std::int32_t HeadlessOs::KeyPath(os::Hkey root, const std::wstring& subKey,
+                                 std::wstring* path) const {
   std::wstring base;
   if (root != kHkeyCurrentUser) {
     const OpenKey* parent = KeyFor(root);
@@ -571,9 +665,17 @@ std::int32_t HeadlessOs::OpenOrCreate(const char* function, os::Hkey root,
   }
   if (!subKey.empty() && subKey[0] == L'\\') return kErrorBadPathname;
   const std::wstring relative = Desktop::RegPathKey(subKey);
-  const std::wstring path = base.empty()       ? relative
-                            : relative.empty() ? base
-                                               : base + L"\\" + relative;
+  *path = base.empty() ? relative : relative.empty() ? base : base + L"\\" + relative;
+  return 0;
+}
+
+std::int32_t HeadlessOs::OpenOrCreate(const char* function, os::Hkey root,
+                                      const std::wstring& subKey, std::uint32_t access, bool create,
+                                      os::Hkey* result) {
+  Log(std::string(function) + "(" + U(root) + ", " + Q(subKey) + ", " + U(access) + ")");
+  if (auto e = desktop_.TakeFailure(function)) return *e;
+  std::wstring path;
+  if (const std::int32_t e = KeyPath(root, subKey, &path)) return e;
   auto denies = [&](const std::wstring& p, std::uint32_t bits) {
     auto d = desktop_.regDenied.find(p);
     return d != desktop_.regDenied.end() && (d->second & bits) != 0;
@@ -655,17 +757,8 @@ std::int32_t HeadlessOs::RegDeleteValue(os::Hkey key, const std::wstring& name) 
 std::int32_t HeadlessOs::RegDeleteKey(os::Hkey root, const std::wstring& subKey) {
   Log("RegDeleteKeyW(" + U(root) + ", " + Q(subKey) + ")");
   if (auto e = desktop_.TakeFailure("RegDeleteKeyW")) return *e;
-  std::wstring base;
-  if (root != kHkeyCurrentUser) {
-    const OpenKey* parent = KeyFor(root);
-    if (!parent) return sim::kErrorInvalidHandle;
-    base = parent->path;
-  }
-  if (!subKey.empty() && subKey[0] == L'\\') return kErrorBadPathname;
-  const std::wstring relative = Desktop::RegPathKey(subKey);
-  const std::wstring path = base.empty()       ? relative
-                            : relative.empty() ? base
-                                               : base + L"\\" + relative;
+  std::wstring path;
+  if (const std::int32_t e = KeyPath(root, subKey, &path)) return e;
   if (path.empty()) return kErrorAccessDenied;
   if (!desktop_.RegKeyExists(path)) return kErrorFileNotFound;
   // A key with subkeys stays, as the system refuses to delete it.

@@ -37,6 +37,7 @@ class HeadlessOs : public os::Os {
 
   void Sleep(std::uint32_t ms) override;
   std::uint64_t TickCount() override;
+  os::LocalTime GetLocalTime() override;
 
   void ShellExecuteW(os::Hwnd owner, const std::wstring& operation, const std::wstring& file,
                      int showCmd) override;
@@ -48,7 +49,6 @@ class HeadlessOs : public os::Os {
   int GetSystemMetrics(int index) override;
   os::Version GetVersion() override;
   bool SetPriorityClass(std::uint32_t priorityClass) override;
-  std::uint32_t GetPriorityClass() override;
   std::wstring GetWindowsDirectory() override;
   std::wstring GetModuleFileName() override;
   std::vector<std::wstring> GetArguments() override;
@@ -63,11 +63,22 @@ class HeadlessOs : public os::Os {
   bool FileExists(const std::wstring& path) override;
   std::wstring GetFullPathName(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
-                                                    std::wstring* error) override;
+                                                    std::uint64_t maxBytes, std::wstring* error,
+                                                    std::uint64_t* tooLarge) override;
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
+  bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
+  bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;
+  std::wstring MultiByteToWideChar(std::uint32_t codePage,
+                                   const std::vector<std::uint8_t>& bytes) override;
+  std::vector<std::uint8_t> WideCharToMultiByte(std::uint32_t codePage,
+                                                const std::wstring& text) override;
+  int StrCmpLogical(const std::wstring& a, const std::wstring& b) override;
 
   gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                               const std::vector<std::uint8_t>& bytes) override;
+  // Its jobs wait in Desktop::work. Going, it finishes the job the thread
+  // would be running (its oldest) and drops the others.
+  std::unique_ptr<os::Worker> CreateWorker() override;
 
   std::wstring GetPrivateProfileString(const std::wstring& section, const std::wstring& key,
                                        const std::wstring& defaultValue, const std::wstring& path,
@@ -106,6 +117,9 @@ class HeadlessOs : public os::Os {
   std::int32_t OpenOrCreate(const char* function, os::Hkey root, const std::wstring& subKey,
                             std::uint32_t access, bool create, os::Hkey* result);
   const OpenKey* KeyFor(os::Hkey key) const;
+  // The path of the key `subKey` names below `root`, as the registry resolves
+  // it into *path; an error code when `root` or `subKey` cannot name one.
+  std::int32_t KeyPath(os::Hkey root, const std::wstring& subKey, std::wstring* path) const;
 
   Desktop& desktop_;
   std::map<os::Hkey, OpenKey> keys_;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/scope_exit.h"
 
 namespace veltrane::headless {
 
@@ -99,10 +100,8 @@ Bitmap32 DecodePng(const std::uint8_t* data, std::size_t size, PictureFormat as)
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngIgnore);
   if (!job.png) throw std::bad_alloc();
   job.info = png_create_info_struct(job.png);
-  struct Release {
-    PngJob& job;
-    ~Release() { png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr); }
-  } release{job};
+  const ScopeExit release(
+      [&job] { png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr); });
   if (!job.info) throw std::bad_alloc();
   if (!PngStart(&job)) gfx::ThrowNotValid(as);
   gfx::CheckPixelCount(job.width, job.height);
@@ -128,9 +127,11 @@ struct JpegErrors {
 }
 
 // A stream that ends before its picture does is refused, as the system's
-// decoder refuses it, instead of being padded with grey.
+// decoder refuses it, instead of being padded with grey: the file itself
+// ends, or a scan reaches the next marker with blocks still to come.
 void JpegMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegFail(info);
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegFail(info);
 }
 void JpegQuiet(j_common_ptr) {}
 
@@ -183,12 +184,9 @@ Bitmap32 DecodeJpeg(const Bytes& bytes) {
   job.errors.manager.error_exit = JpegFail;
   job.errors.manager.emit_message = JpegMessage;
   job.errors.manager.output_message = JpegQuiet;
-  struct Release {
-    JpegJob& job;
-    ~Release() {
-      if (job.created) jpeg_destroy_decompress(&job.info);
-    }
-  } release{job};
+  const ScopeExit release([&job] {
+    if (job.created) jpeg_destroy_decompress(&job.info);
+  });
   // The decoder's own working memory (progressive files keep every
   // coefficient) is held to the size of the picture we would accept.
   const long memoryLimit = static_cast<long>(Bitmap32::kMaxPixels * 2);
@@ -450,6 +448,9 @@ Bitmap32 DecodeIcon(const Bytes& bytes) {
 }  // namespace
 
 Bitmap32 DecodePictureBytes(PictureFormat format, const Bytes& bytes) {
+  // The program checks the stated size before it calls any decoder; the
+  // simulation's decoders hold to it on their own too.
+  if (format != PictureFormat::Bmp) gfx::CheckStatedPicture(format, bytes);
   switch (format) {
     case PictureFormat::Bmp:
       return gfx::ReadBmp(bytes);

@@ -63,21 +63,29 @@ std::wstring FromUtf8(const std::string& text) {
   return out;
 }
 
-wchar_t UpperChar(wchar_t c) {
-  if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<wchar_t>(c - 32);
-  return c;
-}
-
-std::wstring ToUpper(std::wstring text) {
-  std::transform(text.begin(), text.end(), text.begin(), UpperChar);
-  return text;
-}
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](wchar_t x, wchar_t y) { return UpperChar(x) == UpperChar(y); });
+int CompareLogically(const std::wstring& a, const std::wstring& b) {
+  const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  std::size_t i = 0, j = 0;
+  while (i < a.size()) {
+    if (j >= b.size()) return 1;
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      const std::size_t ai = i, bj = j;
+      while (i < a.size() && isDigit(a[i])) ++i;
+      while (j < b.size() && isDigit(b[j])) ++j;
+      std::wstring x = a.substr(ai, i - ai), y = b.substr(bj, j - bj);
+      x.erase(0, std::min(x.find_first_not_of(L'0'), x.size()));
+      y.erase(0, std::min(y.find_first_not_of(L'0'), y.size()));
+      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+      if (x != y) return x < y ? -1 : 1;
+      continue;
+    }
+    if (isDigit(a[i]) != isDigit(b[j])) return isDigit(a[i]) ? -1 : 1;
+    const wchar_t x = FoldCase(a[i]), y = FoldCase(b[j]);
+    if (x != y) return x < y ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  return j < b.size() ? -1 : 0;
 }
 
 }  // namespace veltrane::headless

@@ -1,18 +1,21 @@
 // Text helpers of the simulation: UTF-8 on the host side, UTF-16-ish
-// std::wstring on the Windows side, and the case folding Windows uses for
-// class, key and section names.
+// std::wstring on the Windows side. Class, key and value names fold case as
+// file names do (platform/names.h).
 #pragma once
 
 #include <string>
+
+#include "platform/names.h"
 
 namespace veltrane::headless {
 
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
-// Upper case for ASCII and Latin-1 letters, which covers every name the
-// program and its tests use; the rest passes through unchanged.
-wchar_t UpperChar(wchar_t c);
-std::wstring ToUpper(std::wstring text);
-bool EqualNoCase(const std::wstring& a, const std::wstring& b);
+// StrCmpLogicalW as the system answers it for the names the tests use: a run
+// of digits against another compares by value and comes before any other
+// character, other characters compare with their case folded, and a name
+// that is the start of another comes first. (The system compares letters by
+// the user's language; code order stands in for it here.)
+int CompareLogically(const std::wstring& a, const std::wstring& b);
 
 }  // namespace veltrane::headless

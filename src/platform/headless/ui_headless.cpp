@@ -86,11 +86,13 @@ class HeadlessPeer : public ui::Peer {
     // A form that shows or comes to the front becomes the active window; one
     // that hides stops being it, keeping its focus for the next time.
     auto& form = static_cast<ui::Form&>(control_);
+    if (aspect == ui::Aspect::Front)
+      desktop_.LogCall("SetForegroundWindow(" + std::to_string(hwnd_) + ")");
     if (aspect != ui::Aspect::Visible && aspect != ui::Aspect::Front) return;
     if (form.Visible() && !form.Active())
-      form.Activated();
+      ui_.Activate(form);
     else if (!form.Visible() && form.Active())
-      form.Deactivated(form.FocusedControl());
+      ui_.Deactivate(form);
   }
   void TakeFocus() override { ui_.SetFocus(&control_); }
   void Invalidate() override { ++invalidations; }
@@ -159,7 +161,7 @@ void HeadlessUi::SetFocus(ui::Control* control) {
 }
 
 bool HeadlessUi::PressKey(std::uint32_t vk, ui::KeyShift shift) {
-  if (!focus_) return false;
+  if (!focus_ || !focus_->InputEnabled()) return false;
   if (focus_->GetKind() == ui::Kind::Image) return static_cast<ui::Image*>(focus_)->UserKeyDown(vk);
   if (focus_->GetKind() != ui::Kind::PaintBox) return false;
   auto& box = *static_cast<ui::PaintBox*>(focus_);
@@ -196,6 +198,7 @@ void HeadlessUi::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::ws
 std::optional<std::wstring> HeadlessUi::OpenPictureDialog(
     ui::Form*, const std::vector<ui::FilterEntry>& filters, int* filterIndex) {
   dialogs.push_back({filters, *filterIndex, {}});
+  if (whileDialogOpen) whileDialogOpen();
   if (dialogAnswers.empty()) return std::nullopt;
   auto answer = dialogAnswers.front();
   dialogAnswers.pop_front();
@@ -244,8 +247,9 @@ int HeadlessUi::ShowPopupMenu(ui::PopupMenu& menu, ui::Form&, os::Point screenPo
   const ui::MenuItem* item = nullptr;
   for (const std::wstring& text : path) {
     if (!level) return 0;
-    auto it = std::find_if(level->begin(), level->end(),
-                           [&](const ui::MenuItem& m) { return !m.separator && m.text == text; });
+    auto it = std::find_if(level->begin(), level->end(), [&](const ui::MenuItem& m) {
+      return !m.separator && ui::WithoutAccessKeys(m.text) == text;
+    });
     // A disabled entry cannot be opened or chosen.
     if (it == level->end() || !it->enabled) return 0;
     item = &*it;
@@ -258,6 +262,7 @@ std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::ws
                                                         const std::wstring& initialFolder) {
   folderDialogs.push_back({title, initialFolder});
   desktop_.LogCall("IFileOpenDialog::Show(FOS_PICKFOLDERS)");
+  if (whileDialogOpen) whileDialogOpen();
   if (folderAnswers.empty()) return std::nullopt;
   auto answer = folderAnswers.front();
   folderAnswers.pop_front();
@@ -266,7 +271,22 @@ std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::ws
 
 void HeadlessUi::ActivateOtherWindow() {
   for (ui::Form* form : forms_)
-    if (form->Active()) form->Deactivated(form->FocusedControl());
+    if (form->Active()) Deactivate(*form);
+}
+
+void HeadlessUi::Activate(ui::Form& form) {
+  // As the form's WM_ACTIVATE: the control it names takes the focus, else
+  // the window itself.
+  ui::Control* focus = form.Activated();
+  SetFocus(focus ? focus : &form);
+}
+
+void HeadlessUi::Deactivate(ui::Form& form) {
+  // As GetFocus() in WM_ACTIVATE: what the system's focus is on, when it is
+  // on one of the form's controls; then the focus leaves the program.
+  ui::Control* had = focus_ && focus_ != &form && focus_->OwnerForm() == &form ? focus_ : nullptr;
+  form.Deactivated(had);
+  SetFocus(nullptr);
 }
 
 void HeadlessUi::PostQuit() {

@@ -43,6 +43,9 @@ class HeadlessUi : public ui::Backend {
   std::vector<MessageBoxRecord> messageBoxes;
   // Called while a message box is up (it is modal: the caller waits).
   std::function<void(const MessageBoxRecord&)> onMessageBox;
+  // Called while an open-picture dialog or a folder picker is up, before the
+  // user answers it (time may pass there: timers fire, as in its modal loop).
+  std::function<void()> whileDialogOpen;
   // The answers to the next open-picture dialogs: a path, or nothing for Cancel.
   std::deque<std::optional<std::wstring>> dialogAnswers;
   // The filter (0-based) the user selects in the next dialogs before choosing
@@ -58,7 +61,8 @@ class HeadlessUi : public ui::Backend {
   };
   std::vector<PopupMenuRecord> shownMenus;
   // The user's choices in the next popup menus, each as the texts leading to
-  // the entry ({"Change picture every", "1 minute"}); an empty path, or none
+  // the entry as the user reads them, without access-key marks
+  // ({"Change picture every", "1 minute"}); an empty path, or none
   // queued, closes the menu without a choice. As on Windows, a disabled
   // entry, a separator or a submenu's own entry chooses nothing.
   std::deque<std::vector<std::wstring>> menuChoices;
@@ -81,10 +85,12 @@ class HeadlessUi : public ui::Backend {
   // The user switches to a window of another program: ours stop being active.
   void ActivateOtherWindow();
 
-  // The control with the keyboard focus; only paint boxes and images take it
-  // here.
+  // The control with the keyboard focus, as the system knows it (the form
+  // itself when no control of it has the focus); nullptr when none of the
+  // program's windows has it.
   ui::Control* Focus() const { return focus_; }
-  // Moves the keyboard focus; the box that loses it hears first.
+  // Moves the keyboard focus, as a click or Tab does; the paint box that
+  // loses it hears first.
   void SetFocus(ui::Control* control);
   // A key goes down, as the system delivers it: to the focused paint box or
   // image. True when it used the key.
@@ -119,6 +125,9 @@ class HeadlessUi : public ui::Backend {
  private:
   // Delivers one message; false for the quit message.
   bool Dispatch(const PostedMessage& m);
+  // The form becomes the active window, or stops being it.
+  void Activate(ui::Form& form);
+  void Deactivate(ui::Form& form);
   friend class HeadlessPeer;
 
   Desktop& desktop_;

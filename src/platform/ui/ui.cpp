@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/gfx/polygon.h"
 #include "platform/gfx/stretch.h"
+#include "platform/names.h"
 
 namespace veltrane::ui {
 
@@ -65,6 +66,12 @@ bool Control::Showing() const {
   return true;
 }
 
+bool Control::InputEnabled() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->enabled_) return false;
+  return true;
+}
+
 void Control::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
@@ -87,7 +94,7 @@ void Control::SetTextColor(Rgb c) {
 }
 
 void Control::UserClick() {
-  if (!enabled_ || !onClick) return;
+  if (!InputEnabled() || !onClick) return;
   Fire([this] { onClick(*this); });
 }
 
@@ -257,7 +264,7 @@ void CheckBox::SetChecked(bool checked) {
 }
 
 void CheckBox::UserClick() {
-  if (Enabled()) Fire([this] { SetChecked(!checked_); });
+  if (InputEnabled()) Fire([this] { SetChecked(!checked_); });
 }
 
 // --- ComboBox ----------------------------------------------------------------
@@ -276,17 +283,20 @@ void ComboBox::SetItemIndex(int index) {
 
 void ComboBox::UserSelect(int index) { SetItemIndex(index); }
 
-static bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+std::wstring WithoutAccessKeys(const std::wstring& text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
 }
 
 void ComboBox::UserEdit(const std::wstring& text) {
   Control::SetText(text);
   itemIndex_ = -1;
   for (std::size_t i = 0; i < items_.size(); ++i)
-    if (SameIgnoringCase(items_[i], text)) {
+    if (EqualNoCase(items_[i], text)) {
       itemIndex_ = static_cast<int>(i);
       break;
     }
@@ -531,6 +541,29 @@ std::optional<std::wstring> OpenDialog::Execute(Form& owner,
   auto chosen = owner.GetBackend().OpenPictureDialog(&owner, filters, &index);
   if (chosen && index >= 0 && index < static_cast<int>(filters.size())) filterIndex_ = index;
   return chosen;
+}
+
+std::wstring RefusalText(Refusal what, const std::wstring& name, std::uint64_t code) {
+  const std::wstring error = L" (error " + std::to_wstring(code) + L").";
+  switch (what) {
+    case Refusal::OpenDialog:
+      return L"The open dialog could not be shown" + error;
+    case Refusal::FolderPicker:
+      return L"The folder picker could not be shown" + error;
+    case Refusal::FormWindow:
+      return L"The window " + name + L" could not be created" + error;
+    case Refusal::ControlWindow:
+      return L"The window of the control " + name + L" could not be created" + error;
+    case Refusal::SpinArrows:
+      return L"The arrows of " + name + L" could not be created.";
+    case Refusal::WindowClass:
+      return L"The window class " + name + L" could not be registered" + error;
+    case Refusal::NoParent:
+      return L"The control " + name + L" has no parent window.";
+    case Refusal::UnknownKind:
+      return L"Unknown kind of control " + name + L".";
+  }
+  return {};
 }
 
 }  // namespace veltrane::ui

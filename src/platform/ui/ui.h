@@ -33,7 +33,8 @@ enum class Kind {
   PaintBox,  // owner-drawn control with a back buffer and mouse input
 };
 
-enum class Cursor { Default, Hand, SizeNWSE, SizeNESW };
+// Wait: set on a form, it shows over the whole window while the form is busy.
+enum class Cursor { Default, Hand, SizeNWSE, SizeNESW, Wait };
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -115,6 +116,21 @@ class Peer {
 
 enum class MessageKind { Information, Warning, Error, Plain };
 
+// A step the system refused a backend. The backend raises veltrane::Error
+// with RefusalText, so every backend words its failures alike.
+enum class Refusal {
+  OpenDialog,     // the open-picture dialog could not be shown
+  FolderPicker,   // the folder picker could not be shown
+  FormWindow,     // `name`: the form's window class
+  ControlWindow,  // `name`: the control's
+  SpinArrows,     // `name`: the spin edit's
+  WindowClass,    // `name`: the class
+  NoParent,       // `name`: the control's
+  UnknownKind,    // `name`: the control's
+};
+// The text the user reads; `code` is the system's error number.
+std::wstring RefusalText(Refusal what, const std::wstring& name = {}, std::uint64_t code = 0);
+
 struct FilterEntry {
   std::wstring description;
   std::wstring pattern;
@@ -189,6 +205,9 @@ class Control {
   bool Showing() const;
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  // Enabled itself and every parent enabled: a disabled window passes no
+  // input on to the controls in it.
+  bool InputEnabled() const;
   Cursor GetCursor() const { return cursor_; }
   void SetCursor(Cursor c);
   const Font& GetFont() const { return font_; }
@@ -449,12 +468,9 @@ class Panel : public Control {
   explicit Panel(std::string name) : Control(Kind::Panel, std::move(name)) {}
   Bevel GetBevel() const { return bevel_; }
   void SetBevel(Bevel b) { bevel_ = b; }
-  bool DoubleBuffered() const { return doubleBuffered_; }
-  void SetDoubleBuffered(bool d) { doubleBuffered_ = d; }
 
  private:
   Bevel bevel_ = Bevel::Raised;
-  bool doubleBuffered_ = false;
 };
 
 class Shape : public Control {
@@ -560,6 +576,7 @@ class Timer {
 
 // One entry of a popup menu: a command, a separator or a submenu.
 struct MenuItem {
+  // "&" marks the next character as the entry's access key; "&&" shows "&".
   std::wstring text;
   bool separator = false;
   bool checked = false;
@@ -578,6 +595,9 @@ struct MenuItem {
     return m;
   }
 };
+
+// A menu entry's text as the user reads it, without its access-key marks.
+std::wstring WithoutAccessKeys(const std::wstring& text);
 
 // The open-picture dialog as a component of a form: it opens on the filter
 // the user chose the last time within this run.

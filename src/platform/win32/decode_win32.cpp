@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/scope_exit.h"
 #include "platform/win32/dib.h"
 
 namespace veltrane::win32 {
@@ -138,8 +139,10 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
 }
 
 // GDI leaves the alpha byte of what it draws at zero; a metafile is opaque.
-gfx::Bitmap32 OpaqueCopy(const DibSection& dib) {
-  gfx::Bitmap32 picture = dib.ToBitmap32();
+// The page's own pixels become the picture, so a large metafile costs one
+// copy of its picture, not two.
+gfx::Bitmap32 OpaquePicture(DibSection& page) {
+  gfx::Bitmap32 picture = page.TakeAsBitmap32();
   for (int y = 0; y < picture.Height(); ++y) {
     gfx::Color32* row = picture.Row(y);
     for (int x = 0; x < picture.Width(); ++x) row[x] |= 0xFF000000u;
@@ -183,10 +186,7 @@ gfx::Bitmap32 DecodeEmf(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < sizeof(ENHMETAHEADER) || bytes.size() > MAXDWORD) gfx::ThrowNotValid(name);
   HENHMETAFILE emf = ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
   if (!emf) gfx::ThrowNotValid(name);
-  struct Release {
-    HENHMETAFILE h;
-    ~Release() { ::DeleteEnhMetaFile(h); }
-  } release{emf};
+  const ScopeExit release([emf] { ::DeleteEnhMetaFile(emf); });
 
   ENHMETAHEADER header{};
   if (::GetEnhMetaFileHeader(emf, sizeof header, &header) == 0) gfx::ThrowNotValid(name);
@@ -203,7 +203,7 @@ gfx::Bitmap32 DecodeEmf(const std::vector<std::uint8_t>& bytes) {
   const std::unique_ptr<DibSection> dib = WhitePage(w, h);
   RECT bounds{0, 0, w, h};
   ::PlayEnhMetaFile(dib->Dc(), emf, &bounds);
-  return OpaqueCopy(*dib);
+  return OpaquePicture(*dib);
 }
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
@@ -233,10 +233,7 @@ gfx::Bitmap32 DecodeWmf(const std::vector<std::uint8_t>& bytes) {
   HMETAFILE wmf = ::SetMetaFileBitsEx(static_cast<UINT>(bytes.size() - kPlaceableHeaderBytes),
                                       bytes.data() + kPlaceableHeaderBytes);
   if (!wmf) gfx::ThrowNotValid(name);
-  struct Release {
-    HMETAFILE h;
-    ~Release() { ::DeleteMetaFile(h); }
-  } release{wmf};
+  const ScopeExit release([wmf] { ::DeleteMetaFile(wmf); });
 
   const std::unique_ptr<DibSection> dib = WhitePage(w, h);
   ::SetMapMode(dib->Dc(), MM_ANISOTROPIC);
@@ -245,7 +242,7 @@ gfx::Bitmap32 DecodeWmf(const std::vector<std::uint8_t>& bytes) {
   ::SetViewportOrgEx(dib->Dc(), 0, 0, nullptr);
   ::SetViewportExtEx(dib->Dc(), w, h, nullptr);
   ::PlayMetaFile(dib->Dc(), wmf);
-  return OpaqueCopy(*dib);
+  return OpaquePicture(*dib);
 }
 
 }  // namespace

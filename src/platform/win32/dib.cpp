@@ -1,6 +1,7 @@
 #include "platform/win32/dib.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/error.h"
 
@@ -58,6 +59,18 @@ gfx::Bitmap32 DibSection::ToBitmap32() const {
     std::memcpy(out.Data(), bits_,
                 static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
   return out;
+}
+
+gfx::Bitmap32 DibSection::TakeAsBitmap32() {
+  ::GdiFlush();
+  if (!bitmap_) return {};
+  ::SelectObject(dc_, previous_);
+  previous_ = nullptr;
+  void* owner = std::exchange(bitmap_, nullptr);
+  auto* pixels = static_cast<gfx::Color32*>(std::exchange(bits_, nullptr));
+  return gfx::Bitmap32::Adopt(
+      std::exchange(width_, 0), std::exchange(height_, 0), pixels,
+      [](void* bitmap) { ::DeleteObject(static_cast<HGDIOBJ>(bitmap)); }, owner);
 }
 
 void BlitBitmap32(HDC dest, int x, int y, const gfx::Bitmap32& picture) {

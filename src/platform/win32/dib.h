@@ -28,6 +28,9 @@ class DibSection {
 
   // The pixels as a Bitmap32 after pending GDI drawing has been flushed.
   gfx::Bitmap32 ToBitmap32() const;
+  // The same without a copy: the returned picture owns the section's pixels
+  // from now on, and this object is left with no bitmap.
+  gfx::Bitmap32 TakeAsBitmap32();
 
  private:
   int width_ = 0;

@@ -2,10 +2,12 @@
 
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/scope_exit.h"
 #include "platform/win32/decode_win32.h"
 #include "platform/win32/dib.h"
 
@@ -133,6 +135,12 @@ void Win32Os::Sleep(std::uint32_t ms) { ::Sleep(ms); }
 
 std::uint64_t Win32Os::TickCount() { return ::GetTickCount64(); }
 
+os::LocalTime Win32Os::GetLocalTime() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return {now.wHour, now.wMinute};
+}
+
 // --- shell -----------------------------------------------------------------
 
 // An empty operation stands for Win32's NULL: the file's default verb.
@@ -184,8 +192,6 @@ os::Version Win32Os::GetVersion() {
 bool Win32Os::SetPriorityClass(std::uint32_t priorityClass) {
   return ::SetPriorityClass(::GetCurrentProcess(), priorityClass);
 }
-
-std::uint32_t Win32Os::GetPriorityClass() { return ::GetPriorityClass(::GetCurrentProcess()); }
 
 std::wstring Win32Os::GetWindowsDirectory() {
   wchar_t buffer[MAX_PATH];
@@ -270,7 +276,9 @@ std::wstring Win32Os::GetFullPathName(const std::wstring& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> Win32Os::ReadFile(const std::wstring& path,
-                                                           std::wstring* error) {
+                                                           std::uint64_t maxBytes,
+                                                           std::wstring* error,
+                                                           std::uint64_t* tooLarge) {
   auto fail = [&](DWORD code) -> std::optional<std::vector<std::uint8_t>> {
     if (error) *error = FormatSystemMessage(code);
     ::SetLastError(code);  // the caller may still ask for the code itself
@@ -280,17 +288,12 @@ std::optional<std::vector<std::uint8_t>> Win32Os::ReadFile(const std::wstring& p
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(::GetLastError());
-  struct Close {
-    HANDLE h;
-    ~Close() { ::CloseHandle(h); }
-  } close{file};
+  const ScopeExit close([file] { ::CloseHandle(file); });
 
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file, &size)) return fail(::GetLastError());
-  if (static_cast<std::uint64_t>(size.QuadPart) > kMaxReadFileBytes) {
-    if (error)
-      *error = L"The file is too large to read (" + std::to_wstring(size.QuadPart) +
-               L" bytes; at most " + std::to_wstring(kMaxReadFileBytes) + L" bytes are read).";
+  if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+    if (tooLarge) *tooLarge = static_cast<std::uint64_t>(size.QuadPart);
     return std::nullopt;
   }
 
@@ -326,6 +329,56 @@ std::optional<std::vector<std::wstring>> Win32Os::ListFiles(const std::wstring& 
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return names;
+}
+
+bool Win32Os::WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    DWORD wrote = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    ok = ::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) && wrote != 0;
+    done += wrote;
+  }
+  const DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
+  ok = ::CloseHandle(file) && ok;
+  if (error != ERROR_SUCCESS) ::SetLastError(error);
+  return ok;
+}
+
+bool Win32Os::MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) {
+  return ::MoveFileExW(from.c_str(), to.c_str(), flags);
+}
+
+std::wstring Win32Os::MultiByteToWideChar(std::uint32_t codePage,
+                                          const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return {};
+  const auto* source = reinterpret_cast<const char*>(bytes.data());
+  const int n = static_cast<int>(bytes.size());
+  const int length = ::MultiByteToWideChar(codePage, 0, source, n, nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  if (length > 0) ::MultiByteToWideChar(codePage, 0, source, n, text.data(), length);
+  return text;
+}
+
+std::vector<std::uint8_t> Win32Os::WideCharToMultiByte(std::uint32_t codePage,
+                                                       const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = static_cast<int>(text.size());
+  const int length =
+      ::WideCharToMultiByte(codePage, 0, text.c_str(), n, nullptr, 0, nullptr, nullptr);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(length, 0)));
+  if (length > 0)
+    ::WideCharToMultiByte(codePage, 0, text.c_str(), n, reinterpret_cast<char*>(bytes.data()),
+                          length, nullptr, nullptr);
+  return bytes;
+}
+
+int Win32Os::StrCmpLogical(const std::wstring& a, const std::wstring& b) {
+  return ::StrCmpLogicalW(a.c_str(), b.c_str());
 }
 
 gfx::Bitmap32 Win32Os::DecodePicture(gfx::PictureFormat format,

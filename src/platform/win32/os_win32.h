@@ -26,15 +26,13 @@
 #undef RegQueryValueEx
 #undef RegSetValueEx
 #undef RegDeleteValue
+#undef MoveFileEx
 #undef RegDeleteKey
 #undef GetFullPathName
 
 #include "platform/os.h"
 
 namespace veltrane::win32 {
-
-// Files larger than this are refused by ReadFile rather than read into memory.
-inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;
 
 // Our handle numbers as Win32 handles. The predefined registry roots are
 // 32-bit values that Windows sign-extends on 64-bit systems.
@@ -66,6 +64,7 @@ class Win32Os final : public os::Os {
 
   void Sleep(std::uint32_t ms) override;
   std::uint64_t TickCount() override;
+  os::LocalTime GetLocalTime() override;
 
   void ShellExecuteW(os::Hwnd owner, const std::wstring& operation, const std::wstring& file,
                      int showCmd) override;
@@ -77,7 +76,6 @@ class Win32Os final : public os::Os {
   int GetSystemMetrics(int index) override;
   os::Version GetVersion() override;
   bool SetPriorityClass(std::uint32_t priorityClass) override;
-  std::uint32_t GetPriorityClass() override;
   std::wstring GetWindowsDirectory() override;
   std::wstring GetModuleFileName() override;
   std::vector<std::wstring> GetArguments() override;
@@ -92,11 +90,20 @@ class Win32Os final : public os::Os {
   bool FileExists(const std::wstring& path) override;
   std::wstring GetFullPathName(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
-                                                    std::wstring* error) override;
+                                                    std::uint64_t maxBytes, std::wstring* error,
+                                                    std::uint64_t* tooLarge) override;
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
+  bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
+  bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;
+  std::wstring MultiByteToWideChar(std::uint32_t codePage,
+                                   const std::vector<std::uint8_t>& bytes) override;
+  std::vector<std::uint8_t> WideCharToMultiByte(std::uint32_t codePage,
+                                                const std::wstring& text) override;
+  int StrCmpLogical(const std::wstring& a, const std::wstring& b) override;
 
   gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                               const std::vector<std::uint8_t>& bytes) override;
+  std::unique_ptr<os::Worker> CreateWorker() override;
 
   std::wstring GetPrivateProfileString(const std::wstring& section, const std::wstring& key,
                                        const std::wstring& defaultValue, const std::wstring& path,

@@ -2,12 +2,13 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
-#include <shobjidl.h>
 #include <objbase.h>
+#include <shobjidl.h>
 
 #include <functional>
 
 #include "platform/error.h"
+#include "platform/scope_exit.h"
 #include "platform/win32/ui_win32_peers.h"
 
 namespace veltrane::win32 {
@@ -176,7 +177,7 @@ std::optional<std::wstring> Win32Ui::OpenPictureDialog(ui::Form* owner,
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
   if (!::GetOpenFileNameW(&ofn)) {
     if (const DWORD error = ::CommDlgExtendedError())
-      throw Error(L"The open dialog could not be shown (error " + std::to_wstring(error) + L").");
+      throw Error(ui::RefusalText(ui::Refusal::OpenDialog, {}, error));
     return std::nullopt;
   }
   path.resize(std::wcslen(path.c_str()));
@@ -292,14 +293,10 @@ std::optional<std::wstring> Win32Ui::BrowseForFolder(ui::Form* owner, const std:
   HRESULT hr = ::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_PPV_ARGS(&dialog));
   if (FAILED(hr))
-    throw Error(L"The folder picker could not be shown (error " +
-                std::to_wstring(static_cast<unsigned long>(hr)) + L").");
-  struct Release {
-    IUnknown* p;
-    ~Release() {
-      if (p) p->Release();
-    }
-  } releaseDialog{dialog};
+    throw Error(ui::RefusalText(ui::Refusal::FolderPicker, {}, static_cast<unsigned long>(hr)));
+  const ScopeExit releaseDialog([dialog] {
+    if (dialog) dialog->Release();
+  });
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
@@ -315,11 +312,12 @@ std::optional<std::wstring> Win32Ui::BrowseForFolder(ui::Form* owner, const std:
   hr = dialog->Show(OwnerWindow(owner));
   if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
   if (FAILED(hr))
-    throw Error(L"The folder picker could not be shown (error " +
-                std::to_wstring(static_cast<unsigned long>(hr)) + L").");
+    throw Error(ui::RefusalText(ui::Refusal::FolderPicker, {}, static_cast<unsigned long>(hr)));
   IShellItem* chosen = nullptr;
   if (FAILED(dialog->GetResult(&chosen))) return std::nullopt;
-  Release releaseChosen{chosen};
+  const ScopeExit releaseChosen([chosen] {
+    if (chosen) chosen->Release();
+  });
   PWSTR path = nullptr;
   if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
   std::wstring result(path);

@@ -54,8 +54,7 @@ void RegisterFormClass(const std::wstring& name) {
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = name.c_str();
   if (!::RegisterClassExW(&wc))
-    throw Error(L"The window class " + name + L" could not be registered (error " +
-                std::to_wstring(::GetLastError()) + L").");
+    throw Error(ui::RefusalText(ui::Refusal::WindowClass, name, ::GetLastError()));
 }
 
 std::unique_ptr<WindowPeer> MakePeer(Win32Ui& ui, ui::Control& control) {
@@ -82,7 +81,7 @@ std::unique_ptr<WindowPeer> MakePeer(Win32Ui& ui, ui::Control& control) {
     case ui::Kind::PaintBox:
       return MakePaintBoxPeer(ui, static_cast<ui::PaintBox&>(control));
   }
-  throw Error(L"Unknown kind of control " + Widen(control.Name()) + L".");
+  throw Error(ui::RefusalText(ui::Refusal::UnknownKind, Widen(control.Name())));
 }
 
 void ArrangeZOrder(ui::Control& parent, const ui::Control* fresh, HWND freshHwnd) {

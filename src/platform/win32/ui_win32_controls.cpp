@@ -280,7 +280,7 @@ class SpinEditPeer : public WindowPeer {
     updown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"", ChildStyle(spin) | UDS_ARROWKEYS,
                                 arrows.left, arrows.top, arrows.width, arrows.height, parent,
                                 NextChildId(), Instance(), nullptr);
-    if (!updown_) throw Error(L"The arrows of " + Widen(spin.Name()) + L" could not be created.");
+    if (!updown_) throw Error(ui::RefusalText(ui::Refusal::SpinArrows, Widen(spin.Name())));
     Adopt(updown_);
     ::SendMessageW(updown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd_), 0);
     // The arrows only report steps; the text is the model's, so they sit

@@ -27,8 +27,8 @@ class FormPeer : public WindowPeer {
                                   kStyle, form.Bounds().left, form.Bounds().top, outer.cx, outer.cy,
                                   nullptr, nullptr, Instance(), this);
     if (!hwnd)
-      throw Error(L"The window " + form.WindowClassName() + L" could not be created (error " +
-                  std::to_wstring(::GetLastError()) + L").");
+      throw Error(
+          ui::RefusalText(ui::Refusal::FormWindow, form.WindowClassName(), ::GetLastError()));
     form_.defaultHandler = [this](std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) {
       return static_cast<std::intptr_t>(::DefWindowProcW(hwnd_, msg, wp, lp));
     };

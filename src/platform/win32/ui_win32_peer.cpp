@@ -42,6 +42,8 @@ LPCWSTR SystemCursor(ui::Cursor c) {
       return IDC_SIZENWSE;
     case ui::Cursor::SizeNESW:
       return IDC_SIZENESW;
+    case ui::Cursor::Wait:
+      return IDC_WAIT;
     case ui::Cursor::Default:
       break;
   }
@@ -99,15 +101,15 @@ WindowPeer* WindowPeer::FromHwnd(HWND hwnd) {
 HWND WindowPeer::CreateChild(const wchar_t* className, DWORD style, DWORD exStyle,
                              const ui::Rect& r) {
   HWND parent = reinterpret_cast<HWND>(control_.Parent() ? control_.Parent()->Handle() : 0);
-  if (!parent) throw Error(L"The control " + Widen(control_.Name()) + L" has no parent window.");
+  if (!parent) throw Error(ui::RefusalText(ui::Refusal::NoParent, Widen(control_.Name())));
   const std::wstring_view name = className;
   ownClass_ = name == kPanelClass || name == kPictureClass || name == kPaintBoxClass;
   HWND hwnd =
       ::CreateWindowExW(exStyle, className, control_.Text().c_str(), style, r.left, r.top, r.width,
                         r.height, parent, NextChildId(), Instance(), ownClass_ ? this : nullptr);
   if (!hwnd)
-    throw Error(L"The window of the control " + Widen(control_.Name()) +
-                L" could not be created (error " + std::to_wstring(::GetLastError()) + L").");
+    throw Error(
+        ui::RefusalText(ui::Refusal::ControlWindow, Widen(control_.Name()), ::GetLastError()));
   if (!ownClass_) Adopt(hwnd);
   hwnd_ = hwnd;
   ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(ui_.FontFor(control_.GetFont())),
@@ -124,29 +126,31 @@ void WindowPeer::Detach(HWND hwnd) {
   if (hwnd == hwnd_) hwnd_ = nullptr;
 }
 
+namespace {
+// A form that shows the wait cursor shows it over every window of its own,
+// whatever the control under the pointer would show.
+bool BusyCursor(WindowPeer& peer, UINT msg) {
+  if (msg != WM_SETCURSOR) return false;
+  const ui::Form* form = peer.Control().OwnerForm();
+  if (!form || form->GetCursor() != ui::Cursor::Wait) return false;
+  ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  return true;
+}
+}  // namespace
+
 void WindowPeer::ReportError(const std::wstring& message) {
   if (ui::Form* form = control_.OwnerForm()) form->ReportError(message);
 }
 
-namespace {
-
-// Errors must not unwind through the system's window procedure frames.
-template <class F>
-bool Guarded(WindowPeer& peer, F&& f, void (WindowPeer::*report)(const std::wstring&)) {
-  try {
-    return f();
-  } catch (const Error& e) {
-    (peer.*report)(e.Message());
-  } catch (const std::bad_alloc&) {
-    (peer.*report)(kOutOfMemoryText);
-  } catch (const std::exception& e) {
-    const std::string what = e.what();
-    (peer.*report)(std::wstring(what.begin(), what.end()));
-  }
-  return false;
+// Errors must not unwind through the system's window procedure frames: they
+// reach the form's error display as any handler's do, and the message then
+// takes its default course.
+bool WindowPeer::Deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  bool handled = false;
+  ReportingErrors([&] { handled = OnMessage(hwnd, msg, wp, lp, result); },
+                  [this](const std::wstring& message) { ReportError(message); });
+  return handled;
 }
-
-}  // namespace
 
 LRESULT CALLBACK WindowPeer::ClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
@@ -156,9 +160,9 @@ LRESULT CALLBACK WindowPeer::ClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
   }
   WindowPeer* peer = FromHwnd(hwnd);
   if (!peer) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  if (BusyCursor(*peer, msg)) return TRUE;
   LRESULT result = 0;
-  const bool handled = Guarded(
-      *peer, [&] { return peer->OnMessage(hwnd, msg, wp, lp, &result); }, &WindowPeer::ReportError);
+  const bool handled = peer->Deliver(hwnd, msg, wp, lp, &result);
   if (msg == WM_NCDESTROY) {
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     peer->Detach(hwnd);
@@ -175,9 +179,9 @@ LRESULT CALLBACK WindowPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     peer->Detach(hwnd);
     return ::DefSubclassProc(hwnd, msg, wp, lp);
   }
+  if (BusyCursor(*peer, msg)) return TRUE;
   LRESULT result = 0;
-  const bool handled = Guarded(
-      *peer, [&] { return peer->OnMessage(hwnd, msg, wp, lp, &result); }, &WindowPeer::ReportError);
+  const bool handled = peer->Deliver(hwnd, msg, wp, lp, &result);
   return handled ? result : ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
@@ -264,6 +268,15 @@ void WindowPeer::Sync(ui::Aspect aspect) {
       ::InvalidateRect(hwnd_, nullptr, FALSE);
       break;
     case ui::Aspect::Cursor:
+      if (control_.GetKind() == ui::Kind::Form) {
+        // The pointer may rest over the window: show the change now, not at
+        // its next move.
+        POINT at{};
+        RECT r{};
+        if (::GetCursorPos(&at) && ::GetWindowRect(hwnd_, &r) && ::PtInRect(&r, at))
+          ::SetCursor(::LoadCursorW(nullptr, SystemCursor(control_.GetCursor())));
+      }
+      break;
     case ui::Aspect::Front:
     case ui::Aspect::Drop:
       break;

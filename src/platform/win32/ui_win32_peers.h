@@ -49,6 +49,8 @@ class WindowPeer : public ui::Peer {
   void Adopt(HWND hwnd);
   // Messages to this control's own windows; false passes them on.
   virtual bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+  // OnMessage with its errors reported.
+  bool Deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
   // One of our windows is going away (WM_NCDESTROY).
   virtual void Detach(HWND hwnd);
   virtual void Move();

@@ -1,0 +1,32 @@
+// File names and paths as Windows treats them: one case folding and one set
+// of path rules for the program and for the simulated desktop alike.
+#pragma once
+
+#include <string>
+
+namespace veltrane {
+
+// Upper case as the file system compares names, in every script the program
+// meets (Latin, Greek, Cyrillic, Armenian, full-width Latin); characters
+// without a case pass through.
+wchar_t FoldCase(wchar_t c);
+std::wstring FoldCase(std::wstring text);
+bool EqualNoCase(const std::wstring& a, const std::wstring& b);
+
+bool IsPathSeparator(wchar_t c);
+// The part after the last backslash or slash.
+std::wstring FileNameOf(const std::wstring& path);
+// The part before the last backslash or slash, without it; empty when none.
+std::wstring FolderOf(const std::wstring& path);
+// `folder` and `name` joined by one backslash.
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+// From the last dot of the file name on (".jpg"), empty when it has none.
+std::wstring ExtensionOf(const std::wstring& path);
+// "C:\..." or "\\server\...": a path that names its drive or share.
+bool IsFullPath(const std::wstring& path);
+// A folder path made comparable: without the "\\?\" prefix (and "\\?\UNC\"
+// back to "\\"), slashes as backslashes, without trailing separators, and
+// case-folded.
+std::wstring ComparableFolder(const std::wstring& folder);
+
+}  // namespace veltrane

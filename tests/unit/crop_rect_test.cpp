@@ -1,0 +1,182 @@
+// Every rule of the crop rectangle: where it goes on a new picture, after a
+// fit or a restore, how large it may be, how a drag step is pushed back
+// inside the picture, and which picture pixels it covers.
+#include "background/crop_rect.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace veltrane::background {
+namespace {
+
+void ExpectRect(const gfx::FloatRect& got, const gfx::FloatRect& want, const char* what) {
+  EXPECT_FLOAT_EQ(got.left, want.left) << what;
+  EXPECT_FLOAT_EQ(got.top, want.top) << what;
+  EXPECT_FLOAT_EQ(got.right, want.right) << what;
+  EXPECT_FLOAT_EQ(got.bottom, want.bottom) << what;
+}
+
+struct PlacementCase {
+  const char* what;
+  gfx::IntRect bitmap;
+  int screenW, screenH;
+  gfx::FloatRect initial;
+  float maxW, maxH;
+};
+
+TEST(CropRect, ANewPictureGetsItAtItsCornerInTheScreensProportionsWithLimits) {
+  const PlacementCase cases[] = {
+      {"wide picture", {0, 54, 663, 427}, 1920, 1080, {0, 54, 160, 144}, 663, 372.9375f},
+      {"other proportions",
+       {0, 54, 663, 427},
+       1366,
+       768,
+       {0, 54, 160, 54 + 160.0f * 768 / 1366},
+       663,
+       static_cast<float>(768.0 / 1366 * 663)},
+      {"tall picture: the height leads",
+       {196, 0, 467, 481},
+       1920,
+       1080,
+       {196, 0, 356, 90},
+       855.1111f,
+       481},
+      {"portrait screen", {196, 0, 467, 481}, 1080, 1920, {196, 0, 356, 284.4444f}, 270.5625f, 481},
+      {"square: the width leads", {132, 40, 532, 440}, 1920, 1080, {132, 40, 292, 130}, 400, 225},
+  };
+  for (const PlacementCase& c : cases) {
+    ExpectRect(InitialSelection(c.bitmap, c.screenW, c.screenH), c.initial, c.what);
+    const SizeLimits limits = SelectionLimits(c.bitmap, c.screenW, c.screenH);
+    EXPECT_FLOAT_EQ(limits.maxWidth, c.maxW) << c.what;
+    EXPECT_FLOAT_EQ(limits.maxHeight, c.maxH) << c.what;
+  }
+}
+
+struct FitCase {
+  gfx::IntRect bitmap;
+  int screenW, screenH;
+  gfx::FloatRect expected;
+};
+
+TEST(FitSelection, LargestCentredRectangleInScreenProportions) {
+  const FitCase cases[] = {
+      // Wider than the screen: full height, centred horizontally.
+      {{0, 100, 663, 300}, 1600, 1000, {171.5f, 100, 491.5f, 300}},
+      // Taller than the screen: full width, centred vertically.
+      {{10, 0, 330, 481}, 1600, 1000, {10, 140.5f, 330, 340.5f}},
+      // Exactly the screen's proportions: the whole picture.
+      {{51, 0, 611, 350}, 1600, 1000, {51, 0, 611, 350}},
+      // Odd sizes keep the half pixel of the centring.
+      {{0, 0, 101, 100}, 1920, 1080, {0, 21.59375f, 101, 78.40625f}},
+  };
+  for (const FitCase& c : cases) {
+    const gfx::FloatRect r = FitSelection(c.bitmap, c.screenW, c.screenH);
+    EXPECT_NEAR(r.left, c.expected.left, 1e-3) << c.bitmap.right;
+    EXPECT_NEAR(r.top, c.expected.top, 1e-3) << c.bitmap.right;
+    EXPECT_NEAR(r.right, c.expected.right, 1e-3) << c.bitmap.right;
+    EXPECT_NEAR(r.bottom, c.expected.bottom, 1e-3) << c.bitmap.right;
+  }
+}
+
+TEST(FitSelection, EmptyPictureOrScreenGivesAnEmptyRectangleAtTheCorner) {
+  EXPECT_EQ(FitSelection({0, 0, 0, 0}, 1920, 1080), (gfx::FloatRect{0, 0, 0, 0}));
+  EXPECT_EQ(FitSelection({5, 7, 100, 80}, 0, 1080), (gfx::FloatRect{5, 7, 5, 7}));
+}
+
+TEST(CropRect, ARestoredOneTakesItsHeightFromTheWidthAndTheScreen) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const struct {
+    const char* what;
+    int left, top, width, screenW, screenH;
+    gfx::FloatRect expected;
+  } cases[] = {
+      {"wide screen", 0, 20, 400, 1920, 1080, {0, 20, 400, 245}},
+      {"other proportions", 0, 20, 400, 1366, 768, {0, 20, 400, 20 + 400 * (768.0f / 1366)}},
+      {"portrait screen", 10, 0, 270, 1080, 1920, {10, 0, 280, 480}},
+      // Left edge plus width beyond the int range: no wrap to a negative edge.
+      {"hand-edited extremes",
+       kMax,
+       0,
+       kMax,
+       1920,
+       1080,
+       {2147483647.0f, 0, 4294967294.0f, kMax * 0.5625f}},
+  };
+  for (const auto& c : cases)
+    ExpectRect(RestoredSelection(c.left, c.top, c.width, c.screenW, c.screenH), c.expected, c.what);
+}
+
+TEST(SelectionClamp, ShiftsWithoutResizing) {
+  const gfx::IntRect p{0, 54, 663, 427};
+  struct Case {
+    gfx::FloatRect in, out;
+  } cases[] = {
+      {{10, 60, 170, 150}, {10, 60, 170, 150}},
+      {{-20.5f, 30, 139.5f, 120}, {0, 54, 160, 144}},
+      {{600, 400, 760, 490}, {503, 337, 663, 427}},
+      // Wider and taller than p: flush right and bottom, out beyond left and top.
+      {{5, 60, 705, 560}, {-37, -73, 663, 427}},
+  };
+  for (const Case& c : cases) {
+    gfx::FloatRect n = c.in;
+    ClampToRect(n, p);
+    EXPECT_EQ(n, c.out) << c.in.left << "," << c.in.top;
+  }
+  gfx::FloatRect n{10, 10, 170, 100};
+  ClampToRect(n, {});
+  EXPECT_EQ(n, (gfx::FloatRect{-160, -90, 0, 0}));
+}
+
+struct CropCase {
+  const char* what;
+  int pictureW, pictureH;  // 0: the factors below instead of the picture's
+  background::ScaleFactors factors;
+  gfx::IntRect bitmapRect;
+  gfx::FloatRect selection;
+  gfx::IntRect source;
+};
+
+TEST(CropArithmetic, EdgesAreTruncatedTowardZeroFromFloatScaleFactors) {
+  const CropCase cases[] = {
+      {"truncated, not rounded",
+       0,
+       0,
+       {2, 2},
+       {0, 0, 100, 100},
+       {10.75f, 0.5f, 20.5f, 30},
+       {21, 1, 41, 60}},
+      {"toward zero, not down",
+       0,
+       0,
+       {2, 2},
+       {0, 0, 100, 100},
+       {-0.25f, -0.4f, 20, 10},
+       {0, 0, 40, 20}},
+      // 1080 / 373 as a 32-bit float times 373 lies just under 1080.
+      {"32-bit float factors",
+       1920,
+       1080,
+       {},
+       {0, 54, 663, 427},
+       {0, 54, 663, 427},
+       {0, 0, 1920, 1079}},
+      {"3000 wide shown 663 wide",
+       3000,
+       1688,
+       {},
+       {0, 54, 663, 427},
+       {0, 54, 160, 144},
+       {0, 0, 723, 407}},
+  };
+  for (const CropCase& c : cases) {
+    const background::ScaleFactors k =
+        c.pictureW
+            ? background::ScaleFactorsFor(gfx::Bitmap32(c.pictureW, c.pictureH), c.bitmapRect)
+            : c.factors;
+    EXPECT_EQ(background::SourceRect(c.selection, c.bitmapRect, k), c.source) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace veltrane::background
