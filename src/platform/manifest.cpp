@@ -30,8 +30,9 @@ struct Span {
 };
 
 Span ElementContent(std::string_view xml, std::string_view name, Span within) {
-  const std::string open = "<" + std::string(name);
-  const std::string close = "</" + std::string(name) + ">";
+  std::string open = "<", close = "</";
+  open.append(name);
+  close.append(name).append(">");
   std::size_t at = within.begin;
   while (true) {
     at = xml.find(open, at);
