@@ -14,7 +14,7 @@ veltrane_layer(veltrane_win32 PATHS platform/win32 SOURCES platform/win32/*.cpp
 target_compile_definitions(veltrane_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                            _WIN32_WINNT=0x0602 WINVER=0x0602)
 target_link_libraries(veltrane_win32 PUBLIC
-  windowscodecs ole32 oleaut32 uuid comctl32 comdlg32 shell32 shlwapi gdi32 user32 advapi32 msimg32 uxtheme)
+  windowscodecs ole32 oleaut32 uuid comctl32 comdlg32 shell32 shlwapi gdi32 user32 advapi32 msimg32 uxtheme oleacc)
 
 add_executable(veltrane WIN32 src/platform/win32/winmain.cpp src/platform/win32/res/veltrane.rc)
 target_compile_options(veltrane PRIVATE ${VELTRANE_WARNINGS})

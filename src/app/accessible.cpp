@@ -63,4 +63,13 @@ std::optional<Accessible> Describe(TForm1& form, ui::Control& control) {
   }
 }
 
+namespace {
+void ConnectTree(TForm1& form, ui::Control& control) {
+  control.describe = [&form, &control] { return Describe(form, control); };
+  for (ui::Control* child : control.Children()) ConnectTree(form, *child);
+}
+}  // namespace
+
+void ConnectDescriptions(TForm1& form) { ConnectTree(form, form); }
+
 }  // namespace veltrane::app

@@ -31,13 +31,7 @@ inline constexpr std::uint32_t kFocusable = 0x100000;
 inline constexpr std::uint32_t kSelectable = 0x200000;
 }  // namespace state
 
-struct Accessible {
-  std::wstring name;
-  int role = 0;
-  std::uint32_t state = 0;
-  std::wstring value;
-  bool operator==(const Accessible&) const = default;
-};
+using ui::Accessible;
 
 // The caption as it reads: "&&" is one ampersand, a single "&" only marks
 // the access key.
@@ -46,5 +40,8 @@ std::wstring CaptionWithoutMnemonics(std::wstring_view text);
 // The description of one of the form's controls; nothing for those the
 // system describes well by itself (labels, the spin box, the combo box...).
 std::optional<Accessible> Describe(TForm1& form, ui::Control& control);
+
+// Gives every control of the form its live description.
+void ConnectDescriptions(TForm1& form);
 
 }  // namespace veltrane::app

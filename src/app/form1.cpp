@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/accessible.h"
 #include "app/artwork.h"
 #include "app/config.h"
 #include "platform/error.h"
@@ -183,6 +184,7 @@ void TForm1::ConnectHandlers() {
   };
   ConnectBackgroundHandlers();
   ConnectShellHandlers();
+  ConnectDescriptions(*this);
 }
 
 void TForm1::FormCreate() {

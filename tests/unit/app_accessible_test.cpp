@@ -12,7 +12,8 @@ namespace state = app::state;
 
 class AccessibleTest : public AppTest {
  protected:
-  std::optional<Accessible> Of(ui::Control& c) { return app::Describe(*form, c); }
+  // Through the control's own hook, as the backend asks it.
+  std::optional<Accessible> Of(ui::Control& c) { return c.describe ? c.describe() : std::nullopt; }
 };
 
 TEST(Caption, AmpersandsReadAsTheyShow) {

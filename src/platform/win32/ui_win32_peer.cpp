@@ -83,6 +83,7 @@ COLORREF ToColorRef(ui::Rgb c) { return RGB(c.r, c.g, c.b); }
 // --- WindowPeer --------------------------------------------------------------
 
 WindowPeer::~WindowPeer() {
+  if (accessible_) accessible_->control = nullptr;
   HWND hwnd = hwnd_;
   if (!hwnd) return;
   // The model object is being torn down: no message may reach it any more.
@@ -123,7 +124,9 @@ void WindowPeer::Adopt(HWND hwnd) {
 }
 
 void WindowPeer::Detach(HWND hwnd) {
-  if (hwnd == hwnd_) hwnd_ = nullptr;
+  if (hwnd != hwnd_) return;
+  hwnd_ = nullptr;
+  if (accessible_) accessible_->control = nullptr;
 }
 
 namespace {
@@ -185,7 +188,9 @@ LRESULT CALLBACK WindowPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
   return handled ? result : ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-bool WindowPeer::OnMessage(HWND, UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
+bool WindowPeer::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == WM_GETOBJECT && hwnd == hwnd_)
+    return AnswerGetObject(control_, accessible_, hwnd, wp, lp, result);
   if (msg == WM_SETCURSOR && LOWORD(lp) == HTCLIENT &&
       control_.GetCursor() != ui::Cursor::Default) {
     ::SetCursor(::LoadCursorW(nullptr, SystemCursor(control_.GetCursor())));
@@ -231,7 +236,9 @@ COLORREF WindowPeer::ParentBackground() const {
 
 LRESULT WindowPeer::StaticColors(HDC dc) {
   const COLORREF back = ParentBackground();
-  ::SetTextColor(dc, control_.Enabled() ? ToColorRef(control_.TextColor()) : ui_.Colors().grayText);
+  ::SetTextColor(dc, control_.Enabled()
+                         ? ToColorRef(ui::TextColor(ui_.Colors().look, control_.TextColor()))
+                         : ui_.Colors().grayText);
   ::SetBkColor(dc, back);
   ::SetBkMode(dc, TRANSPARENT);
   return reinterpret_cast<LRESULT>(ui_.BrushFor(back));

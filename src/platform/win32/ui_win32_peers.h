@@ -21,6 +21,17 @@ void RegisterFormClass(const std::wstring& name);
 // window's GWLP_USERDATA, so a parent can hand notifications it receives from
 // the child (WM_COMMAND, WM_NOTIFY, WM_HSCROLL, WM_CTLCOLOR*, WM_DRAWITEM) to
 // the control that owns them.
+// Ties the accessible objects handed out for a control to it; cleared when
+// the control's window goes, as those objects may outlive it.
+struct AccessibleLink {
+  ui::Control* control;
+};
+
+// Answers WM_GETOBJECT for the client object of a control that describes
+// itself; false leaves the message to the system.
+bool AnswerGetObject(ui::Control& control, std::shared_ptr<AccessibleLink>& link, HWND hwnd,
+                     WPARAM wp, LPARAM lp, LRESULT* result);
+
 class WindowPeer : public ui::Peer {
  public:
   WindowPeer(Win32Ui& ui, ui::Control& control) : ui_(ui), control_(control) {}
@@ -68,6 +79,7 @@ class WindowPeer : public ui::Peer {
   ui::Control& control_;
   HWND hwnd_ = nullptr;
   bool ownClass_ = false;
+  std::shared_ptr<AccessibleLink> accessible_;
   // Set while the model's state is written to the window, so the window's
   // change notifications are not taken for user input.
   bool syncing_ = false;

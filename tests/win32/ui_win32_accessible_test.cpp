@@ -1,0 +1,159 @@
+// What a screen reader hears from the program's own window: it asks each
+// control's window for its client object, as readers do, and reads it.
+
+// clang-format off
+#include "platform/win32/ui_win32.h"  // first: <windows.h> without the clashing macros
+// clang-format on
+#include <gtest/gtest.h>
+#include <oleacc.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "background/selection.h"
+
+namespace veltrane::win32 {
+namespace {
+
+HWND H(const ui::Control& c) { return reinterpret_cast<HWND>(c.Handle()); }
+
+// The real backend, with the creation sequence's boxes (an untouched test
+// system has no pattern library) noted instead of waiting for a click.
+class QuietUi : public Win32Ui {
+ public:
+  void MessageBox(ui::Form*, ui::MessageKind, const std::wstring& text,
+                  const std::wstring&) override {
+    boxes.push_back(text);
+  }
+  std::vector<std::wstring> boxes;
+};
+
+struct Heard {
+  std::wstring name;
+  long role = 0;
+  long state = 0;
+  std::wstring value;
+};
+
+// Asks the window for its client object through the system, as a reader does.
+IAccessible* ObjectOf(HWND hwnd) {
+  IAccessible* object = nullptr;
+  const HRESULT hr = ::AccessibleObjectFromWindow(
+      hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&object));
+  EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  return SUCCEEDED(hr) ? object : nullptr;
+}
+
+std::wstring Take(BSTR s) {
+  std::wstring out = s ? s : L"";
+  ::SysFreeString(s);
+  return out;
+}
+
+Heard Hear(IAccessible& object) {
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  Heard heard;
+  BSTR text = nullptr;
+  if (SUCCEEDED(object.get_accName(self, &text))) heard.name = Take(text);
+  VARIANT v{};
+  if (SUCCEEDED(object.get_accRole(self, &v)) && v.vt == VT_I4) heard.role = v.lVal;
+  VariantInit(&v);
+  if (SUCCEEDED(object.get_accState(self, &v)) && v.vt == VT_I4) heard.state = v.lVal;
+  text = nullptr;
+  if (object.get_accValue(self, &text) == S_OK) heard.value = Take(text);
+  return heard;
+}
+
+Heard Hear(const ui::Control& control) {
+  IAccessible* object = ObjectOf(H(control));
+  if (!object) return {};
+  Heard heard = Hear(*object);
+  object->Release();
+  return heard;
+}
+
+class Win32Accessible : public testing::Test {
+ protected:
+  Win32Accessible() { ui.SetVisualStyle(L"Light"); }
+  Win32Os os;
+  QuietUi ui;
+  std::unique_ptr<app::TForm1> form = std::make_unique<app::TForm1>(os, ui);
+};
+
+TEST_F(Win32Accessible, ButtonsAndCheckBoxesSayTheirCaptionRoleAndLiveState) {
+  const Heard apply = Hear(form->btnPreview);
+  EXPECT_EQ(apply.name, L"Apply & Save");
+  EXPECT_EQ(apply.role, ROLE_SYSTEM_PUSHBUTTON);
+  EXPECT_EQ(apply.state & STATE_SYSTEM_UNAVAILABLE, 0);
+
+  // The state is read when asked: one object, heard before and after a click.
+  IAccessible* smooth = ObjectOf(H(form->chkSmooth));
+  ASSERT_NE(smooth, nullptr);
+  form->chkSmooth.SetChecked(false);
+  const Heard unchecked = Hear(*smooth);
+  EXPECT_EQ(unchecked.name, L"Smooth");
+  EXPECT_EQ(unchecked.role, ROLE_SYSTEM_CHECKBUTTON);
+  EXPECT_EQ(unchecked.state & STATE_SYSTEM_CHECKED, 0);
+  ::SendMessageW(H(form->chkSmooth), BM_CLICK, 0, 0);
+  ASSERT_TRUE(form->chkSmooth.Checked());
+  EXPECT_NE(Hear(*smooth).state & STATE_SYSTEM_CHECKED, 0);
+  smooth->Release();
+}
+
+TEST_F(Win32Accessible, ThumbnailsArePatternsAndTheChosenOneIsSelected) {
+  form->Image(7).UserClick();
+  const Heard chosen = Hear(form->Image(7)), other = Hear(form->Image(3));
+  EXPECT_EQ(chosen.name, L"Pattern 7");
+  EXPECT_EQ(chosen.role, ROLE_SYSTEM_LISTITEM);
+  EXPECT_NE(chosen.state & STATE_SYSTEM_SELECTED, 0);
+  EXPECT_EQ(other.name, L"Pattern 3");
+  EXPECT_EQ(other.state & STATE_SYSTEM_SELECTED, 0);
+  EXPECT_NE(other.state & STATE_SYSTEM_SELECTABLE, 0);
+}
+
+TEST_F(Win32Accessible, TheViewIsAPictureWhoseValueIsTheCropInPicturePixels) {
+  form->AcceptPicture(L"C:\\p.bmp", gfx::Bitmap32(1326, 962, gfx::Argb(255, 90, 120, 30)));
+  const gfx::IntRect b = form->ImgView321.GetBitmapRect();
+  form->Seleccionador->SetLocation({static_cast<float>(b.left + 10), static_cast<float>(b.top + 20),
+                                    static_cast<float>(b.left + 310),
+                                    static_cast<float>(b.top + 220)});
+  const Heard view = Hear(form->ImgView321);
+  EXPECT_EQ(view.name, L"Picture");
+  EXPECT_EQ(view.role, ROLE_SYSTEM_GRAPHIC);
+  EXPECT_EQ(view.value, L"Left 20, Top 40, Width 600, Height 400");
+}
+
+// A control the system describes well by itself keeps the system's object.
+TEST_F(Win32Accessible, ALabelKeepsTheSystemsOwnDescription) {
+  IAccessible* standard = nullptr;
+  ASSERT_EQ(::CreateStdAccessibleObject(H(form->Label5), OBJID_CLIENT, IID_IAccessible,
+                                        reinterpret_cast<void**>(&standard)),
+            S_OK);
+  const Heard system = Hear(*standard), heard = Hear(form->Label5);
+  standard->Release();
+  EXPECT_EQ(heard.name, system.name);
+  EXPECT_EQ(heard.role, system.role);
+}
+
+// A reader may hold an object after the window has gone: it hears that the
+// object is no longer connected, and nothing reaches the destroyed control.
+TEST_F(Win32Accessible, AnObjectKeptAfterTheWindowIsGoneSaysSo) {
+  IAccessible* object = ObjectOf(H(form->btnPreview));
+  ASSERT_NE(object, nullptr);
+  form.reset();
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  EXPECT_EQ(object->get_accName(self, &name), CO_E_OBJNOTCONNECTED);
+  VARIANT role{};
+  EXPECT_EQ(object->get_accRole(self, &role), CO_E_OBJNOTCONNECTED);
+  object->Release();
+}
+
+}  // namespace
+}  // namespace veltrane::win32
