@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "background/geometry.h"
+#include "platform/ui/look.h"
 
 namespace veltrane::background {
 
@@ -102,7 +103,14 @@ void ImageView::Paint(gfx::Bitmap32& buffer) {
     if (layer->Visible()) layer->Paint(buffer);
 }
 
-void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) const { ui::DrawFocusCue(buffer); }
+// In the colours of the look at this moment, so high contrast shows the cue
+// in the user's selection colours.
+void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) {
+  if (ui::Form* form = OwnerForm())
+    ui::DrawFocusCue(buffer, ui::CurrentPalette(form->GetBackend()));
+  else
+    ui::DrawFocusCue(buffer);
+}
 
 Layer* ImageView::LayerAt(int x, int y) const {
   for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)

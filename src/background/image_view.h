@@ -73,7 +73,7 @@ class ImageView : public ui::PaintBox {
   // The topmost visible layer that a press at (x, y) hits.
   Layer* LayerAt(int x, int y) const;
   // The keyboard's place, over the picture and under the layers.
-  void DrawFocusCue(gfx::Bitmap32& buffer) const;
+  void DrawFocusCue(gfx::Bitmap32& buffer);
   void PictureChanged();
   // Brings the picture-plus-background cache up to date for a buffer size.
   void RefreshScaled(int width, int height);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/ui/look.h"
+
 namespace veltrane::headless {
 
 namespace {
@@ -115,7 +117,22 @@ class HeadlessPeer : public ui::Peer {
   std::function<void()> onGone_;
 };
 
-HeadlessUi::HeadlessUi(Desktop& desktop) : desktop_(desktop) {}
+HeadlessUi::HeadlessUi(Desktop& desktop)
+    : systemColors{{ui::syscolor::kWindow, {255, 255, 255}},
+                   {ui::syscolor::kWindowText, {0, 0, 0}},
+                   {ui::syscolor::kHighlight, {51, 153, 255}},
+                   {ui::syscolor::kHighlightText, {255, 255, 255}},
+                   {ui::syscolor::kBtnFace, {240, 240, 240}},
+                   {ui::syscolor::kBtnShadow, {160, 160, 160}},
+                   {ui::syscolor::kGrayText, {109, 109, 109}},
+                   {ui::syscolor::kBtnText, {0, 0, 0}},
+                   {ui::syscolor::kBtnHighlight, {255, 255, 255}}},
+      desktop_(desktop) {}
+
+ui::Rgb HeadlessUi::SystemColor(int element) const {
+  const auto it = systemColors.find(element);
+  return it == systemColors.end() ? ui::Rgb{} : it->second;
+}
 
 std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
   os::Hwnd parent = control.Parent() ? control.Parent()->Handle() : 0;

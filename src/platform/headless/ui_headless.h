@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,6 +118,14 @@ class HeadlessUi : public ui::Backend {
   void RunMessageLoop(ui::Form& main, bool show) override;
   void PostQuit() override;
   void Beep() override { ++beeps; }
+  bool HighContrast() const override { return highContrast; }
+  ui::Rgb SystemColor(int element) const override;
+
+  // The user's display settings, as the tests set them: high contrast, and
+  // the colours of the display elements (Windows 8's defaults to begin
+  // with). An element the system does not know reads as black.
+  bool highContrast = false;
+  std::map<int, ui::Rgb> systemColors;
 
   // The frame and caption bar around a form's client area.
   static constexpr int kFrameWidth = 6;

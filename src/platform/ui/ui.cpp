@@ -404,12 +404,12 @@ void Image::SetPicture(gfx::Bitmap32 picture) {
   Sync(Aspect::Picture);
 }
 
-gfx::Bitmap32 Image::Render(Rgb background) const {
+gfx::Bitmap32 Image::Render(Rgb background, gfx::Color32 cueDark, gfx::Color32 cueLight) const {
   const int w = Bounds().width, h = Bounds().height;
   gfx::Bitmap32 out(w, h, Opaque(background));
   if (out.Empty()) return out;
   if (picture_.Empty()) {
-    if (focused_) DrawFocusCue(out);
+    if (focused_) DrawFocusCue(out, cueDark, cueLight);
     return out;
   }
   gfx::Bitmap32 placed(w, h, 0);
@@ -424,7 +424,7 @@ gfx::Bitmap32 Image::Render(Rgb background) const {
       const gfx::Color32 c = placed.At(x, y);
       out.Set(x, y, gfx::BlendOver(out.At(x, y), c, 255));
     }
-  if (focused_) DrawFocusCue(out);
+  if (focused_) DrawFocusCue(out, cueDark, cueLight);
   return out;
 }
 
@@ -443,10 +443,10 @@ bool Image::UserKeyDown(std::uint32_t vk) {
   return true;
 }
 
-void DrawFocusCue(gfx::Bitmap32& buffer) {
+void DrawFocusCue(gfx::Bitmap32& buffer, gfx::Color32 dark, gfx::Color32 light) {
   const int w = buffer.Width(), h = buffer.Height();
   if (w == 0 || h == 0) return;
-  auto dot = [&](int x, int y) { buffer.Set(x, y, (x + y) % 2 ? kFocusLight : kFocusDark); };
+  auto dot = [&](int x, int y) { buffer.Set(x, y, (x + y) % 2 ? light : dark); };
   for (int x = 0; x < w; ++x) {
     dot(x, 0);
     dot(x, h - 1);

@@ -62,7 +62,8 @@ inline constexpr std::uint32_t kVkSpace = 0x20;
 // them alike.
 inline constexpr gfx::Color32 kFocusDark = gfx::Argb(255, 0, 120, 215);
 inline constexpr gfx::Color32 kFocusLight = gfx::Argb(255, 255, 255, 255);
-void DrawFocusCue(gfx::Bitmap32& buffer);
+void DrawFocusCue(gfx::Bitmap32& buffer, gfx::Color32 dark = kFocusDark,
+                  gfx::Color32 light = kFocusLight);
 
 struct Rect {
   int left = 0;
@@ -89,6 +90,17 @@ struct Font {
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
   bool operator==(const Rgb&) const = default;
+};
+
+// What a screen reader is told about a control the system cannot describe by
+// itself. Roles and states are the accessibility API's own numbers, so the
+// backend passes them on unchanged.
+struct Accessible {
+  std::wstring name;
+  int role = 0;
+  std::uint32_t state = 0;
+  std::wstring value;
+  bool operator==(const Accessible&) const = default;
 };
 
 class Control;
@@ -173,6 +185,12 @@ class Backend {
   virtual void RunMessageLoop(Form& main, bool show) = 0;
   virtual void PostQuit() = 0;
   virtual void Beep() = 0;
+  // The display settings the look follows: whether the user turned high
+  // contrast on, and the colour the system gives a display element
+  // (numbered as in ui/look.h). Read anew whenever the system announces a
+  // change of settings or colours.
+  virtual bool HighContrast() const = 0;
+  virtual Rgb SystemColor(int element) const = 0;
 };
 
 // Where an event handler's uncaught error goes (the default error display).
@@ -223,6 +241,10 @@ class Control {
   }
 
   std::function<void(Control& sender)> onClick;
+  // Asked each time a screen reader looks at the control, so it hears the
+  // state of that moment; nothing (or no function) leaves the control to
+  // the system's own description.
+  std::function<std::optional<Accessible>()> describe;
   // The user clicked the control (win32: the native notification; tests:
   // directly). Runs `onClick` through the error sink.
   virtual void UserClick();
@@ -491,8 +513,10 @@ class Image : public Control {
   void SetStretch(bool s) { stretch_ = s; }
   // What shows on screen: the picture scaled to the bounds (or drawn at its
   // own size at the top-left) and blended by its alpha over `background`,
-  // with the focus cue while the image has the keyboard focus.
-  gfx::Bitmap32 Render(Rgb background) const;
+  // with the focus cue (in `cueDark` and `cueLight`) while the image has the
+  // keyboard focus.
+  gfx::Bitmap32 Render(Rgb background, gfx::Color32 cueDark = kFocusDark,
+                       gfx::Color32 cueLight = kFocusLight) const;
 
   // An image in the tab order takes the keyboard focus as a button does, and
   // Enter or Space clicks it.

@@ -16,26 +16,22 @@ namespace {
 
 constexpr wchar_t kLightStyle[] = L"Light";
 
-// Light: a pale grey window, near-white raised panels with a thin grey edge,
-// flat push buttons with a blue edge while focused or pressed.
-constexpr Palette kLightPalette{
-    RGB(243, 243, 243),  // face
-    RGB(251, 251, 251),  // panel
-    RGB(214, 214, 214),  // panelBorder
-    RGB(255, 255, 255),  // highlight
-    RGB(253, 253, 253),  // button
-    RGB(218, 232, 248),  // buttonPushed
-    RGB(184, 184, 184),  // buttonBorder
-    RGB(0, 120, 215),    // focus
-    RGB(160, 160, 160),  // grayText
-};
+COLORREF Ref(ui::Rgb c) { return RGB(c.r, c.g, c.b); }
 
-Palette SystemPalette() {
-  return {::GetSysColor(COLOR_BTNFACE),   ::GetSysColor(COLOR_BTNFACE),
-          ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT),
-          ::GetSysColor(COLOR_BTNFACE),   ::GetSysColor(COLOR_BTNSHADOW),
-          ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_HIGHLIGHT),
-          ::GetSysColor(COLOR_GRAYTEXT)};
+Palette NativePalette(const ui::Palette& p) {
+  return {Ref(p.face),
+          Ref(p.panel),
+          Ref(p.panelBorder),
+          Ref(p.panelLit),
+          Ref(p.button),
+          Ref(p.buttonPushed),
+          Ref(p.buttonBorder),
+          Ref(p.buttonText),
+          Ref(p.pushedText),
+          Ref(p.focus),
+          p.focusWidth,
+          Ref(p.grayText),
+          p};
 }
 
 HWND OwnerWindow(ui::Form* owner) {
@@ -57,7 +53,7 @@ LRESULT CALLBACK LightBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
       return reinterpret_cast<LRESULT>(ui.BrushFor(ui.Colors().panel));
     case WM_CTLCOLORSTATIC:
       ::SetBkColor(reinterpret_cast<HDC>(wp), ui.Colors().panel);
-      ::SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 0, 0));
+      ::SetTextColor(reinterpret_cast<HDC>(wp), Ref(ui.Colors().look.text));
       return reinterpret_cast<LRESULT>(ui.BrushFor(ui.Colors().panel));
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(box, LightBoxProc, id);
@@ -85,7 +81,7 @@ void ArrangeTree(ui::Control& control) {
 
 }  // namespace
 
-Win32Ui::Win32Ui() : palette_(SystemPalette()) {}
+Win32Ui::Win32Ui() { RefreshColors(); }
 
 Win32Ui::~Win32Ui() {
   for (auto& [key, font] : fonts_) ::DeleteObject(font);
@@ -115,8 +111,18 @@ std::unique_ptr<ui::Peer> Win32Ui::CreatePeer(ui::Control& control) {
 void Win32Ui::SetVisualStyle(const std::wstring& name) {
   style_ = name;
   light_ = name == kLightStyle;
-  palette_ = light_ ? kLightPalette : SystemPalette();
+  RefreshColors();
 }
+
+void Win32Ui::RefreshColors() { palette_ = NativePalette(ui::CurrentPalette(*this)); }
+
+bool Win32Ui::HighContrast() const {
+  HIGHCONTRASTW hc{sizeof(hc), 0, nullptr};
+  return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) &&
+         (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+ui::Rgb Win32Ui::SystemColor(int element) const { return detail::ToRgb(::GetSysColor(element)); }
 
 void Win32Ui::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
                          const std::wstring& caption) {

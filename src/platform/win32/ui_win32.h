@@ -15,21 +15,26 @@
 #include <string>
 #include <tuple>
 
+#include "platform/ui/look.h"
 #include "platform/ui/ui.h"
 
 namespace veltrane::win32 {
 
-// The colours of a visual style, as GDI wants them.
+// The colours of the look (ui/look.h), as GDI wants them.
 struct Palette {
-  COLORREF face;          // window background
-  COLORREF panel;         // inside a raised panel
-  COLORREF panelBorder;   // the thin edge of a raised panel
-  COLORREF highlight;     // the lit inner edge of a raised panel
-  COLORREF button;        // push button at rest
-  COLORREF buttonPushed;  // push button held down
+  COLORREF face;
+  COLORREF panel;
+  COLORREF panelBorder;
+  COLORREF highlight;  // the lit inner edge of a raised panel
+  COLORREF button;
+  COLORREF buttonPushed;
   COLORREF buttonBorder;
-  COLORREF focus;  // border of the focused push button
+  COLORREF buttonText;
+  COLORREF pushedText;
+  COLORREF focus;
+  int focusWidth;
   COLORREF grayText;
+  ui::Palette look;
 };
 
 class Win32Ui : public ui::Backend {
@@ -57,11 +62,15 @@ class Win32Ui : public ui::Backend {
   void RunMessageLoop(ui::Form& main, bool show) override;
   void PostQuit() override;
   void Beep() override;
+  bool HighContrast() const override;
+  ui::Rgb SystemColor(int element) const override;
 
   // For the peers.
   HFONT FontFor(const ui::Font& font);
   HBRUSH BrushFor(COLORREF color);
   const Palette& Colors() const { return palette_; }
+  // The system announced new settings or colours: the look is read again.
+  void RefreshColors();
   bool Light() const { return light_; }
   // The form's window `hwnd` now exists: timers started before it begin to run.
   void FormCreated(ui::Form& form, HWND hwnd);

@@ -141,9 +141,14 @@ class ButtonPeer : public WindowPeer {
     RECT r = item.rcItem;
     FillSolid(item.hDC, r, pushed ? p.buttonPushed : p.button);
     FrameSolid(item.hDC, r, focused || pushed ? p.focus : p.buttonBorder);
+    if (focused)
+      for (int i = 1; i < p.focusWidth; ++i)
+        FrameSolid(item.hDC, {r.left + i, r.top + i, r.right - i, r.bottom - i}, p.focus);
     HGDIOBJ old = ::SelectObject(item.hDC, ui_.FontFor(control_.GetFont()));
     ::SetBkMode(item.hDC, TRANSPARENT);
-    ::SetTextColor(item.hDC, disabled ? p.grayText : ToColorRef(control_.TextColor()));
+    ::SetTextColor(
+        item.hDC, disabled ? p.grayText
+                           : ToColorRef(ui::ButtonTextColor(p.look, control_.TextColor(), pushed)));
     const UINT prefix = (item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
     ::DrawTextW(item.hDC, control_.Text().c_str(), -1, &r,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);

@@ -79,6 +79,13 @@ class FormPeer : public WindowPeer {
 
  protected:
   bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    // High contrast or a colour scheme may have come or gone: the whole
+    // window is drawn again in the look read anew.
+    if (msg == WM_SETTINGCHANGE || msg == WM_SYSCOLORCHANGE) {
+      ui_.RefreshColors();
+      ::RedrawWindow(hwnd, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
     std::intptr_t modelResult = 0;
     if (form_.OnMessage(msg, wp, lp, &modelResult)) {
       *result = modelResult;

@@ -109,7 +109,10 @@ class PicturePeer : public WindowPeer {
 
   gfx::Bitmap32 Render() const {
     if (control_.GetKind() == ui::Kind::Shape) return static_cast<ui::Shape&>(control_).Render();
-    return static_cast<ui::Image&>(control_).Render(ToRgb(ParentBackground()));
+    const ui::Palette& look = ui_.Colors().look;
+    return static_cast<ui::Image&>(control_).Render(
+        ToRgb(ParentBackground()), gfx::Argb(255, look.cueDark.r, look.cueDark.g, look.cueDark.b),
+        gfx::Argb(255, look.cueLight.r, look.cueLight.g, look.cueLight.b));
   }
 
   bool pressed_ = false;
