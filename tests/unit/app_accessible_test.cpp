@@ -56,7 +56,9 @@ TEST_F(AccessibleTest, ThumbnailsArePatternsAndTheChosenOneIsSelected) {
 // half: the value is in the picture's pixels either way.
 TEST_F(AccessibleTest, TheViewIsAPictureWhoseValueIsTheCropInPicturePixels) {
   Start();
-  EXPECT_EQ(Of(form->ImgView321)->value, L"");
+  const auto empty = Of(form->ImgView321);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->value, L"");
   const struct {
     int w, h;
     const wchar_t* value;
