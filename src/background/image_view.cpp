@@ -83,10 +83,12 @@ Layer& ImageView::AddLayer(std::unique_ptr<Layer> layer) {
 
 void ImageView::RefreshScaled(int width, int height) {
   const gfx::IntRect rect = GetBitmapRect();
+  const gfx::Color32 background = Background();
   if (!scaledStale_ && scaled_.Width() == width && scaled_.Height() == height &&
-      rect == scaledRect_)
+      rect == scaledRect_ && background == scaledBackground_)
     return;
-  scaled_.SetSize(width, height, kBackground);
+  scaled_.SetSize(width, height, background);
+  scaledBackground_ = background;
   if (!picture_.Empty())
     gfx::Stretch(sampling_, scaled_, rect, picture_, {0, 0, picture_.Width(), picture_.Height()});
   scaledRect_ = rect;
@@ -110,6 +112,13 @@ void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) {
     ui::DrawFocusCue(buffer, ui::CurrentPalette(form->GetBackend()));
   else
     ui::DrawFocusCue(buffer);
+}
+
+gfx::Color32 ImageView::Background() {
+  ui::Form* form = OwnerForm();
+  if (!form) return kBackground;
+  const ui::Rgb c = ui::CurrentPalette(form->GetBackend()).canvas;
+  return gfx::Argb(255, c.r, c.g, c.b);
 }
 
 Layer* ImageView::LayerAt(int x, int y) const {

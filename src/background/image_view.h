@@ -23,6 +23,7 @@ enum class ScaleMode {
 
 class ImageView : public ui::PaintBox {
  public:
+  // Around the picture; under high contrast, the user's window colour.
   static constexpr gfx::Color32 kBackground = gfx::Argb(255, 255, 255, 255);
   // The two colours of the focus cue's dots: the focus blue of the window's
   // buttons, and white.
@@ -74,6 +75,7 @@ class ImageView : public ui::PaintBox {
   Layer* LayerAt(int x, int y) const;
   // The keyboard's place, over the picture and under the layers.
   void DrawFocusCue(gfx::Bitmap32& buffer);
+  gfx::Color32 Background();
   void PictureChanged();
   // Brings the picture-plus-background cache up to date for a buffer size.
   void RefreshScaled(int width, int height);
@@ -91,6 +93,7 @@ class ImageView : public ui::PaintBox {
   gfx::Bitmap32 scaled_;
   gfx::IntRect scaledRect_;
   bool scaledStale_ = true;
+  gfx::Color32 scaledBackground_ = kBackground;
 };
 
 }  // namespace veltrane::background

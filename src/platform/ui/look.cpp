@@ -27,6 +27,7 @@ Palette LightPalette() {
       .text = {0, 0, 0},
       .cueDark = FromColor(kFocusDark),
       .cueLight = FromColor(kFocusLight),
+      .canvas = {255, 255, 255},
       .highContrast = false,
   };
 }
@@ -50,6 +51,7 @@ Palette ClassicPalette(const SystemColors& system) {
       .text = system(kBtnText),
       .cueDark = FromColor(kFocusDark),
       .cueLight = FromColor(kFocusLight),
+      .canvas = {255, 255, 255},
       .highContrast = false,
   };
 }
@@ -77,6 +79,7 @@ Palette HighContrastPalette(const SystemColors& system) {
       .text = system(kWindowText),
       .cueDark = system(kHighlight),
       .cueLight = system(kHighlightText),
+      .canvas = system(kWindow),
       .highContrast = true,
   };
 }
@@ -98,6 +101,15 @@ Rgb TextColor(const Palette& palette, Rgb own) { return palette.highContrast ? p
 Rgb ButtonTextColor(const Palette& palette, Rgb own, bool pushed) {
   if (!palette.highContrast) return own;
   return pushed ? palette.pushedText : palette.buttonText;
+}
+
+gfx::Bitmap32 RenderShape(const Shape& shape, const Palette& palette) {
+  if (!palette.highContrast) return shape.Render();
+  Shape contrast(shape.Name());
+  contrast.SetBounds(shape.Bounds());
+  contrast.pen = palette.text;
+  contrast.brush = palette.canvas;
+  return contrast.Render();
 }
 
 void DrawFocusCue(gfx::Bitmap32& buffer, const Palette& palette) {

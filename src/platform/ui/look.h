@@ -40,6 +40,7 @@ struct Palette {
   Rgb text;        // labels and check boxes, when their own colour gives way
   Rgb cueDark;     // the dotted focus cue of pictures, alternating
   Rgb cueLight;
+  Rgb canvas;  // around and behind pictures
   bool highContrast;
   bool operator==(const Palette&) const = default;
 };
@@ -55,6 +56,9 @@ Palette CurrentPalette(const Backend& backend);
 Rgb TextColor(const Palette& palette, Rgb own);
 // The colour of a push button's caption, `pushed` or not.
 Rgb ButtonTextColor(const Palette& palette, Rgb own, bool pushed);
+// A shape as it shows: its own outline and fill, or under high contrast
+// the text colour around the canvas colour.
+gfx::Bitmap32 RenderShape(const Shape& shape, const Palette& palette);
 // The focus cue in the palette's colours.
 void DrawFocusCue(gfx::Bitmap32& buffer, const Palette& palette);
 

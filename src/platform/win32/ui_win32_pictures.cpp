@@ -108,7 +108,8 @@ class PicturePeer : public WindowPeer {
   }
 
   gfx::Bitmap32 Render() const {
-    if (control_.GetKind() == ui::Kind::Shape) return static_cast<ui::Shape&>(control_).Render();
+    if (control_.GetKind() == ui::Kind::Shape)
+      return ui::RenderShape(static_cast<ui::Shape&>(control_), ui_.Colors().look);
     const ui::Palette& look = ui_.Colors().look;
     return static_cast<ui::Image&>(control_).Render(
         ToRgb(ParentBackground()), gfx::Argb(255, look.cueDark.r, look.cueDark.g, look.cueDark.b),
