@@ -81,7 +81,9 @@ Layer& ImageView::AddLayer(std::unique_ptr<Layer> layer) {
 }
 
 void ImageView::RefreshScaled(int width, int height) {
-  const gfx::IntRect rect = GetBitmapRect();
+  // The picture fills the physical pixels of its logical rectangle, so it is
+  // as sharp as the screen allows and lines up with the layers over it.
+  const gfx::IntRect rect = DisplayScale().ToPhysical(GetBitmapRect());
   if (!scaledStale_ && scaled_.Width() == width && scaled_.Height() == height &&
       rect == scaledRect_)
     return;
@@ -98,11 +100,15 @@ void ImageView::Paint(gfx::Bitmap32& buffer) {
   std::copy_n(scaled_.Data(), static_cast<std::size_t>(buffer.Width()) * buffer.Height(),
               buffer.Data());
   if (Focused()) DrawFocusCue(buffer);
+  // Layers draw in the view's physical pixels, each mapping its own
+  // geometry through the display scale.
   for (const auto& layer : layers_)
     if (layer->Visible()) layer->Paint(buffer);
 }
 
-void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) const { ui::DrawFocusCue(buffer); }
+void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) const {
+  ui::DrawFocusCue(buffer, DisplayScale());
+}
 
 Layer* ImageView::LayerAt(int x, int y) const {
   for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)

@@ -32,6 +32,9 @@ struct Palette {
   COLORREF grayText;
 };
 
+// The system dpi, as the screen's device context reports it.
+ui::Scale SystemScale();
+
 class Win32Ui : public ui::Backend {
  public:
   Win32Ui();
@@ -49,6 +52,7 @@ class Win32Ui : public ui::Backend {
                                                 const std::vector<ui::FilterEntry>& filters,
                                                 int* filterIndex) override;
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
+  ui::Scale DisplayScale() const override { return scale_; }
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
   int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
@@ -58,7 +62,7 @@ class Win32Ui : public ui::Backend {
   void PostQuit() override;
   void Beep() override;
 
-  // For the peers.
+  // For the peers. Fonts come at the display scale.
   HFONT FontFor(const ui::Font& font);
   HBRUSH BrushFor(COLORREF color);
   const Palette& Colors() const { return palette_; }
@@ -77,6 +81,7 @@ class Win32Ui : public ui::Backend {
  private:
   void ArmTimer(ui::Timer& timer, HWND hwnd);
 
+  ui::Scale scale_;
   bool prepared_ = false;
   bool comStarted_ = false;
   std::wstring style_;
