@@ -75,6 +75,23 @@ TEST(Scale, AWindowTooLargeForTheScreenKeepsItsCaptionOnIt) {
   EXPECT_EQ(ui::Form::CenteredPosition({1000, 1212}, {1920, 1080}), (os::Point{460, 0}));
 }
 
+TEST(Scale, AWindowTooLargeAtTheSystemScaleIsDrawnAtTheLargestThatFits) {
+  const ui::Size client{967, 577}, frame{12, 35};
+  struct Case {
+    int system;
+    ui::Size screen;
+    int drawn;
+  } cases[] = {
+      {96, {1280, 800}, 96},   {120, {1280, 800}, 120},  {144, {1920, 1080}, 144},
+      {144, {1280, 800}, 120}, {192, {1920, 1080}, 168}, {192, {3840, 2160}, 192},
+      {192, {1024, 768}, 96},  // the layout's own size is the floor
+      {96, {800, 600}, 96},    {72, {1280, 800}, 72},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ui::FittingScale(Scale(c.system), client, frame, c.screen).Dpi(), c.drawn)
+        << c.system << " " << c.screen.width;
+}
+
 // What the pictures and shapes draw: the physical size of their bounds, at
 // 96 dpi exactly as before (sampled), scaled smoothly otherwise.
 TEST(ScaledControls, ImagesAndShapesFillTheirPhysicalBounds) {

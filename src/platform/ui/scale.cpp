@@ -62,6 +62,19 @@ int Scale::ToLogical(int physical) const {
   return ClampToInt(FloorDiv(static_cast<long long>(physical) * kBaseDpi + kBaseDpi / 2 - 1, dpi_));
 }
 
+Scale FittingScale(Scale system, const Size& logicalClient, const Size& frame, const Size& screen) {
+  constexpr int kStep = kBaseDpi / 4;
+  const auto fits = [&](Scale s) {
+    const Size client = s.ToPhysical(logicalClient);
+    return client.width + frame.width <= screen.width &&
+           client.height + frame.height <= screen.height;
+  };
+  if (system.Dpi() <= kBaseDpi || fits(system)) return system;
+  for (int dpi = (system.Dpi() - 1) / kStep * kStep; dpi > kBaseDpi; dpi -= kStep)
+    if (fits(Scale(dpi))) return Scale(dpi);
+  return Scale(kBaseDpi);
+}
+
 int Scale::CoverLength(int physical) const {
   if (physical <= 0) return 0;
   return ClampToInt(FloorDiv(static_cast<long long>(physical) * kBaseDpi + dpi_ - 1, dpi_));

@@ -85,7 +85,7 @@ void ArrangeTree(ui::Control& control) {
 
 }  // namespace
 
-Win32Ui::Win32Ui() : scale_(SystemScale()), palette_(SystemPalette()) {}
+Win32Ui::Win32Ui() : systemScale_(SystemScale()), scale_(systemScale_), palette_(SystemPalette()) {}
 
 Win32Ui::~Win32Ui() {
   for (auto& [key, font] : fonts_) ::DeleteObject(font);

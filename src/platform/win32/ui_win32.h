@@ -53,6 +53,9 @@ class Win32Ui : public ui::Backend {
                                                 int* filterIndex) override;
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
   ui::Scale DisplayScale() const override { return scale_; }
+  // A form of `logicalClient` inside a frame of `frame` pixels is about to be
+  // made: the display scale becomes the largest at which it fits the work area.
+  void FitScale(const ui::Size& logicalClient, const ui::Size& frame);
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
   int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
@@ -81,6 +84,7 @@ class Win32Ui : public ui::Backend {
  private:
   void ArmTimer(ui::Timer& timer, HWND hwnd);
 
+  ui::Scale systemScale_;
   ui::Scale scale_;
   bool prepared_ = false;
   bool comStarted_ = false;

@@ -16,6 +16,13 @@ ui::Scale SystemScale() {
   return ui::Scale(dpi);
 }
 
+void Win32Ui::FitScale(const ui::Size& logicalClient, const ui::Size& frame) {
+  RECT work{};
+  if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return;
+  scale_ = ui::FittingScale(systemScale_, logicalClient, frame,
+                            {work.right - work.left, work.bottom - work.top});
+}
+
 namespace detail {
 
 ui::Rect WindowPeer::Physical(const ui::Rect& r) const { return ui_.DisplayScale().ToPhysical(r); }

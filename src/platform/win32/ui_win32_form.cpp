@@ -22,6 +22,8 @@ class FormPeer : public WindowPeer {
   FormPeer(Win32Ui& ui, ui::Form& form) : WindowPeer(ui, form), form_(form) {
     RegisterFormClass(form.WindowClassName());
     ownClass_ = true;
+    const SIZE frame = OuterFor({0, 0});
+    ui.FitScale(form.ClientSize(), {frame.cx, frame.cy});
     const SIZE outer = OuterFor(ui.DisplayScale().ToPhysical(form.ClientSize()));
     HWND hwnd = ::CreateWindowExW(kExStyle, form.WindowClassName().c_str(), form.Text().c_str(),
                                   kStyle, form.Bounds().left, form.Bounds().top, outer.cx, outer.cy,
