@@ -65,9 +65,11 @@ add_executable(veltrane_loadbench bench/win32/load_bench.cpp)
 target_compile_options(veltrane_loadbench PRIVATE ${VELTRANE_WARNINGS})
 target_link_libraries(veltrane_loadbench PRIVATE veltrane_portable veltrane_win32 psapi)
 target_link_options(veltrane_loadbench PRIVATE ${VELTRANE_STATIC_LINK})
+target_include_directories(veltrane_loadbench PRIVATE ${CMAKE_SOURCE_DIR})
 
 # The window's longest silence during a slideshow change, under Wine.
 add_executable(veltrane_gapbench bench/win32/gap_bench.cpp)
 target_compile_options(veltrane_gapbench PRIVATE ${VELTRANE_WARNINGS})
 target_link_libraries(veltrane_gapbench PRIVATE veltrane_portable veltrane_win32)
 target_link_options(veltrane_gapbench PRIVATE ${VELTRANE_STATIC_LINK})
+target_include_directories(veltrane_gapbench PRIVATE ${CMAKE_SOURCE_DIR})

@@ -20,7 +20,6 @@
 #include <objbase.h>
 #include <wincodec.h>
 // clang-format on
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -31,66 +30,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench/win32/bench_win32.h"
+
+const char* veltrane::bench::BenchName() { return "gapbench"; }
+
 namespace {
 
 using namespace veltrane;
+using namespace veltrane::bench;
 
 constexpr int kWidth = 6000, kHeight = 4000;
 constexpr DWORD kPingMs = 20;
-
-[[noreturn]] void Die(const char* what, HRESULT hr = S_OK) {
-  std::fprintf(stderr, "gapbench: %s (0x%08lX)\n", what, static_cast<unsigned long>(hr));
-  std::exit(2);
-}
-void Ok(HRESULT hr, const char* what) {
-  if (FAILED(hr)) Die(what, hr);
-}
-
-template <class T>
-struct Com {
-  T* p = nullptr;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-};
-
-// Something like a photograph, so the encoder does not get it for free.
-void WriteJpeg(const std::wstring& path, int seed0) {
-  Com<IWICImagingFactory> factory;
-  Ok(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                        IID_IWICImagingFactory, reinterpret_cast<void**>(&factory.p)),
-     "imaging factory");
-  std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 3);
-  std::uint32_t seed = static_cast<std::uint32_t>(seed0);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const int grain = static_cast<int>((seed >> 16) & 15) - 8;
-      std::uint8_t* p = &pixels[(std::size_t{static_cast<unsigned>(y)} * kWidth + x) * 3];
-      auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-      p[0] = clamp(x * 255 / kWidth + grain);
-      p[1] = clamp(y * 255 / kHeight + grain);
-      p[2] = clamp(((x / 40 + y / 40) % 2 ? 180 : 60) + grain);
-    }
-  Com<IWICStream> stream;
-  Ok(factory->CreateStream(&stream.p), "stream");
-  Ok(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE), "output file");
-  Com<IWICBitmapEncoder> encoder;
-  Ok(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder.p), "encoder");
-  Ok(encoder->Initialize(stream.p, WICBitmapEncoderNoCache), "encoder init");
-  Com<IWICBitmapFrameEncode> frame;
-  Com<IPropertyBag2> options;
-  Ok(encoder->CreateNewFrame(&frame.p, &options.p), "frame");
-  Ok(frame->Initialize(options.p), "frame init");
-  Ok(frame->SetSize(kWidth, kHeight), "size");
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  Ok(frame->SetPixelFormat(&format), "pixel format");
-  Ok(frame->WritePixels(kHeight, kWidth * 3, static_cast<UINT>(pixels.size()), pixels.data()),
-     "pixels");
-  Ok(frame->Commit(), "frame commit");
-  Ok(encoder->Commit(), "commit");
-}
 
 double Now() {
   static const double frequency = [] {
@@ -229,7 +179,7 @@ int main(int argc, char** argv) {
   const std::wstring pictures[2] = {folder + L"\\a.jpg", folder + L"\\b.jpg"};
   for (int i = 0; i < 2; ++i)
     if (::GetFileAttributesW(pictures[i].c_str()) == INVALID_FILE_ATTRIBUTES)
-      WriteJpeg(pictures[i], 12345 + i);
+      WritePhotoLike(GUID_ContainerFormatJpeg, pictures[i], kWidth, kHeight, 12345u + i);
 
   win32::Win32Os os;
   win32::Win32Ui ui;

@@ -23,80 +23,22 @@
 #include <psapi.h>
 #include <wincodec.h>
 // clang-format on
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/win32/bench_win32.h"
+
+const char* veltrane::bench::BenchName() { return "loadbench"; }
+
 namespace {
 
 using namespace veltrane;
+using namespace veltrane::bench;
 
 constexpr int kWidth = 6000, kHeight = 4000;
-
-[[noreturn]] void Die(const char* what, HRESULT hr = S_OK) {
-  std::fprintf(stderr, "loadbench: %s (0x%08lX)\n", what, static_cast<unsigned long>(hr));
-  std::exit(2);
-}
-void Ok(HRESULT hr, const char* what) {
-  if (FAILED(hr)) Die(what, hr);
-}
-
-template <class T>
-struct Com {
-  T* p = nullptr;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-};
-
-IWICImagingFactory* Factory() {
-  static IWICImagingFactory* factory = [] {
-    IWICImagingFactory* f = nullptr;
-    Ok(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                          IID_IWICImagingFactory, reinterpret_cast<void**>(&f)),
-       "imaging factory");
-    return f;
-  }();
-  return factory;
-}
-
-// Something like a photograph: smooth light across the frame with fine grain,
-// so neither encoder gets it for free.
-void WritePicture(const GUID& container, const std::wstring& path) {
-  std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 3);
-  std::uint32_t seed = 12345;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const int grain = static_cast<int>((seed >> 16) & 15) - 8;
-      std::uint8_t* p = &pixels[(std::size_t{static_cast<unsigned>(y)} * kWidth + x) * 3];
-      auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-      p[0] = clamp(x * 255 / kWidth + grain);
-      p[1] = clamp(y * 255 / kHeight + grain);
-      p[2] = clamp(((x / 40 + y / 40) % 2 ? 180 : 60) + grain);
-    }
-  Com<IWICStream> stream;
-  Ok(Factory()->CreateStream(&stream.p), "stream");
-  Ok(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE), "output file");
-  Com<IWICBitmapEncoder> encoder;
-  Ok(Factory()->CreateEncoder(container, nullptr, &encoder.p), "encoder");
-  Ok(encoder->Initialize(stream.p, WICBitmapEncoderNoCache), "encoder init");
-  Com<IWICBitmapFrameEncode> frame;
-  Com<IPropertyBag2> options;
-  Ok(encoder->CreateNewFrame(&frame.p, &options.p), "frame");
-  Ok(frame->Initialize(options.p), "frame init");
-  Ok(frame->SetSize(kWidth, kHeight), "size");
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  Ok(frame->SetPixelFormat(&format), "pixel format");
-  Ok(frame->WritePixels(kHeight, kWidth * 3, static_cast<UINT>(pixels.size()), pixels.data()),
-     "pixels");
-  Ok(frame->Commit(), "frame commit");
-  Ok(encoder->Commit(), "commit");
-}
 
 // What any program would do: the file to 32-bit BGRA pixels, nothing else.
 void BareDecode(const std::wstring& path) {
@@ -195,8 +137,8 @@ int Report(int runs) {
   ::GetTempPathW(MAX_PATH, temp);
   const std::wstring jpeg = std::wstring(temp) + L"veltrane-loadbench.jpg";
   const std::wstring png = std::wstring(temp) + L"veltrane-loadbench.png";
-  WritePicture(GUID_ContainerFormatJpeg, jpeg);
-  WritePicture(GUID_ContainerFormatPng, png);
+  WritePhotoLike(GUID_ContainerFormatJpeg, jpeg, kWidth, kHeight, 12345);
+  WritePhotoLike(GUID_ContainerFormatPng, png, kWidth, kHeight, 12345);
 
   const double pictureMiB = kWidth * 4.0 * kHeight / (1024 * 1024);
   const double idle = PeakMiB("idle", jpeg);

@@ -210,6 +210,15 @@ Bytes PngWithComments(int chunks, std::size_t each) {
   return b;
 }
 
+// An icon of one picture stored as a PNG file.
+Bytes IconOfPng(const Bytes& png) {
+  Bytes b = {0, 0, 1, 0, 1, 0, 4, 3, 0, 0, 1, 0, 32, 0};
+  for (std::size_t v : {png.size(), std::size_t{22}})
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  b.insert(b.end(), png.begin(), png.end());
+  return b;
+}
+
 // The 4 x 3 GIF followed by `frames` - 1 more copies of its picture.
 Bytes GifWithFrames(int frames) {
   const std::size_t firstFrame = 25;  // after the colour table: its control block
@@ -286,8 +295,11 @@ TEST_F(ContractTest, WhatThePictureDoesNotNeedIsNotDecoded) {
     Bytes bytes;
     const Bytes& plain;
   };
-  // 20 MB of comments that would inflate to 3 GB; 10,000 frames.
+  // 20 MB of comments that would inflate to 3 GB, 2 MB of them in an icon;
+  // 10,000 frames.
+  const Bytes iconPng = IconOfPng(kPng);
   const Case cases[] = {{L"comments.png", PngWithComments(20, 1 << 20), kPng},
+                        {L"comments.ico", IconOfPng(PngWithComments(2, 1 << 20)), iconPng},
                         {L"frames.gif", GifWithFrames(10000), kGif}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));

@@ -391,13 +391,13 @@ keyboard_checks() {
     equals "$(focus)" "$1"
   }
   check "the first control in the tab order has the focus" focus_is "Button|Exit"
-  for i in 1 2 3 4 5 6 7 8 9 10 11; do
+  for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do
     xdotool key Tab
     sleep 0.3
     focus_path+=("$(focus)")
   done
   check "Tab walks the tab order" equals "${focus_path[*]}" \
-    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|Hide Edit Button|Apply Button|Default Button|Exit Button|Apply && Save"
+    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|Hide VeltranePicture|img320x240 VeltranePicture|Image1 VeltranePicture|Image502x52 Edit Button|Apply Button|Default Button|Exit Button|Apply && Save"
   xdotool key Return
   check "Enter presses the focused button" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
@@ -416,6 +416,19 @@ keyboard_checks() {
   probe wait-visible 10000
   sleep 1
   check "after the tray click the focus is back on Hide" focus_is "Button|Hide"
+  # A pattern chosen by the keyboard alone: the grid is one stop, the arrows
+  # walk it as it shows, Enter chooses.
+  xdotool key Tab
+  sleep 0.3
+  xdotool key Tab
+  check "the grid's one stop is its first thumbnail" focus_is "VeltranePicture|Image1"
+  xdotool key Right
+  sleep 0.3
+  xdotool key Down
+  check "Right then Down reaches pattern 7" focus_is "VeltranePicture|Image7"
+  xdotool key Return
+  sleep 1
+  check "Enter on pattern 7 writes accent 106" equals "$(reg_value "$accent" AccentId_v8.00)" "0x6a"
   probe close
   probe wait-gone 20000
 }

@@ -675,6 +675,39 @@ TEST(GfxTrimmedForDecoder, GifEndsAfterItsFirstPicture) {
   EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Jpeg, two));
 }
 
+TEST(GfxTrimmedForDecoder, PngsInsideAnIconLoseTheirTextAndTheDirectoryFollows) {
+  const Bytes text = PngChunk("tEXt", 10), data = PngChunk("IDAT", 40), end = PngChunk("IEND", 0);
+  auto png = [&](std::initializer_list<Bytes> middle) {
+    Bytes b = PngHeader(256, 256, 8, 6);
+    for (const Bytes& m : middle) Append(b, m);
+    Append(b, data);
+    Append(b, end);
+    return b;
+  };
+  const Bytes dib(40, 0x11);  // an older picture of the icon, left as it is
+  // The directory: one 16-byte entry per picture, its size and offset last.
+  auto icon = [](const std::vector<Bytes>& images) {
+    Bytes b = {0, 0, 1, 0, static_cast<std::uint8_t>(images.size()), 0};
+    std::size_t offset = 6 + 16 * images.size();
+    for (const Bytes& image : images) {
+      Append(b, {0, 0, 0, 0, 1, 0, 32, 0});
+      for (std::size_t v : {image.size(), offset})
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+      offset += image.size();
+    }
+    for (const Bytes& image : images) Append(b, image);
+    return b;
+  };
+  const Bytes heavy = png({text, PngChunk("zTXt", kMaxPngMetadataBytes + 1)});
+  EXPECT_EQ(TrimmedForDecoder(PictureFormat::Icon, icon({heavy, dib})), icon({png({text}), dib}));
+  EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Icon, icon({png({text}), dib})));
+  // A directory that points past the end is the decoder's to refuse.
+  Bytes broken = icon({heavy, dib});
+  broken[6 + 16 + 12] = 0xFF;
+  broken[6 + 16 + 15] = 0x7F;
+  EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Icon, broken));
+}
+
 TEST(GfxBitmap32, AdoptedPixelsGoBackToTheirOwner) {
   static int released = 0;
   released = 0;

@@ -543,6 +543,48 @@ std::optional<Bytes> PngWithoutMetadata(const Bytes& b) {
   return kept;
 }
 
+std::uint32_t Le32(const Bytes& b, std::size_t at) { return Le16(b, at) | (Le16(b, at + 2) << 16); }
+void PutLe32(Bytes& b, std::size_t at, std::size_t value) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// An icon's pictures may be whole PNG files, which the decoder inflates
+// chunk by chunk like any other: each loses its text and profiles as a PNG
+// file would. The directory is rewritten for the new sizes, the pictures
+// laid out in its order. An icon whose directory does not fit the file goes
+// to the decoder as it is, to be refused.
+std::optional<Bytes> IconWithTrimmedPngs(const Bytes& b) {
+  constexpr std::size_t kHeader = 6, kEntry = 16;
+  if (b.size() < kHeader || Le16(b, 0) != 0 || (Le16(b, 2) != 1 && Le16(b, 2) != 2))
+    return std::nullopt;
+  const std::size_t count = Le16(b, 4);
+  const std::size_t imagesFrom = kHeader + count * kEntry;
+  if (count == 0 || b.size() < imagesFrom) return std::nullopt;
+  std::vector<Bytes> images(count);
+  bool trimmed = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = kHeader + i * kEntry;
+    const std::size_t size = Le32(b, entry + 8), offset = Le32(b, entry + 12);
+    if (offset > b.size() || size > b.size() - offset) return std::nullopt;
+    Bytes image(b.begin() + static_cast<std::ptrdiff_t>(offset),
+                b.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    if (auto png = PngWithoutMetadata(image)) {
+      image = std::move(*png);
+      trimmed = true;
+    }
+    images[i] = std::move(image);
+  }
+  if (!trimmed) return std::nullopt;
+  Bytes out(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(imagesFrom));
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = kHeader + i * kEntry;
+    PutLe32(out, entry + 8, images[i].size());
+    PutLe32(out, entry + 12, out.size());
+    out.insert(out.end(), images[i].begin(), images[i].end());
+  }
+  return out;
+}
+
 std::optional<Bytes> GifFirstFrameOnly(const Bytes& b) {
   const auto image = GifFirstImage(b);
   if (!image || *image + 10 > b.size()) return std::nullopt;
@@ -600,6 +642,7 @@ std::optional<std::vector<std::uint8_t>> TrimmedForDecoder(PictureFormat format,
                                                            const std::vector<std::uint8_t>& bytes) {
   if (format == PictureFormat::Png) return PngWithoutMetadata(bytes);
   if (format == PictureFormat::Gif) return GifFirstFrameOnly(bytes);
+  if (format == PictureFormat::Icon) return IconWithTrimmedPngs(bytes);
   return std::nullopt;
 }
 

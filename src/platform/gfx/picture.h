@@ -87,8 +87,9 @@ inline constexpr std::size_t kMaxPngMetadataBytes = 16 * 1024;
 
 // The bytes a decoder needs of the file, when they are fewer than it holds:
 // a PNG without its text and profile chunks once they pass
-// kMaxPngMetadataBytes, a GIF ended after its first picture (the only one
-// shown). Nothing when the file goes to the decoder as it is.
+// kMaxPngMetadataBytes, the same for each PNG inside an icon, a GIF ended
+// after its first picture (the only one shown). Nothing when the file goes
+// to the decoder as it is.
 std::optional<std::vector<std::uint8_t>> TrimmedForDecoder(PictureFormat format,
                                                            const std::vector<std::uint8_t>& bytes);
 
