@@ -82,7 +82,9 @@ Layer& ImageView::AddLayer(std::unique_ptr<Layer> layer) {
 }
 
 void ImageView::RefreshScaled(int width, int height) {
-  const gfx::IntRect rect = GetBitmapRect();
+  // The picture fills the physical pixels of its logical rectangle, so it is
+  // as sharp as the screen allows and lines up with the layers over it.
+  const gfx::IntRect rect = DisplayScale().ToPhysical(GetBitmapRect());
   const gfx::Color32 background = Background();
   if (!scaledStale_ && scaled_.Width() == width && scaled_.Height() == height &&
       rect == scaledRect_ && background == scaledBackground_)
@@ -101,6 +103,8 @@ void ImageView::Paint(gfx::Bitmap32& buffer) {
   std::copy_n(scaled_.Data(), static_cast<std::size_t>(buffer.Width()) * buffer.Height(),
               buffer.Data());
   if (Focused()) DrawFocusCue(buffer);
+  // Layers draw in the view's physical pixels, each mapping its own
+  // geometry through the display scale.
   for (const auto& layer : layers_)
     if (layer->Visible()) layer->Paint(buffer);
 }
@@ -109,9 +113,9 @@ void ImageView::Paint(gfx::Bitmap32& buffer) {
 // in the user's selection colours.
 void ImageView::DrawFocusCue(gfx::Bitmap32& buffer) {
   if (ui::Form* form = OwnerForm())
-    ui::DrawFocusCue(buffer, ui::CurrentPalette(form->GetBackend()));
+    ui::DrawFocusCue(buffer, ui::CurrentPalette(form->GetBackend()), DisplayScale());
   else
-    ui::DrawFocusCue(buffer);
+    ui::DrawFocusCue(buffer, DisplayScale());
 }
 
 gfx::Color32 ImageView::Background() {

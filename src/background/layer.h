@@ -24,7 +24,8 @@ class Layer {
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
 
-  // Draws over `buffer`, which is in the view's client coordinates.
+  // Draws over `buffer`, the view's back buffer in physical pixels; the
+  // layer maps its logical geometry through the view's display scale.
   virtual void Paint(gfx::Bitmap32& buffer) = 0;
   // Whether a press at (x, y) would be this layer's.
   virtual bool HitTest(int x, int y) const = 0;

@@ -19,6 +19,9 @@ constexpr gfx::Color32 kSelectionBlue = gfx::Argb(255, 49, 101, 185);
 // More vertices beyond this cannot show on any screen; the cap only keeps an
 // absurd handle size from allocating a huge polygon.
 constexpr long long kMaxDiscVertices = 4096;
+// A handle this large already covers any view wherever it sits; larger ones
+// are drawn at this size so that scaling them cannot overflow.
+constexpr long long kMaxHandleRadius = 1LL << 24;
 
 // Finer discs for larger handles; beyond 16 pixels one vertex per pixel of radius.
 int DiscVertexCount(long long radius) {
@@ -73,27 +76,34 @@ void TSeleccionador::SetLineColor(gfx::Color32 c) {
   Changed();
 }
 
-void TSeleccionador::DrawRoundHandle(gfx::Bitmap32& buffer, int x, int y) const {
-  const long long r = 2LL * HandleSize();
+void TSeleccionador::DrawRoundHandle(gfx::Bitmap32& buffer, int x, int y,
+                                     const ui::Scale& scale) const {
+  // 64-bit: an absurd handle size must not overflow.
+  const long long size = std::min<long long>(2LL * HandleSize(), kMaxHandleRadius);
+  const long long r = scale.Length(static_cast<int>(size));
   FillDisc(buffer, x, y, r, lineColor_);
-  FillDisc(buffer, x, y, r - 1, fillColor_);
+  FillDisc(buffer, x, y, r - scale.Length(1), fillColor_);
 }
 
 void TSeleccionador::Paint(gfx::Bitmap32& buffer) {
-  const gfx::IntRect q = RoundRect(Location());
+  const ui::Scale scale = View() ? View()->DisplayScale() : ui::Scale();
+  const gfx::IntRect q = scale.ToPhysical(RoundRect(Location()));
   if ((Handles() & rhFrame) && q.left < q.right && q.top < q.bottom) {
     // The outline covers the half-open rectangle's first and last rows and
-    // columns; it overwrites rather than blends.
-    HorizontalLine(buffer, q.top, q.left, q.right - 1, fillColor_);
-    HorizontalLine(buffer, q.bottom - 1, q.left, q.right - 1, fillColor_);
-    VerticalLine(buffer, q.left, q.top, q.bottom - 1, fillColor_);
-    VerticalLine(buffer, q.right - 1, q.top, q.bottom - 1, fillColor_);
+    // columns, one logical pixel deep; it overwrites rather than blends.
+    const int line = std::min({scale.Length(1), q.right - q.left, q.bottom - q.top});
+    for (int k = 0; k < line; ++k) {
+      HorizontalLine(buffer, q.top + k, q.left, q.right - 1, fillColor_);
+      HorizontalLine(buffer, q.bottom - 1 - k, q.left, q.right - 1, fillColor_);
+      VerticalLine(buffer, q.left + k, q.top, q.bottom - 1, fillColor_);
+      VerticalLine(buffer, q.right - 1 - k, q.top, q.bottom - 1, fillColor_);
+    }
   }
   if (Handles() & rhCorners) {
-    DrawRoundHandle(buffer, q.left, q.top);
-    DrawRoundHandle(buffer, q.right, q.top);
-    DrawRoundHandle(buffer, q.left, q.bottom);
-    DrawRoundHandle(buffer, q.right, q.bottom);
+    DrawRoundHandle(buffer, q.left, q.top, scale);
+    DrawRoundHandle(buffer, q.right, q.top, scale);
+    DrawRoundHandle(buffer, q.left, q.bottom, scale);
+    DrawRoundHandle(buffer, q.right, q.bottom, scale);
   }
 }
 

@@ -32,7 +32,7 @@ class TSeleccionador : public RubberbandLayer {
                   TShiftState shift) override;
 
  private:
-  void DrawRoundHandle(gfx::Bitmap32& buffer, int x, int y) const;
+  void DrawRoundHandle(gfx::Bitmap32& buffer, int x, int y, const ui::Scale& scale) const;
 
   gfx::Color32 fillColor_ = 0;
   gfx::Color32 lineColor_ = 0;

@@ -63,11 +63,16 @@ bool ManifestDeclaresDpiAware(std::string_view manifestXml) {
   return value == "true" || value == "true/pm" || value == "per monitor";
 }
 
+namespace {
+constexpr int kVirtualisedFrom = 144;
+constexpr int kLogicalDpi = 96;
+}  // namespace
+
 int VirtualisedMetric(int physical, int dpi) {
-  constexpr int kVirtualisedFrom = 144;
-  constexpr int kLogicalDpi = 96;
   if (dpi < kVirtualisedFrom) return physical;
   return static_cast<int>(static_cast<long long>(physical) * kLogicalDpi / dpi);
 }
+
+int SeenDpi(int dpi, bool aware) { return aware || dpi < kVirtualisedFrom ? dpi : kLogicalDpi; }
 
 }  // namespace veltrane

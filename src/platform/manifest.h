@@ -15,5 +15,8 @@ bool ManifestDeclaresDpiAware(std::string_view manifestXml);
 // Metrics as an unaware process sees them at `dpi`: scaled to 96 dpi from 144
 // dpi up, where the system virtualises; unchanged below, where it does not.
 int VirtualisedMetric(int physical, int dpi);
+// The dpi a process sees when the system runs at `dpi`: its own unless the
+// system virtualises it, then 96.
+int SeenDpi(int dpi, bool aware);
 
 }  // namespace veltrane

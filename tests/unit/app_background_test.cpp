@@ -317,6 +317,68 @@ TEST_P(HighDpi, ThePushIsBuiltAtThePhysicalScreenSize) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, HighDpi, ::testing::Values(96, 144, 192));
 
+// The crop rectangle lives in 96-dpi units: config.ini means the same crop at
+// every display scale, and a drag by the same distance on screen moves it by
+// the same amount. Only the window's pixels are scaled.
+struct ScaledCrop {
+  gfx::FloatRect selection;
+  gfx::IntRect source;
+  gfx::Bitmap32 pushed;
+  int viewWidth = 0;         // the view's window, in physical pixels
+  gfx::Color32 atFrame = 0;  // the pixel under the frame's top-left corner
+};
+
+ScaledCrop RestoreAndDragAt(int dpi) {
+  headless::Desktop desktop;
+  desktop.dpi = dpi;
+  headless::HeadlessOs os{desktop};
+  headless::HeadlessUi ui{desktop};
+  desktop.MakeFolder(L"C:\\Program Files\\Veltrane");
+  const headless::Desktop::StartScreen shell = desktop.AddStartScreen();
+  desktop.WriteFile(L"C:\\Pictures\\photo.bmp", BmpFile(1600, 1200));
+  desktop.WriteFile(L"C:\\Program Files\\Veltrane\\config.ini",
+                    "[Settings]\r\nPicture=C:\\Pictures\\photo.bmp\r\nLeft=100\r\nTop=60\r\n"
+                    "Width=200\r\nHeight=112\r\n");
+  app::TForm1 form(os, ui);
+  ui.Pump();
+  // The hand presses inside the crop and moves 40 by 20 logical pixels: 60 by
+  // 30 of the screen's at 144 dpi.
+  const ui::Scale scale = ui.DisplayScale();
+  const os::Point press{scale.Edge(150), scale.Edge(100)};
+  const os::Point to{scale.Edge(190), scale.Edge(120)};
+  ui.MouseDown(form.ImgView321, ui::MouseButton::Left, press);
+  ui.MouseMove(form.ImgView321, to);
+  ui.MouseUp(form.ImgView321, ui::MouseButton::Left, to);
+  form.btnPreview.UserClick();
+  ScaledCrop out;
+  out.selection = form.Seleccionador->Location();
+  const gfx::IntRect bitmapRect = form.ImgView321.GetBitmapRect();
+  out.source = background::SourceRect(
+      out.selection, bitmapRect, background::ScaleFactorsFor(form.ImgView321.Bitmap(), bitmapRect));
+  out.pushed = desktop.Find(shell.launcher)->pushedContent;
+  const gfx::Bitmap32 shown = ui.Painted(form.ImgView321);
+  out.viewWidth = shown.Width();
+  out.atFrame = shown.At(scale.Edge(140) + 1, scale.Edge(80));
+  return out;
+}
+
+TEST(ScaledCropTest, ASavedCropMeansTheSameSourceAtEveryDpi) {
+  const ScaledCrop at96 = RestoreAndDragAt(96);
+  EXPECT_EQ(at96.selection, (gfx::FloatRect{140, 80, 340, 192.5f}));
+  EXPECT_EQ(at96.viewWidth, 663);
+  const gfx::Color32 blue = gfx::Argb(255, 49, 101, 185);
+  EXPECT_EQ(at96.atFrame, blue);
+  for (int dpi : {120, 144, 192}) {
+    const ScaledCrop scaled = RestoreAndDragAt(dpi);
+    EXPECT_EQ(scaled.selection, at96.selection) << dpi;
+    EXPECT_EQ(scaled.source, at96.source) << dpi;
+    EXPECT_TRUE(scaled.pushed == at96.pushed) << dpi;
+    // The view's window and the frame drawn in it are scaled.
+    EXPECT_EQ(scaled.viewWidth, ui::Scale(dpi).ToPhysical(ui::Rect{8, 6, 663, 481}).width) << dpi;
+    EXPECT_EQ(scaled.atFrame, blue) << dpi;
+  }
+}
+
 TEST_F(BackgroundTest, WithoutStartScreenOnlyTheStartScreenLabelChanges) {
   desktop.RemoveWindow(shell.launcher);
   Start();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/manifest.h"
 #include "platform/ui/look.h"
 
 namespace veltrane::headless {
@@ -102,8 +103,12 @@ class HeadlessPeer : public ui::Peer {
   // No handle once the window is destroyed, as on Windows.
   os::Hwnd Handle() const override { return desktop_.Find(hwnd_) ? hwnd_ : 0; }
   ui::Size OuterSize() const override {
-    return {control_.Bounds().width + 2 * HeadlessUi::kFrameWidth,
-            control_.Bounds().height + HeadlessUi::kFrameHeight + HeadlessUi::kFrameWidth};
+    const ui::Scale scale = ui_.DisplayScale();
+    const ui::Size client =
+        scale.ToPhysical(ui::Size{control_.Bounds().width, control_.Bounds().height});
+    const int frame = scale.Length(HeadlessUi::kFrameWidth);
+    return {client.width + 2 * frame,
+            client.height + scale.Length(HeadlessUi::kFrameHeight) + frame};
   }
 
   int invalidations = 0;
@@ -187,6 +192,29 @@ bool HeadlessUi::PressKey(std::uint32_t vk, ui::KeyShift shift) {
   return used;
 }
 
+void HeadlessUi::MouseDown(ui::PaintBox& box, ui::MouseButton button, os::Point at) {
+  if (box.InputEnabled()) box.UserMouseDown(button, at.x, at.y);
+}
+
+void HeadlessUi::MouseMove(ui::PaintBox& box, os::Point at) {
+  if (box.InputEnabled()) box.UserMouseMove(at.x, at.y);
+}
+
+void HeadlessUi::MouseUp(ui::PaintBox& box, ui::MouseButton button, os::Point at) {
+  if (box.InputEnabled()) box.UserMouseUp(button, at.x, at.y);
+}
+
+gfx::Bitmap32 HeadlessUi::Painted(ui::PaintBox& box) {
+  const ui::Rect r = DisplayScale().ToPhysical(box.Bounds());
+  gfx::Bitmap32 buffer(r.width, r.height);
+  box.UserPaint(buffer);
+  return buffer;
+}
+
+ui::Scale HeadlessUi::DisplayScale() const {
+  return ui::Scale(SeenDpi(desktop_.dpi, ManifestDeclaresDpiAware(desktop_.programManifest)));
+}
+
 bool HeadlessUi::DropFiles(ui::Form& form, const std::vector<std::wstring>& files) {
   const Window* w = desktop_.Find(form.Handle());
   if (!w || !(w->exStyle & kWsExAcceptFiles)) return false;
@@ -236,7 +264,8 @@ std::optional<std::wstring> HeadlessUi::OpenPictureDialog(
 
 // Segoe UI at 11 px averages about 6 px a character; tests only rely on a
 // label growing with its text.
-ui::Size HeadlessUi::MeasureText(const std::wstring& text, const ui::Font& font) {
+ui::Size HeadlessUi::MeasureText(const std::wstring& text, const ui::Font& logical) {
+  const ui::Font font = DisplayScale().ToPhysical(logical);
   const int perChar = font.bold ? font.heightPx * 2 / 3 : font.heightPx / 2 + 1;
   return {static_cast<int>(text.size()) * perChar, font.heightPx + 2};
 }

@@ -96,6 +96,13 @@ class HeadlessUi : public ui::Backend {
   // A key goes down, as the system delivers it: to the focused paint box or
   // image. True when it used the key.
   bool PressKey(std::uint32_t vk, ui::KeyShift shift = {});
+  // The mouse over a paint box, at a point of its window in physical pixels
+  // as the system reports it; a disabled window hears nothing.
+  void MouseDown(ui::PaintBox& box, ui::MouseButton button, os::Point at);
+  void MouseMove(ui::PaintBox& box, os::Point at);
+  void MouseUp(ui::PaintBox& box, ui::MouseButton button, os::Point at);
+  // What the box's window shows: its back buffer, at its physical size.
+  gfx::Bitmap32 Painted(ui::PaintBox& box);
   // The shell drops files on a form's window. A window that does not take
   // drops (DragAcceptFiles) refuses them: false, and nothing is delivered.
   bool DropFiles(ui::Form& form, const std::vector<std::wstring>& files);
@@ -110,6 +117,9 @@ class HeadlessUi : public ui::Backend {
                                                 const std::vector<ui::FilterEntry>& filters,
                                                 int* filterIndex) override;
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
+  // The desktop's dpi as the program sees it: virtualised to 96 from 144 up
+  // unless its manifest declares it dpi-aware.
+  ui::Scale DisplayScale() const override;
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
   int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;

@@ -103,17 +103,18 @@ Rgb ButtonTextColor(const Palette& palette, Rgb own, bool pushed) {
   return pushed ? palette.pushedText : palette.buttonText;
 }
 
-gfx::Bitmap32 RenderShape(const Shape& shape, const Palette& palette) {
-  if (!palette.highContrast) return shape.Render();
+gfx::Bitmap32 RenderShape(const Shape& shape, const Palette& palette, const Scale& scale) {
+  if (!palette.highContrast) return shape.Render(scale);
   Shape contrast(shape.Name());
   contrast.SetBounds(shape.Bounds());
   contrast.pen = palette.text;
   contrast.brush = palette.canvas;
-  return contrast.Render();
+  return contrast.Render(scale);
 }
 
-void DrawFocusCue(gfx::Bitmap32& buffer, const Palette& palette) {
-  DrawFocusCue(buffer, gfx::Argb(255, palette.cueDark.r, palette.cueDark.g, palette.cueDark.b),
+void DrawFocusCue(gfx::Bitmap32& buffer, const Palette& palette, const Scale& scale) {
+  DrawFocusCue(buffer, scale,
+               gfx::Argb(255, palette.cueDark.r, palette.cueDark.g, palette.cueDark.b),
                gfx::Argb(255, palette.cueLight.r, palette.cueLight.g, palette.cueLight.b));
 }
 

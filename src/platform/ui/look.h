@@ -58,8 +58,8 @@ Rgb TextColor(const Palette& palette, Rgb own);
 Rgb ButtonTextColor(const Palette& palette, Rgb own, bool pushed);
 // A shape as it shows: its own outline and fill, or under high contrast
 // the text colour around the canvas colour.
-gfx::Bitmap32 RenderShape(const Shape& shape, const Palette& palette);
+gfx::Bitmap32 RenderShape(const Shape& shape, const Palette& palette, const Scale& scale = Scale());
 // The focus cue in the palette's colours.
-void DrawFocusCue(gfx::Bitmap32& buffer, const Palette& palette);
+void DrawFocusCue(gfx::Bitmap32& buffer, const Palette& palette, const Scale& scale = Scale());
 
 }  // namespace veltrane::ui

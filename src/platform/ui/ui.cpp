@@ -5,6 +5,7 @@
 #include "platform/decimal.h"
 #include "platform/error.h"
 #include "platform/gfx/polygon.h"
+#include "platform/gfx/resample.h"
 #include "platform/gfx/stretch.h"
 #include "platform/names.h"
 
@@ -20,6 +21,13 @@ Form* Control::OwnerForm() {
   Control* c = this;
   while (c->parent_) c = c->parent_;
   return c->kind_ == Kind::Form ? static_cast<Form*>(c) : nullptr;
+}
+
+const Form* Control::OwnerForm() const { return const_cast<Control*>(this)->OwnerForm(); }
+
+Scale Control::DisplayScale() const {
+  const Form* form = OwnerForm();
+  return form ? form->GetBackend().DisplayScale() : Scale();
 }
 
 void Control::Attach(Control& parent) {
@@ -127,6 +135,11 @@ void Form::DestroyWindow() {
 void Form::SetClientSize(Size s) { SetBounds({Bounds().left, Bounds().top, s.width, s.height}); }
 
 Size Form::OuterSize() const { return GetPeer() ? GetPeer()->OuterSize() : ClientSize(); }
+
+os::Point Form::CenteredPosition(Size outer, Size screen) {
+  return {std::max((screen.width - outer.width) / 2, 0),
+          std::max((screen.height - outer.height) / 2, 0)};
+}
 
 void Form::Show() {
   minimized_ = false;
@@ -240,8 +253,11 @@ void Label::Fit() {
   if (!autoSize_) return;
   Form* form = OwnerForm();
   if (!form) return;
+  // Measured in physical pixels; the bounds must show all of them wherever
+  // the label's edges round to.
   const Size s = form->GetBackend().MeasureText(Text(), GetFont());
-  SetBounds({Bounds().left, Bounds().top, s.width, s.height});
+  const Scale scale = form->GetBackend().DisplayScale();
+  SetBounds({Bounds().left, Bounds().top, scale.CoverLength(s.width), scale.CoverLength(s.height)});
 }
 
 // --- Button ------------------------------------------------------------------
@@ -383,17 +399,13 @@ void TrackBar::UserSetPosition(int p) {
 
 static gfx::Color32 Opaque(Rgb c) { return gfx::Argb(255, c.r, c.g, c.b); }
 
-gfx::Bitmap32 Shape::Render() const {
-  const int w = Bounds().width, h = Bounds().height;
-  gfx::Bitmap32 out(w, h, Opaque(brush));
-  for (int x = 0; x < w; ++x) {
-    out.Set(x, 0, Opaque(pen));
-    out.Set(x, h - 1, Opaque(pen));
-  }
-  for (int y = 0; y < h; ++y) {
-    out.Set(0, y, Opaque(pen));
-    out.Set(w - 1, y, Opaque(pen));
-  }
+gfx::Bitmap32 Shape::Render(const Scale& scale) const {
+  const Rect r = scale.ToPhysical(Bounds());
+  const int w = r.width, h = r.height;
+  gfx::Bitmap32 out(w, h, Opaque(pen));
+  const int line = scale.Length(1);
+  for (int y = line; y < h - line; ++y)
+    for (int x = line; x < w - line; ++x) out.Set(x, y, Opaque(brush));
   return out;
 }
 
@@ -404,27 +416,27 @@ void Image::SetPicture(gfx::Bitmap32 picture) {
   Sync(Aspect::Picture);
 }
 
-gfx::Bitmap32 Image::Render(Rgb background, gfx::Color32 cueDark, gfx::Color32 cueLight) const {
-  const int w = Bounds().width, h = Bounds().height;
+gfx::Bitmap32 Image::Render(Rgb background, const Scale& scale, gfx::Color32 cueDark,
+                            gfx::Color32 cueLight) const {
+  const Rect r = scale.ToPhysical(Bounds());
+  const int w = r.width, h = r.height;
   gfx::Bitmap32 out(w, h, Opaque(background));
   if (out.Empty()) return out;
   if (picture_.Empty()) {
-    if (focused_) DrawFocusCue(out, cueDark, cueLight);
+    if (focused_) DrawFocusCue(out, scale, cueDark, cueLight);
     return out;
   }
   gfx::Bitmap32 placed(w, h, 0);
-  if (stretch_)
-    gfx::StretchNearest(placed, {0, 0, w, h}, picture_,
-                        {0, 0, picture_.Width(), picture_.Height()});
-  else
-    gfx::StretchNearest(placed, {0, 0, picture_.Width(), picture_.Height()}, picture_,
-                        {0, 0, picture_.Width(), picture_.Height()});
+  const gfx::IntRect whole{0, 0, picture_.Width(), picture_.Height()};
+  const gfx::IntRect target = stretch_ ? gfx::IntRect{0, 0, w, h} : scale.ToPhysical(whole);
+  gfx::Stretch(scale.Identity() ? gfx::Sampling::Nearest : gfx::Sampling::Smooth, placed, target,
+               picture_, whole);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const gfx::Color32 c = placed.At(x, y);
       out.Set(x, y, gfx::BlendOver(out.At(x, y), c, 255));
     }
-  if (focused_) DrawFocusCue(out, cueDark, cueLight);
+  if (focused_) DrawFocusCue(out, scale, cueDark, cueLight);
   return out;
 }
 
@@ -443,21 +455,58 @@ bool Image::UserKeyDown(std::uint32_t vk) {
   return true;
 }
 
-void DrawFocusCue(gfx::Bitmap32& buffer, gfx::Color32 dark, gfx::Color32 light) {
+void DrawFocusCue(gfx::Bitmap32& buffer, const Scale& scale, gfx::Color32 dark,
+                  gfx::Color32 light) {
   const int w = buffer.Width(), h = buffer.Height();
   if (w == 0 || h == 0) return;
-  auto dot = [&](int x, int y) { buffer.Set(x, y, (x + y) % 2 ? light : dark); };
-  for (int x = 0; x < w; ++x) {
-    dot(x, 0);
-    dot(x, h - 1);
-  }
-  for (int y = 1; y + 1 < h; ++y) {
-    dot(0, y);
-    dot(w - 1, y);
-  }
+  // Square dots of one logical pixel, alternating along the frame.
+  const int n = scale.Length(1);
+  auto dot = [&](int x, int y) { buffer.Set(x, y, (x / n + y / n) % 2 ? light : dark); };
+  const int band = std::min({n, w, h});
+  for (int x = 0; x < w; ++x)
+    for (int k = 0; k < band; ++k) {
+      dot(x, k);
+      dot(x, h - 1 - k);
+    }
+  for (int y = band; y + band < h; ++y)
+    for (int k = 0; k < band; ++k) {
+      dot(k, y);
+      dot(w - 1 - k, y);
+    }
 }
 
 // --- PaintBox ----------------------------------------------------------------
+
+void PaintBox::UserMouseDown(MouseButton button, int px, int py) {
+  const Scale s = DisplayScale();
+  Fire([&] { MouseDown(button, s.ToLogical(px), s.ToLogical(py)); });
+}
+
+void PaintBox::UserMouseMove(int px, int py) {
+  const Scale s = DisplayScale();
+  Fire([&] { MouseMove(s.ToLogical(px), s.ToLogical(py)); });
+}
+
+void PaintBox::UserMouseUp(MouseButton button, int px, int py) {
+  const Scale s = DisplayScale();
+  Fire([&] { MouseUp(button, s.ToLogical(px), s.ToLogical(py)); });
+}
+
+void PaintBox::UserDoubleClick(MouseButton button, int px, int py) {
+  const Scale s = DisplayScale();
+  Fire([&] { DoubleClick(button, s.ToLogical(px), s.ToLogical(py)); });
+}
+
+Cursor PaintBox::UserCursorAt(int px, int py) {
+  const Scale s = DisplayScale();
+  Cursor cursor = Cursor::Default;
+  Fire([&] { cursor = CursorAt(s.ToLogical(px), s.ToLogical(py)); });
+  return cursor;
+}
+
+void PaintBox::UserPaint(gfx::Bitmap32& buffer) {
+  Fire([&] { Paint(buffer); });
+}
 
 void PaintBox::UserFocus(bool focused) {
   if (focused == focused_) return;

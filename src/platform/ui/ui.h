@@ -16,6 +16,7 @@
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/os.h"
+#include "platform/ui/scale.h"
 
 namespace veltrane::ui {
 
@@ -59,11 +60,11 @@ inline constexpr std::uint32_t kVkSpace = 0x20;
 
 // The keyboard focus cue: a dotted frame along the edge of `buffer` in two
 // colours, so it shows on a light picture, a dark one and the white around
-// them alike.
+// them alike. Its dots grow with the display scale, so it stays as visible.
 inline constexpr gfx::Color32 kFocusDark = gfx::Argb(255, 0, 120, 215);
 inline constexpr gfx::Color32 kFocusLight = gfx::Argb(255, 255, 255, 255);
-void DrawFocusCue(gfx::Bitmap32& buffer, gfx::Color32 dark = kFocusDark,
-                  gfx::Color32 light = kFocusLight);
+void DrawFocusCue(gfx::Bitmap32& buffer, const Scale& scale = Scale(),
+                  gfx::Color32 dark = kFocusDark, gfx::Color32 light = kFocusLight);
 
 struct Rect {
   int left = 0;
@@ -122,7 +123,7 @@ class Peer {
   // Form only: destroys the native window (and its children's) now; the form
   // hears WM_DESTROY while its handle is still valid.
   virtual void DestroyNative() {}
-  // Form only: client size plus frame and caption bar.
+  // Form only: client size plus frame and caption bar, in the screen's pixels.
   virtual Size OuterSize() const { return {}; }
 };
 
@@ -170,7 +171,11 @@ class Backend {
   virtual std::optional<std::wstring> OpenPictureDialog(Form* owner,
                                                         const std::vector<FilterEntry>& filters,
                                                         int* filterIndex) = 0;
+  // The text drawn in `font` at the display scale, in the screen's pixels.
   virtual Size MeasureText(const std::wstring& text, const Font& font) = 0;
+  // The scale the program's windows are drawn at, fixed for the run: the
+  // system's dpi as this process sees it.
+  virtual Scale DisplayScale() const { return Scale(); }
   // Arms the timer at its interval; a timer that runs starts its interval anew.
   virtual void StartTimer(Timer& timer) = 0;
   virtual void StopTimer(Timer& timer) = 0;
@@ -208,6 +213,9 @@ class Control {
   Control* Parent() const { return parent_; }
   const std::vector<Control*>& Children() const { return children_; }
   Form* OwnerForm();
+  const Form* OwnerForm() const;
+  // The scale of the form's backend; 96 dpi for a control outside a form.
+  Scale DisplayScale() const;
 
   // Places the control in `parent`; its peer is created once the form's
   // window exists.
@@ -297,12 +305,17 @@ class Form : public Control {
 
   Size ClientSize() const { return {Bounds().width, Bounds().height}; }
   void SetClientSize(Size s);
-  // Outer size: client plus frame and caption, as the backend reports it.
+  // Outer size: client plus frame and caption, as the backend reports it, in
+  // the screen's pixels (so is the minimum size).
   Size OuterSize() const;
   void SetMinimumSize(Size s) { minimumSize_ = s; }
   Size MinimumSize() const { return minimumSize_; }
   bool CenteredOnScreen() const { return centered_; }
   void SetCenteredOnScreen(bool c) { centered_ = c; }
+  // Where a window of `outer` size goes to be centred on `screen`. One larger
+  // than the screen keeps its top-left corner on it, so its caption bar (to
+  // move it, its system menu) can always be reached.
+  static os::Point CenteredPosition(Size outer, Size screen);
 
   void Show();
   void Hide();
@@ -500,8 +513,9 @@ class Shape : public Control {
   explicit Shape(std::string name) : Control(Kind::Shape, std::move(name)) {}
   Rgb pen{0, 0, 0};
   Rgb brush{255, 255, 255};
-  // The shape as it shows on screen: a one-pixel outline in `pen`, `brush` inside.
-  gfx::Bitmap32 Render() const;
+  // The shape as it shows on screen, at the physical size of its bounds: an
+  // outline one logical pixel thick in `pen`, `brush` inside.
+  gfx::Bitmap32 Render(const Scale& scale = Scale()) const;
 };
 
 class Image : public Control {
@@ -511,11 +525,15 @@ class Image : public Control {
   void SetPicture(gfx::Bitmap32 picture);
   bool Stretch() const { return stretch_; }
   void SetStretch(bool s) { stretch_ = s; }
-  // What shows on screen: the picture scaled to the bounds (or drawn at its
-  // own size at the top-left) and blended by its alpha over `background`,
-  // with the focus cue (in `cueDark` and `cueLight`) while the image has the
-  // keyboard focus.
-  gfx::Bitmap32 Render(Rgb background, gfx::Color32 cueDark = kFocusDark,
+  // What shows on screen, at the physical size of the bounds: the picture
+  // scaled to them (or drawn at its own size at the top-left) and blended by
+  // its alpha over `background`, with the focus cue (in `cueDark` and
+  // `cueLight`) while the image has the keyboard focus. At 96 dpi pixels are
+  // sampled, as the layout was drawn; at any other scale the picture is
+  // resampled smoothly, as sampling would double some of its pixels and drop
+  // none, and show stairs.
+  gfx::Bitmap32 Render(Rgb background, const Scale& scale = Scale(),
+                       gfx::Color32 cueDark = kFocusDark,
                        gfx::Color32 cueLight = kFocusLight) const;
 
   // An image in the tab order takes the keyboard focus as a button does, and
@@ -543,7 +561,8 @@ class Image : public Control {
 class PaintBox : public Control {
  public:
   explicit PaintBox(std::string name) : Control(Kind::PaintBox, std::move(name)) {}
-  // Fills `buffer` (already of the client size).
+  // Fills `buffer`, already of the window's size: the bounds at the display
+  // scale. The mouse below arrives in logical pixels, as the bounds are.
   virtual void Paint(gfx::Bitmap32& buffer) = 0;
   virtual void MouseDown(MouseButton button, int x, int y) = 0;
   virtual void MouseMove(int x, int y) = 0;
@@ -571,6 +590,17 @@ class PaintBox : public Control {
   }
   // Runs `work` as an event handler (errors go to the error sink).
   void FireEvent(const std::function<void()>& work) { Fire(work); }
+
+  // The mouse as the backend reports it, in the physical pixels of the box's
+  // window: mapped to the box's logical pixels, then handled as an event.
+  void UserMouseDown(MouseButton button, int px, int py);
+  void UserMouseMove(int px, int py);
+  void UserMouseUp(MouseButton button, int px, int py);
+  void UserDoubleClick(MouseButton button, int px, int py);
+  Cursor UserCursorAt(int px, int py);
+  // Fills the back buffer of the window's physical size; Paint draws at the
+  // display scale.
+  void UserPaint(gfx::Bitmap32& buffer);
 
  private:
   bool focused_ = false;

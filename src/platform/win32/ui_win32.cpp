@@ -81,7 +81,7 @@ void ArrangeTree(ui::Control& control) {
 
 }  // namespace
 
-Win32Ui::Win32Ui() { RefreshColors(); }
+Win32Ui::Win32Ui() : systemScale_(SystemScale()), scale_(systemScale_) { RefreshColors(); }
 
 Win32Ui::~Win32Ui() {
   for (auto& [key, font] : fonts_) ::DeleteObject(font);
@@ -191,7 +191,8 @@ std::optional<std::wstring> Win32Ui::OpenPictureDialog(ui::Form* owner,
   return path;
 }
 
-HFONT Win32Ui::FontFor(const ui::Font& font) {
+HFONT Win32Ui::FontFor(const ui::Font& logical) {
+  const ui::Font font = scale_.ToPhysical(logical);
   const auto key = std::make_tuple(font.face, font.heightPx, font.bold);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   HFONT f =

@@ -37,6 +37,9 @@ struct Palette {
   ui::Palette look;
 };
 
+// The system dpi, as the screen's device context reports it.
+ui::Scale SystemScale();
+
 class Win32Ui : public ui::Backend {
  public:
   Win32Ui();
@@ -54,6 +57,10 @@ class Win32Ui : public ui::Backend {
                                                 const std::vector<ui::FilterEntry>& filters,
                                                 int* filterIndex) override;
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
+  ui::Scale DisplayScale() const override { return scale_; }
+  // A form of `logicalClient` inside a frame of `frame` pixels is about to be
+  // made: the display scale becomes the largest at which it fits the work area.
+  void FitScale(const ui::Size& logicalClient, const ui::Size& frame);
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
   int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
@@ -65,7 +72,7 @@ class Win32Ui : public ui::Backend {
   bool HighContrast() const override;
   ui::Rgb SystemColor(int element) const override;
 
-  // For the peers.
+  // For the peers. Fonts come at the display scale.
   HFONT FontFor(const ui::Font& font);
   HBRUSH BrushFor(COLORREF color);
   const Palette& Colors() const { return palette_; }
@@ -86,6 +93,8 @@ class Win32Ui : public ui::Backend {
  private:
   void ArmTimer(ui::Timer& timer, HWND hwnd);
 
+  ui::Scale systemScale_;
+  ui::Scale scale_;
   bool prepared_ = false;
   bool comStarted_ = false;
   std::wstring style_;

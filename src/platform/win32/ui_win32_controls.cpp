@@ -57,9 +57,10 @@ class PanelPeer : public WindowPeer {
     if (panel_.GetBevel() != ui::Bevel::Raised) return;
     if (ui_.Light()) {
       // A thin border with a lit inner edge: raised, but flat enough to stay quiet.
-      FrameSolid(dc, r, ui_.Colors().panelBorder);
-      FillSolid(dc, {r.left + 1, r.top + 1, r.right - 1, r.top + 2}, ui_.Colors().highlight);
-      FillSolid(dc, {r.left + 1, r.top + 1, r.left + 2, r.bottom - 1}, ui_.Colors().highlight);
+      const int t = Px(1);
+      FrameSolid(dc, r, ui_.Colors().panelBorder, t);
+      FillSolid(dc, {r.left + t, r.top + t, r.right - t, r.top + 2 * t}, ui_.Colors().highlight);
+      FillSolid(dc, {r.left + t, r.top + t, r.left + 2 * t, r.bottom - t}, ui_.Colors().highlight);
     } else {
       ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
     }
@@ -140,10 +141,8 @@ class ButtonPeer : public WindowPeer {
     const bool disabled = item.itemState & ODS_DISABLED;
     RECT r = item.rcItem;
     FillSolid(item.hDC, r, pushed ? p.buttonPushed : p.button);
-    FrameSolid(item.hDC, r, focused || pushed ? p.focus : p.buttonBorder);
-    if (focused)
-      for (int i = 1; i < p.focusWidth; ++i)
-        FrameSolid(item.hDC, {r.left + i, r.top + i, r.right - i, r.bottom - i}, p.focus);
+    FrameSolid(item.hDC, r, focused || pushed ? p.focus : p.buttonBorder, Px(1));
+    if (focused && p.focusWidth > 1) FrameSolid(item.hDC, r, p.focus, Px(p.focusWidth));
     HGDIOBJ old = ::SelectObject(item.hDC, ui_.FontFor(control_.GetFont()));
     ::SetBkMode(item.hDC, TRANSPARENT);
     ::SetTextColor(
@@ -263,8 +262,10 @@ class ComboBoxPeer : public WindowPeer {
 
  protected:
   void Move() override {
-    const ui::Rect& r = control_.Bounds();
-    ::MoveWindow(hwnd_, r.left, r.top, r.width, r.height + kComboListHeight, TRUE);
+    ui::Rect r = control_.Bounds();
+    r.height += kComboListHeight;
+    r = Physical(r);
+    ::MoveWindow(hwnd_, r.left, r.top, r.width, r.height, TRUE);
   }
 
  private:
@@ -279,7 +280,7 @@ class SpinEditPeer : public WindowPeer {
   SpinEditPeer(Win32Ui& ui, ui::SpinEdit& spin) : WindowPeer(ui, spin), spin_(spin) {
     const DWORD frame = ui.Light() ? WS_BORDER : 0;
     const DWORD exFrame = ui.Light() ? 0 : WS_EX_CLIENTEDGE;
-    const ui::Rect edit = spin.NumberBounds(), arrows = spin.ArrowsBounds();
+    const ui::Rect edit = spin.NumberBounds(), arrows = Physical(spin.ArrowsBounds());
     CreateChild(L"EDIT", ChildStyle(spin) | WS_TABSTOP | ES_AUTOHSCROLL | frame, exFrame, edit);
     HWND parent = ::GetParent(hwnd_);
     updown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"", ChildStyle(spin) | UDS_ARROWKEYS,
@@ -349,7 +350,7 @@ class SpinEditPeer : public WindowPeer {
   }
 
   void Move() override {
-    const ui::Rect edit = spin_.NumberBounds(), arrows = spin_.ArrowsBounds();
+    const ui::Rect edit = Physical(spin_.NumberBounds()), arrows = Physical(spin_.ArrowsBounds());
     ::MoveWindow(hwnd_, edit.left, edit.top, edit.width, edit.height, TRUE);
     if (updown_) ::MoveWindow(updown_, arrows.left, arrows.top, arrows.width, arrows.height, TRUE);
   }

@@ -22,7 +22,9 @@ class FormPeer : public WindowPeer {
   FormPeer(Win32Ui& ui, ui::Form& form) : WindowPeer(ui, form), form_(form) {
     RegisterFormClass(form.WindowClassName());
     ownClass_ = true;
-    const SIZE outer = OuterFor(form.ClientSize());
+    const SIZE frame = OuterFor({0, 0});
+    ui.FitScale(form.ClientSize(), {frame.cx, frame.cy});
+    const SIZE outer = OuterFor(ui.DisplayScale().ToPhysical(form.ClientSize()));
     HWND hwnd = ::CreateWindowExW(kExStyle, form.WindowClassName().c_str(), form.Text().c_str(),
                                   kStyle, form.Bounds().left, form.Bounds().top, outer.cx, outer.cy,
                                   nullptr, nullptr, Instance(), this);
@@ -51,7 +53,7 @@ class FormPeer : public WindowPeer {
     if (!hwnd_) return;
     switch (aspect) {
       case ui::Aspect::Bounds: {
-        const SIZE outer = OuterFor(form_.ClientSize());
+        const SIZE outer = OuterFor(ui_.DisplayScale().ToPhysical(form_.ClientSize()));
         ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         break;
@@ -185,10 +187,10 @@ class FormPeer : public WindowPeer {
   void CenterOnScreen() {
     RECT r{};
     ::GetWindowRect(hwnd_, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    const int x = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2;
-    const int y = (::GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const os::Point at = ui::Form::CenteredPosition(
+        {r.right - r.left, r.bottom - r.top},
+        {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+    ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   ui::Form& form_;

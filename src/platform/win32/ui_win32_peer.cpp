@@ -56,11 +56,12 @@ void FillSolid(HDC dc, const RECT& r, COLORREF color) {
   ::SetBkColor(dc, old);
 }
 
-void FrameSolid(HDC dc, const RECT& r, COLORREF color) {
-  FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, color);
-  FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, color);
-  FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, color);
-  FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, color);
+void FrameSolid(HDC dc, const RECT& r, COLORREF color, int thickness) {
+  const int t = thickness;
+  FillSolid(dc, {r.left, r.top, r.right, r.top + t}, color);
+  FillSolid(dc, {r.left, r.bottom - t, r.right, r.bottom}, color);
+  FillSolid(dc, {r.left, r.top, r.left + t, r.bottom}, color);
+  FillSolid(dc, {r.right - t, r.top, r.right, r.bottom}, color);
 }
 
 ui::Rgb ToRgb(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
@@ -100,7 +101,8 @@ WindowPeer* WindowPeer::FromHwnd(HWND hwnd) {
 }
 
 HWND WindowPeer::CreateChild(const wchar_t* className, DWORD style, DWORD exStyle,
-                             const ui::Rect& r) {
+                             const ui::Rect& logical) {
+  const ui::Rect r = Physical(logical);
   HWND parent = reinterpret_cast<HWND>(control_.Parent() ? control_.Parent()->Handle() : 0);
   if (!parent) throw Error(ui::RefusalText(ui::Refusal::NoParent, Widen(control_.Name())));
   const std::wstring_view name = className;
@@ -245,7 +247,7 @@ LRESULT WindowPeer::StaticColors(HDC dc) {
 }
 
 void WindowPeer::Move() {
-  const ui::Rect& r = control_.Bounds();
+  const ui::Rect r = Physical(control_.Bounds());
   ::MoveWindow(hwnd_, r.left, r.top, r.width, r.height, TRUE);
 }
 

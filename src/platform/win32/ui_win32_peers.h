@@ -67,6 +67,9 @@ class WindowPeer : public ui::Peer {
   virtual void Move();
   // The window style bits that mirror the model (alignment, tab stop).
   virtual void ApplyStyle() {}
+  // The window's pixels for the model's logical ones (ui_win32_dpi.cpp).
+  ui::Rect Physical(const ui::Rect& r) const;
+  int Px(int logical) const;
   // Handles the notifications a parent receives from its children.
   bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
   // A label or check box colour request: our text colour over the parent's
@@ -117,7 +120,8 @@ std::wstring Widen(const std::string& s);
 std::wstring WindowText(HWND hwnd);
 LPCWSTR SystemCursor(ui::Cursor c);
 void FillSolid(HDC dc, const RECT& r, COLORREF color);
-void FrameSolid(HDC dc, const RECT& r, COLORREF color);
+// A frame `thickness` pixels deep inside `r`.
+void FrameSolid(HDC dc, const RECT& r, COLORREF color, int thickness = 1);
 void SetStyleBit(HWND hwnd, LONG_PTR bit, bool on);
 // The style bits every child window starts with: child, visible, enabled.
 DWORD ChildStyle(const ui::Control& c);

@@ -108,11 +108,13 @@ class PicturePeer : public WindowPeer {
   }
 
   gfx::Bitmap32 Render() const {
-    if (control_.GetKind() == ui::Kind::Shape)
-      return ui::RenderShape(static_cast<ui::Shape&>(control_), ui_.Colors().look);
+    const ui::Scale scale = ui_.DisplayScale();
     const ui::Palette& look = ui_.Colors().look;
+    if (control_.GetKind() == ui::Kind::Shape)
+      return ui::RenderShape(static_cast<ui::Shape&>(control_), look, scale);
     return static_cast<ui::Image&>(control_).Render(
-        ToRgb(ParentBackground()), gfx::Argb(255, look.cueDark.r, look.cueDark.g, look.cueDark.b),
+        ToRgb(ParentBackground()), scale,
+        gfx::Argb(255, look.cueDark.r, look.cueDark.g, look.cueDark.b),
         gfx::Argb(255, look.cueLight.r, look.cueLight.g, look.cueLight.b));
   }
 
@@ -171,28 +173,25 @@ class PaintBoxPeer : public WindowPeer {
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
       case WM_MBUTTONDOWN: {
-        const ui::MouseButton button = ButtonOf(msg);
-        box_.FireEvent([&] { box_.MouseDown(button, x, y); });
+        box_.UserMouseDown(ButtonOf(msg), x, y);
         *result = 0;
         return true;
       }
       case WM_LBUTTONUP:
       case WM_RBUTTONUP:
       case WM_MBUTTONUP: {
-        const ui::MouseButton button = ButtonOf(msg);
-        box_.FireEvent([&] { box_.MouseUp(button, x, y); });
+        box_.UserMouseUp(ButtonOf(msg), x, y);
         *result = 0;
         return true;
       }
       case WM_MOUSEMOVE:
-        box_.FireEvent([&] { box_.MouseMove(x, y); });
+        box_.UserMouseMove(x, y);
         *result = 0;
         return true;
       case WM_LBUTTONDBLCLK:
       case WM_RBUTTONDBLCLK:
       case WM_MBUTTONDBLCLK: {
-        const ui::MouseButton button = ButtonOf(msg);
-        box_.FireEvent([&] { box_.DoubleClick(button, x, y); });
+        box_.UserDoubleClick(ButtonOf(msg), x, y);
         *result = 0;
         return true;
       }
@@ -218,9 +217,7 @@ class PaintBoxPeer : public WindowPeer {
           POINT pt{};
           ::GetCursorPos(&pt);
           ::ScreenToClient(hwnd, &pt);
-          ui::Cursor cursor = ui::Cursor::Default;
-          box_.FireEvent([&] { cursor = box_.CursorAt(pt.x, pt.y); });
-          ::SetCursor(::LoadCursorW(nullptr, SystemCursor(cursor)));
+          ::SetCursor(::LoadCursorW(nullptr, SystemCursor(box_.UserCursorAt(pt.x, pt.y))));
         }
         *result = TRUE;
         return true;
@@ -251,7 +248,7 @@ class PaintBoxPeer : public WindowPeer {
     ::GetClientRect(hwnd_, &r);
     if (buffer_.Width() != r.right || buffer_.Height() != r.bottom)
       buffer_.SetSize(r.right, r.bottom);
-    box_.FireEvent([&] { box_.Paint(buffer_); });
+    box_.UserPaint(buffer_);
     BlitBitmap32(dc, 0, 0, buffer_);
   }
 

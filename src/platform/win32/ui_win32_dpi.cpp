@@ -1,0 +1,34 @@
+// The display scale on Windows: the system dpi, read once at start-up. The
+// manifest declares the program aware of the system dpi (not per monitor), so
+// the system neither stretches its windows nor virtualises its metrics, and
+// this dpi holds for the whole run.
+// clang-format off
+#include "platform/win32/ui_win32_peers.h"  // first: <windows.h> comes with it
+// clang-format on
+
+namespace veltrane::win32 {
+
+ui::Scale SystemScale() {
+  HDC screen = ::GetDC(nullptr);
+  if (!screen) return ui::Scale();
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+  ::ReleaseDC(nullptr, screen);
+  return ui::Scale(dpi);
+}
+
+void Win32Ui::FitScale(const ui::Size& logicalClient, const ui::Size& frame) {
+  RECT work{};
+  if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return;
+  scale_ = ui::FittingScale(systemScale_, logicalClient, frame,
+                            {work.right - work.left, work.bottom - work.top});
+}
+
+namespace detail {
+
+ui::Rect WindowPeer::Physical(const ui::Rect& r) const { return ui_.DisplayScale().ToPhysical(r); }
+
+int WindowPeer::Px(int logical) const { return ui_.DisplayScale().Length(logical); }
+
+}  // namespace detail
+
+}  // namespace veltrane::win32
