@@ -7,9 +7,10 @@
 //
 //   veltrane_gapbench.exe [RUNS [idle]]   idle: closes with no decode under way
 //
-// The program's window is made with its whole start-up; message boxes that
-// start-up raises in a bare prefix (the elevation warning, a missing shell
-// key) are answered by a helper thread and counted.
+// The program's window is made with its whole start-up (its command line
+// left empty); message boxes that start-up raises in a bare prefix (the
+// elevation warning, a missing shell key) are answered by a helper thread
+// and counted.
 // Our headers first: <windows.h> would rename their members by its macros.
 #include "app/form1.h"
 #include "background/picture_file.h"
@@ -155,6 +156,12 @@ bool PumpUntil(Done done, bool untilQuit = false) {
   return true;
 }
 
+// The benchmark's own arguments are not pictures for the window to open.
+class BenchOs final : public win32::Win32Os {
+ public:
+  std::vector<std::wstring> GetArguments() override { return {}; }
+};
+
 struct Figures {
   double change = 0, gap = 0;
   int pings = 0;
@@ -181,7 +188,7 @@ int main(int argc, char** argv) {
     if (::GetFileAttributesW(pictures[i].c_str()) == INVALID_FILE_ATTRIBUTES)
       WritePhotoLike(GUID_ContainerFormatJpeg, pictures[i], kWidth, kHeight, 12345u + i);
 
-  win32::Win32Os os;
+  BenchOs os;
   win32::Win32Ui ui;
   ui.PrepareApplication();
   ui.SetVisualStyle(L"Light");

@@ -39,7 +39,8 @@ namespace veltrane::win32 {
 HWND ToHwnd(os::Hwnd hwnd);
 HKEY ToHkey(os::Hkey key);
 
-class Win32Os final : public os::Os {
+// Not final: a benchmark drives the real window with its own arguments left out.
+class Win32Os : public os::Os {
  public:
   os::Hwnd FindWindow(const std::wstring& className) override;
   os::Hwnd FindChildWindow(os::Hwnd parent, const std::wstring& className) override;
