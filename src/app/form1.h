@@ -279,6 +279,9 @@ class TForm1 : public ui::Form {
   bool constructed_ = false;
   bool showOnRun_ = true;
   Reading reading_ = Reading::Nothing;
+  // A slideshow picture read while a drag or box began: it comes once that
+  // is done, without reading the folder again.
+  std::optional<background::PictureResult> heldSlideshowRead_;
   // The first member to go, once the window is gone: it waits for a decode
   // under way, whose answer then reaches no one.
   background::PictureLoader pictureLoader_{os_};

@@ -54,6 +54,7 @@ void TForm1::StartReading(std::vector<std::wstring> paths, background::PictureLo
   // A user's load that a newer request supersedes never hears its answer:
   // the window must not stay closed to input for it.
   if (reading_ == Reading::UserChoice) EndUserWait();
+  if (purpose != Reading::Slideshow) heldSlideshowRead_.reset();  // superseded too
   reading_ = purpose;
   pictureLoader_.Start(std::move(paths), mode, Handle(), kPictureReadMessage);
 }
@@ -65,7 +66,10 @@ void TForm1::WMPictureRead(std::uintptr_t request) {
   reading_ = Reading::Nothing;
   if (purpose == Reading::UserChoice)
     UserPictureRead(std::move(*result));
-  else if (purpose == Reading::Slideshow)
+  else if (purpose == Reading::Slideshow && SlideshowMustWait()) {
+    heldSlideshowRead_ = std::move(*result);
+    slideshowWaiting_ = true;
+  } else if (purpose == Reading::Slideshow)
     SlideshowPictureRead(std::move(*result));
   else if (purpose == Reading::Command)
     CommandPictureRead(std::move(*result));

@@ -82,8 +82,7 @@ bool TForm1::SlideshowMustWait() const {
   // A change during a drag would be undone by the drag's next step, and one
   // under a dialog or box of ours, or while the user's own choice is read,
   // would change what the user is answering.
-  return ImgView321.CaptureLayer() != nullptr || modalDepth_ > 0 ||
-         reading_ == Reading::UserChoice;
+  return ImgView321.CaptureLayer() != nullptr || modalDepth_ > 0 || reading_ == Reading::UserChoice;
 }
 
 void TForm1::SlideshowChangeDue() {
@@ -158,6 +157,12 @@ void TForm1::CommandPictureRead(background::PictureResult result) {
 void TForm1::ShowNextSlideshowPicture() {
   // One change at a time: a tick during a change waits for the next one.
   if (SlideshowFolder.empty() || reading_ == Reading::Slideshow) return;
+  if (heldSlideshowRead_) {
+    background::PictureResult held = std::move(*heldSlideshowRead_);
+    heldSlideshowRead_.reset();
+    SlideshowPictureRead(std::move(held));
+    return;
+  }
   const std::wstring folder =
       background::SlideshowFolderPath(SlideshowFolder, background::AppDir(Os()));
   const auto names = Os().ListFiles(folder);

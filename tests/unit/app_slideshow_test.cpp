@@ -534,6 +534,22 @@ TEST_F(WaitingChange, ADragPutsOffTheTimersChangeUntilTheButtonIsUp) {
   EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
 }
 
+TEST_F(WaitingChange, APictureReadWhileADragBeganComesAfterTheDrag) {
+  const auto [x, y] = SelectionMiddle();
+  form->NextPictureClick();  // handed to the worker
+  form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
+  Settle();  // the read ends with the button held
+  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  desktop.ClearLog();
+  form->ImgView321.MouseMove(x + 5, y + 3);
+  form->ImgView321.MouseUp(ui::MouseButton::Left, x + 5, y + 3);
+  Settle();
+  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  ExpectViewAndSavedCropAgree();
+  // The picture read during the drag is the one that comes: no second read.
+  EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
+}
+
 TEST_F(WaitingChange, NextPictureFromTheTrayDuringADragWaitsToo) {
   const auto [x, y] = SelectionMiddle();
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
