@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "background/crop_rect.h"
-#include "background/geometry.h"
 #include "background/slideshow.h"
 #include "platform/decimal.h"
 #include "platform/error.h"
+#include "platform/names.h"
+#include "platform/rounding.h"
 
 namespace veltrane::background {
 
