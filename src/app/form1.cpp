@@ -6,6 +6,7 @@
 #include "app/artwork.h"
 #include "app/config.h"
 #include "platform/error.h"
+#include "platform/names.h"
 
 namespace veltrane::app {
 
@@ -224,7 +225,7 @@ void TForm1::FormCreate() {
     if (command.action != Command::Action::None) QueueCommand(std::move(command));
   }
   // 9.
-  SystemDir = os_.GetWindowsDirectory() + L"\\" + L"system32\\";
+  SystemDir = JoinPath(os_.GetWindowsDirectory(), L"system32\\");
   // 10.
   StartUpPatterns();
   // 11.

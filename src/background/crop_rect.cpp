@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "background/geometry.h"
+#include "platform/rounding.h"
 
 namespace veltrane::background {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "background/geometry.h"
+#include "platform/rounding.h"
 #include "platform/ui/look.h"
 
 namespace veltrane::background {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "background/geometry.h"
 #include "background/image_view.h"
+#include "platform/rounding.h"
 
 namespace veltrane::background {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "background/crop_rect.h"
-#include "background/geometry.h"
 #include "platform/gfx/polygon.h"
+#include "platform/rounding.h"
 
 namespace veltrane::background {
 

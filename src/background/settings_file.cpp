@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "background/crop_rect.h"
-#include "background/geometry.h"
 #include "background/slideshow.h"
 #include "platform/decimal.h"
 #include "platform/error.h"
+#include "platform/names.h"
+#include "platform/rounding.h"
 
 namespace veltrane::background {
 
@@ -25,13 +26,9 @@ constexpr std::array<std::uint8_t, 3> kUtf8Mark = {0xEF, 0xBB, 0xBF};
 
 }  // namespace
 
-std::wstring AppDir(os::Os& os) {
-  const std::wstring path = os.GetModuleFileName();
-  const auto slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
+std::wstring AppDir(os::Os& os) { return FolderOf(os.GetModuleFileName()); }
 
-SettingsFile::SettingsFile(os::Os& os) : os_(os), path_(AppDir(os) + kFileName) {}
+SettingsFile::SettingsFile(os::Os& os) : os_(os), path_(JoinPath(AppDir(os), kFileName)) {}
 
 SettingsFile::SettingsFile(os::Os& os, std::wstring path) : os_(os), path_(std::move(path)) {}
 

@@ -11,7 +11,7 @@
 
 namespace veltrane::background {
 
-// The program's folder, with a trailing backslash: config.ini lives there.
+// The program's folder: config.ini lives there.
 std::wstring AppDir(os::Os& os);
 
 // A file read and written through the system's private-profile functions,

@@ -4,8 +4,8 @@
 
 #include "background/crop_rect.h"
 #include "background/picture_file.h"
-#include "platform/names.h"
 #include "platform/gfx/picture.h"
+#include "platform/names.h"
 
 namespace veltrane::background {
 
@@ -50,7 +50,7 @@ std::uint32_t SlideshowIntervalMs(int minutes) {
 }
 
 bool IsSlideshowPicture(const std::wstring& fileName) {
-  return gfx::FormatForExtension(gfx::ExtensionOf(fileName)).has_value();
+  return gfx::FormatForExtension(ExtensionOf(fileName)).has_value();
 }
 
 bool NameBefore(const std::wstring& a, const std::wstring& b, const NameComparison& compare) {

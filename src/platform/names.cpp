@@ -64,7 +64,7 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
 std::wstring ExtensionOf(const std::wstring& path) {
   const std::wstring name = FileNameOf(path);
   const auto dot = name.rfind(L'.');
-  return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+  return dot == std::wstring::npos ? std::wstring() : name.substr(dot + 1);
 }
 
 bool IsFullPath(const std::wstring& path) {

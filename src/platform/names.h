@@ -20,7 +20,8 @@ std::wstring FileNameOf(const std::wstring& path);
 std::wstring FolderOf(const std::wstring& path);
 // `folder` and `name` joined by one backslash.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
-// From the last dot of the file name on (".jpg"), empty when it has none.
+// What follows the last dot of the file name, as typed: "beach.2020.jpg"
+// gives "jpg"; empty when the name has no dot.
 std::wstring ExtensionOf(const std::wstring& path);
 // "C:\..." or "\\server\...": a path that names its drive or share.
 bool IsFullPath(const std::wstring& path);

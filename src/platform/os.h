@@ -55,6 +55,8 @@ inline constexpr std::uint32_t kUlwAlpha = 2;
 inline constexpr std::uint32_t kRedrawForLauncher = 0x0485;  // INVALIDATE|ERASE|ALLCHILDREN|FRAME
 
 inline constexpr std::uint32_t kWmNull = 0x0000;
+inline constexpr std::uint32_t kWmDestroy = 0x0002;
+inline constexpr std::uint32_t kWmQuit = 0x0012;
 inline constexpr std::uint32_t kWmCopyData = 0x004A;
 inline constexpr std::uint32_t kWmDisplayChange = 0x007E;
 inline constexpr std::uint32_t kWmSysCommand = 0x0112;
@@ -63,6 +65,19 @@ inline constexpr std::uint32_t kWmRButtonDown = 0x0204;
 inline constexpr std::uint32_t kWmUser = 0x0400;
 inline constexpr std::uint32_t kWmApp = 0x8000;
 inline constexpr std::uintptr_t kScTaskList = 0xF130;
+
+// Virtual keys: those the program presses for the shell and those its
+// controls take.
+inline constexpr std::uint32_t kVkReturn = 0x0D;
+inline constexpr std::uint32_t kVkSpace = 0x20;
+inline constexpr std::uint32_t kVkEnd = 0x23;
+inline constexpr std::uint32_t kVkLeft = 0x25;
+inline constexpr std::uint32_t kVkUp = 0x26;
+inline constexpr std::uint32_t kVkRight = 0x27;
+inline constexpr std::uint32_t kVkDown = 0x28;
+inline constexpr std::uint32_t kVkI = 0x49;
+inline constexpr std::uint32_t kVkQ = 0x51;
+inline constexpr std::uint32_t kVkLWin = 0x5B;
 
 inline constexpr std::uint32_t kKeyEventKeyUp = 2;
 inline constexpr std::uint32_t kMapVkToVsc = 0;

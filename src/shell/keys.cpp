@@ -7,12 +7,6 @@ namespace veltrane::shell {
 
 namespace {
 
-constexpr std::uint8_t kVkLWin = 0x5B;
-constexpr std::uint8_t kVkI = 0x49;
-constexpr std::uint8_t kVkQ = 0x51;
-constexpr std::uint8_t kVkEnd = 0x23;
-constexpr std::uint8_t kVkReturn = 0x0D;
-
 struct KeyStep {
   std::uint8_t vk;
   bool release;
@@ -32,10 +26,10 @@ void Press(os::Os& os, std::initializer_list<KeyStep> steps, bool mapScanCode = 
 // Win+letter: the letter goes up before the Windows key, which is held at
 // least 120 ms so the shell takes the combination.
 void PressWinWith(os::Os& os, std::uint8_t letter, std::uint32_t finalPauseMs) {
-  Press(os, {{kVkLWin, false, 10},
+  Press(os, {{os::win::kVkLWin, false, 10},
              {letter, false, 10},
              {letter, true, 100},
-             {kVkLWin, true, finalPauseMs}});
+             {os::win::kVkLWin, true, finalPauseMs}});
 }
 
 }  // namespace
@@ -44,15 +38,18 @@ void OpenStartScreen(os::Os& os, os::Hwnd mainWindow) {
   os.PostMessage(mainWindow, os::win::kWmSysCommand, os::win::kScTaskList, 0);
 }
 
-void PressWinQ(os::Os& os) { PressWinWith(os, kVkQ, 450); }
+void PressWinQ(os::Os& os) { PressWinWith(os, os::win::kVkQ, 450); }
 
-void PressWinI(os::Os& os) { PressWinWith(os, kVkI, 100); }
+void PressWinI(os::Os& os) { PressWinWith(os, os::win::kVkI, 100); }
 
-void PressEnd(os::Os& os) { Press(os, {{kVkEnd, false, 10}, {kVkEnd, true, 100}}); }
+void PressEnd(os::Os& os) {
+  Press(os, {{os::win::kVkEnd, false, 10}, {os::win::kVkEnd, true, 100}});
+}
 
 // Enter goes with scan code 0.
 void PressEnter(os::Os& os) {
-  Press(os, {{kVkReturn, false, 100}, {kVkReturn, true, 100}}, /*mapScanCode=*/false);
+  Press(os, {{os::win::kVkReturn, false, 100}, {os::win::kVkReturn, true, 100}},
+        /*mapScanCode=*/false);
 }
 
 }  // namespace veltrane::shell

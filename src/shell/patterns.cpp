@@ -1,6 +1,7 @@
 #include "shell/patterns.h"
 
 #include "platform/error.h"
+#include "platform/names.h"
 #include "platform/registry.h"
 #include "platform/scope_exit.h"
 #include "shell/contract.h"
@@ -9,7 +10,7 @@ namespace veltrane::shell {
 
 std::optional<gfx::Bitmap32> LoadSystemPicture(os::Os& os, const std::wstring& systemDir, int id,
                                                const std::wstring& type) {
-  const std::wstring path = systemDir + std::wstring(kPatternLibrary);
+  const std::wstring path = JoinPath(systemDir, std::wstring(kPatternLibrary));
   if (!os.FileExists(path)) return std::nullopt;
   const os::Module module = os.LoadLibrary(path);
   if (module == 0) return std::nullopt;

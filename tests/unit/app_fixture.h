@@ -17,6 +17,7 @@
 #include "platform/headless/desktop.h"
 #include "platform/headless/os_headless.h"
 #include "platform/headless/ui_headless.h"
+#include "shell/contract.h"
 
 namespace veltrane::testing {
 
@@ -33,8 +34,8 @@ class AppTest : public ::testing::Test {
   // A Windows 8 profile has the shell's grid and accent keys.
   AppTest() {
     desktop.MakeFolder(L"C:\\Program Files\\Veltrane");
-    desktop.CreateRegKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\ImmersiveShell\\Grid");
-    desktop.CreateRegKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent");
+    desktop.CreateRegKey(std::wstring(shell::kGridKey));
+    desktop.CreateRegKey(std::wstring(shell::kAccentKey));
   }
 
   // Builds the main window (running the creation sequence) and delivers what

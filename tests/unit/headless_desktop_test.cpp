@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/headless/desktop.h"
 #include "platform/headless/os_headless.h"
 
@@ -252,6 +255,48 @@ TEST_F(HeadlessTest, AProcessNotDeclaredDpiAwareSeesTheScreenScaledFrom144Dpi) {
     desktop.dpi = c.dpi;
     EXPECT_EQ(os.GetSystemMetrics(kSmCxScreen), c.seenW);
     EXPECT_EQ(os.GetSystemMetrics(kSmCyScreen), c.seenH);
+  }
+}
+
+// The real worker thread may only read files and decode pictures; in the
+// simulation a job runs on the test's thread, so the simulation holds it to
+// that rule.
+TEST_F(HeadlessTest, AWorkerJobReadsAndDecodesAndItsMessageFollows) {
+  std::unique_ptr<os::Worker> worker = os.CreateWorker();
+  std::wstring readError;
+  bool decodeRefused = false;
+  worker->Run(
+      [&] {
+        EXPECT_FALSE(os.ReadFile(L"C:\\missing.png", 1000, &readError, nullptr));
+        try {
+          os.DecodePicture(gfx::PictureFormat::Png, {1, 2, 3});
+        } catch (const Error&) {
+          decodeRefused = true;
+        }
+      },
+      0, kWmApp + 1, 7);
+  ASSERT_TRUE(desktop.FinishWork());
+  EXPECT_FALSE(readError.empty());
+  EXPECT_TRUE(decodeRefused);
+  ASSERT_FALSE(desktop.posted.empty());
+  EXPECT_EQ(desktop.posted.back().msg, kWmApp + 1);  // once the job has ended, the thread posts
+}
+
+TEST_F(HeadlessTest, AnyOtherCallFromAWorkerJobStopsTheProcessWithItsName) {
+  struct Case {
+    const char* call;
+    std::function<void()> make;
+  } cases[] = {
+      {"FindWindowW", [&] { os.FindWindow(L"Shell_TrayWnd"); }},
+      {"WriteFile", [&] { os.WriteFile(L"C:\\out.txt", {}); }},
+      {"StrCmpLogicalW", [&] { os.StrCmpLogical(L"a", L"b"); }},
+  };
+  std::unique_ptr<os::Worker> worker = os.CreateWorker();
+  for (const Case& c : cases) {
+    worker->Run(c.make, 0, kWmApp, 0);
+    EXPECT_DEATH(desktop.FinishWork(), std::string(c.call) + ".* called from a worker job")
+        << c.call;
+    desktop.work.clear();  // the job ran in the child only
   }
 }
 

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <vector>
-
-#include "background/geometry.h"
 
 namespace veltrane::background {
 namespace {
@@ -21,24 +18,6 @@ gfx::Bitmap32 ColumnCoded(int w, int h) {
     for (int x = 0; x < w; ++x)
       b.Set(x, y, gfx::Argb(255, static_cast<std::uint8_t>(x), 0, static_cast<std::uint8_t>(y)));
   return b;
-}
-
-TEST(ImageViewGeometry, RoundsHalvesToEvenAndSaturates) {
-  struct Case {
-    double in;
-    int out;
-  } cases[] = {{81.5, 82},
-               {90.5, 90},
-               {-2.5, -2},
-               {-3.5, -4},
-               {2.4999, 2},
-               {372.9375, 373},
-               {-628.5, -628},
-               {0.5, 0},
-               {1e300, std::numeric_limits<int>::max()},
-               {-std::numeric_limits<double>::infinity(), std::numeric_limits<int>::min()},
-               {std::numeric_limits<double>::quiet_NaN(), 0}};
-  for (const Case& c : cases) EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
 }
 
 TEST(ImageViewBitmapRect, LaysOutThePictureInTheView) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/error.h"
+#include "platform/names.h"
 
 namespace veltrane::gfx {
 namespace {
@@ -652,13 +653,6 @@ const PictureFormatInfo& InfoOf(PictureFormat format) {
   for (const PictureFormatInfo& info : kFormats)
     if (info.format == format) return info;
   return kFormats[0];  // every enumerator has its row; this is never reached
-}
-
-std::wstring ExtensionOf(const std::wstring& path) {
-  const std::size_t nameStart = path.find_last_of(L"\\/");
-  const std::size_t dot = path.rfind(L'.');
-  if (dot == std::wstring::npos || (nameStart != std::wstring::npos && dot < nameStart)) return {};
-  return path.substr(dot + 1);
 }
 
 std::optional<PictureFormat> FormatForExtension(const std::wstring& extension) {

@@ -29,9 +29,6 @@ struct PictureFormatInfo {
 std::span<const PictureFormatInfo> PictureFormats();
 const PictureFormatInfo& InfoOf(PictureFormat format);
 
-// What follows the last dot of the file name in `path`, as typed; empty when
-// the name has no dot. "beach.2020.jpg" gives "jpg".
-std::wstring ExtensionOf(const std::wstring& path);
 // The format that reads files of `extension` (without its dot), compared
 // without regard to case; nothing when no format claims it.
 std::optional<PictureFormat> FormatForExtension(const std::wstring& extension);

@@ -167,8 +167,8 @@ void Desktop::LogCall(std::string text) { log_.push_back(Call{now_, std::move(te
 void Desktop::InjectKey(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) {
   keyEvents.push_back(KeyEvent{now_, vk, scan, flags});
   const bool up = (flags & os::win::kKeyEventKeyUp) != 0;
-  if (vk == sim::kVkLWin) lwinDown_ = !up;
-  if (vk == sim::kVkQ && !up && lwinDown_ &&
+  if (vk == os::win::kVkLWin) lwinDown_ = !up;
+  if (vk == os::win::kVkQ && !up && lwinDown_ &&
       FindTopLevel(std::wstring(shell::kLauncherClass)) != 0 &&
       FindTopLevel(std::wstring(shell::kSearchPaneClass)) == 0) {
     os::Hwnd pane = AddWindow(std::wstring(shell::kSearchPaneClass));

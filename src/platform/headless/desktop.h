@@ -117,8 +117,6 @@ inline constexpr std::int32_t kErrorModNotFound = 126;
 inline constexpr std::int32_t kErrorBadExeFormat = 193;
 inline constexpr std::int32_t kErrorInvalidIndex = 1413;
 inline constexpr int kGwlStyle = -16;
-inline constexpr std::uint8_t kVkLWin = 0x5B;
-inline constexpr std::uint8_t kVkQ = 0x51;
 }  // namespace sim
 
 class Desktop {

@@ -1,13 +1,17 @@
 #include "platform/headless/os_headless.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/headless/ini.h"
 #include "platform/headless/picture_decode.h"
 #include "platform/headless/text.h"
 #include "platform/manifest.h"
+#include "platform/scope_exit.h"
 
 namespace veltrane::headless {
 
@@ -57,7 +61,26 @@ std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::filesystem::pat
 
 HeadlessOs::HeadlessOs(Desktop& desktop) : desktop_(desktop) {}
 
-void HeadlessOs::Log(std::string text) { desktop_.LogCall(std::move(text)); }
+void HeadlessOs::Log(std::string text) {
+  CheckWorkerCall(text);
+  desktop_.LogCall(std::move(text));
+}
+
+void HeadlessOs::CheckWorkerCall(const std::string& call) const {
+  if (!inWorkerJob_ || inWorkerCall_) return;
+  std::fprintf(stderr,
+               "HeadlessOs: %s called from a worker job; a job may only read files and decode "
+               "pictures\n",
+               call.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void HeadlessOs::RunWorkerJob(const std::function<void()>& job) {
+  inWorkerJob_ = true;
+  const ScopeExit ended([this] { inWorkerJob_ = false; });
+  job();
+}
 
 bool HeadlessOs::Fail(std::int32_t error) {
   desktop_.lastError = static_cast<std::uint32_t>(error);
@@ -436,6 +459,9 @@ std::optional<std::vector<std::uint8_t>> HeadlessOs::ReadFile(const std::wstring
                                                               std::uint64_t maxBytes,
                                                               std::wstring* error,
                                                               std::uint64_t* tooLarge) {
+  // A call a worker job may make, with those it makes in turn.
+  const bool outer = std::exchange(inWorkerCall_, true);
+  const ScopeExit restore([this, outer] { inWorkerCall_ = outer; });
   Log("ReadFile(" + Q(path) + ")");
   auto fail = [&](std::int32_t code) -> std::optional<std::vector<std::uint8_t>> {
     Fail(code);
@@ -521,11 +547,15 @@ std::vector<std::uint8_t> HeadlessOs::WideCharToMultiByte(std::uint32_t codePage
 
 // Not logged: a sort asks it thousands of times and it has no effect.
 int HeadlessOs::StrCmpLogical(const std::wstring& a, const std::wstring& b) {
+  CheckWorkerCall("StrCmpLogicalW");
   return CompareLogically(a, b);
 }
 
 gfx::Bitmap32 HeadlessOs::DecodePicture(gfx::PictureFormat format,
                                         const std::vector<std::uint8_t>& bytes) {
+  // A call a worker job may make, with those it makes in turn.
+  const bool outer = std::exchange(inWorkerCall_, true);
+  const ScopeExit restore([this, outer] { inWorkerCall_ = outer; });
   Log(std::string("DecodePicture(\"") + FormatName(format) + "\", " + U(bytes.size()) + ")");
   return DecodePictureBytes(format, bytes);
 }
@@ -546,7 +576,7 @@ class HeadlessWorker final : public os::Worker {
   void Run(std::function<void()> job, os::Hwnd notify, std::uint32_t message,
            std::uintptr_t wParam) override {
     desktop_.work.push_back({this, [this, job = std::move(job), notify, message, wParam]() mutable {
-                               job();
+                               os_.RunWorkerJob(job);
                                job = nullptr;
                                os_.PostMessage(notify, message, wParam, 0);
                              }});
@@ -559,6 +589,7 @@ class HeadlessWorker final : public os::Worker {
 }  // namespace
 
 std::unique_ptr<os::Worker> HeadlessOs::CreateWorker() {
+  CheckWorkerCall("CreateWorker");
   return std::make_unique<HeadlessWorker>(desktop_, *this);
 }
 

@@ -2,7 +2,9 @@
 // virtual time and answered the way Windows answers it.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <string>
 
 #include "platform/headless/desktop.h"
 #include "platform/os.h"
@@ -13,6 +15,11 @@ class HeadlessOs : public os::Os {
  public:
   explicit HeadlessOs(Desktop& desktop);
   Desktop& desktop() { return desktop_; }
+
+  // Runs a worker's job as its thread would. The real program relies on a
+  // job asking the system only to read files and decode pictures; any other
+  // call while the job runs ends the process with the call's name.
+  void RunWorkerJob(const std::function<void()>& job);
 
   os::Hwnd FindWindow(const std::wstring& className) override;
   os::Hwnd FindChildWindow(os::Hwnd parent, const std::wstring& className) override;
@@ -113,6 +120,8 @@ class HeadlessOs : public os::Os {
     int refs = 0;
   };
   void Log(std::string text);
+  // Stops the process when a worker job makes a call it may not.
+  void CheckWorkerCall(const std::string& call) const;
   bool Fail(std::int32_t error);  // sets the last error, returns false
   std::int32_t OpenOrCreate(const char* function, os::Hkey root, const std::wstring& subKey,
                             std::uint32_t access, bool create, os::Hkey* result);
@@ -129,6 +138,8 @@ class HeadlessOs : public os::Os {
   std::map<os::Handle, bool> tokens_;
   os::Handle nextToken_ = 0x400;
   std::map<std::wstring, std::uint32_t> messages_;  // upper-cased name -> number
+  bool inWorkerJob_ = false;
+  bool inWorkerCall_ = false;  // a job's ReadFile or DecodePicture is under way
 };
 
 }  // namespace veltrane::headless

@@ -12,8 +12,8 @@ namespace veltrane::headless {
 
 namespace {
 
-constexpr std::uint32_t kWmDestroy = 0x0002;
-constexpr std::uint32_t kWmQuit = 0x0012;
+using os::win::kWmDestroy;
+using os::win::kWmQuit;
 // What DragAcceptFiles sets on a window.
 constexpr std::int32_t kWsExAcceptFiles = 0x00000010;
 

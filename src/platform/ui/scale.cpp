@@ -1,29 +1,14 @@
 #include "platform/ui/scale.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "platform/rounding.h"
 #include "platform/ui/ui.h"
 
 namespace veltrane::ui {
 
-namespace {
-
-// Floor division: coordinates left of or above a view are negative.
-long long FloorDiv(long long a, long long b) {
-  const long long q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-// Clamped: a hand-edited settings file may put a crop edge at the ends of the
+// Halves up. Clamped: a hand-edited settings file may put a crop edge at the ends of the
 // int range, and its physical edge must still be a number.
-int ClampToInt(long long v) {
-  return static_cast<int>(
-      std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
-
 int Scale::Edge(int logical) const {
   return ClampToInt(FloorDiv(static_cast<long long>(logical) * dpi_ + kBaseDpi / 2, kBaseDpi));
 }
@@ -51,7 +36,7 @@ Font Scale::ToPhysical(const Font& f) const {
   // the room the layout gives it (glyph widths do not scale evenly).
   Font physical = f;
   physical.heightPx =
-      std::max(static_cast<int>(static_cast<long long>(f.heightPx) * dpi_ / kBaseDpi),
+      std::max(ClampToInt(FloorDiv(static_cast<long long>(f.heightPx) * dpi_, kBaseDpi)),
                f.heightPx > 0 ? 1 : 0);
   return physical;
 }

@@ -50,13 +50,13 @@ struct KeyShift {
   bool ctrl = false;
 };
 
-// Keys a paint box may take, numbered as Windows numbers its virtual keys.
-inline constexpr std::uint32_t kVkLeft = 0x25;
-inline constexpr std::uint32_t kVkUp = 0x26;
-inline constexpr std::uint32_t kVkRight = 0x27;
-inline constexpr std::uint32_t kVkDown = 0x28;
-inline constexpr std::uint32_t kVkReturn = 0x0D;
-inline constexpr std::uint32_t kVkSpace = 0x20;
+// Keys a paint box may take.
+using os::win::kVkDown;
+using os::win::kVkLeft;
+using os::win::kVkReturn;
+using os::win::kVkRight;
+using os::win::kVkSpace;
+using os::win::kVkUp;
 
 // The keyboard focus cue: a dotted frame along the edge of `buffer` in two
 // colours, so it shows on a light picture, a dark one and the white around

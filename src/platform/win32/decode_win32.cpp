@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/rounding.h"
 #include "platform/scope_exit.h"
 #include "platform/win32/dib.h"
 
@@ -158,7 +159,7 @@ void FillWhite(DibSection& dib) {
 }
 
 int ToPixels(double pixels, gfx::PictureFormat format) {
-  double rounded = std::floor(std::fabs(pixels) + 0.5);
+  double rounded = RoundHalfUp(std::fabs(pixels));
   if (rounded < 1) gfx::ThrowNotValid(format);  // a picture of no size
   if (rounded > INT_MAX) gfx::ThrowTooLarge(static_cast<std::int64_t>(std::min(rounded, 9e18)), 1);
   return static_cast<int>(rounded);
