@@ -19,8 +19,8 @@ x86=(win32)
 x86_skip=
 case $WINE_X86_MODE in
   # A crash under the emulator could still hang where it would end natively;
-  # the time limit keeps one such run from taking all of CI's. Measured: about
-  # four minutes for the slower of the two.
+  # the time limit keeps one such run from taking all of CI's. Measured on two
+  # cores under a load average of 25: 6.5 and 15.5 minutes.
   emulated) x86=("win32 (emulated)" timeout -k 60 1800 env "${WINE_X86_ENV[@]}") ;;
   none) x86_skip="not run (this machine cannot execute 32-bit programs, and $WINE_X86_REASON)" ;;
 esac
