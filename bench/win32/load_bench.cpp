@@ -141,12 +141,18 @@ int Report(int runs) {
   WritePhotoLike(GUID_ContainerFormatPng, png, kWidth, kHeight, 12345);
 
   const double pictureMiB = kWidth * 4.0 * kHeight / (1024 * 1024);
+  // What no load can go below: the decoded picture and one bitmap of the
+  // screen's size (the apply step's), here a 1920 x 1080 screen.
+  const double floorMiB = pictureMiB + 1920 * 4.0 * 1080 / (1024 * 1024);
   const double idle = PeakMiB("idle", jpeg);
   std::printf(
-      "6000 x 4000 pictures, mean of %d runs each; one full-size 32-bit copy is %.1f MiB;\n"
-      "peak working set of a fresh process, less an idle one (%.1f MiB)\n\n",
-      runs, pictureMiB, idle);
-  std::printf("%-5s %-5s %10s %12s %14s\n", "file", "case", "time ms", "peak MiB", "full copies");
+      "6000 x 4000 pictures, mean of %d runs each; one full-size 32-bit copy is %.1f MiB,\n"
+      "the floor (that copy and a 1920 x 1080 bitmap) %.1f MiB; peak working set of a\n"
+      "fresh process, less an idle one (%.1f MiB). bare: the system's decode copied out\n"
+      "in one call; ours: the program's load, copied out in bands of rows\n\n",
+      runs, pictureMiB, floorMiB, idle);
+  std::printf("%-5s %-5s %10s %12s %14s %10s\n", "file", "case", "time ms", "peak MiB",
+              "full copies", "of floor");
   for (const auto& [label, path] : {std::pair{"JPEG", jpeg}, std::pair{"PNG", png}}) {
     double total[2] = {0, 0};
     const char* cases[2] = {"bare", "ours"};
@@ -162,8 +168,8 @@ int Report(int runs) {
     double peak[2];
     for (int c = 0; c < 2; ++c) {
       peak[c] = PeakMiB(cases[c], path) - idle;
-      std::printf("%-5s %-5s %10.1f %12.1f %14.2f\n", label, cases[c], total[c] / runs * 1000,
-                  peak[c], peak[c] / pictureMiB);
+      std::printf("%-5s %-5s %10.1f %12.1f %14.2f %10.2f\n", label, cases[c],
+                  total[c] / runs * 1000, peak[c], peak[c] / pictureMiB, peak[c] / floorMiB);
     }
     std::printf("%-5s ours/bare: time %.3f, peak %.3f\n\n", label, total[1] / total[0],
                 peak[1] / peak[0]);

@@ -70,12 +70,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
       if (command.action != Command::Action::None) return wrong();
       command.action = Command::Action::NextPicture;
     } else if (argument.empty() || LooksLikeSwitch(argument) ||
-               command.action != Command::Action::None) {
+               command.action == Command::Action::NextPicture) {
       return wrong();
-    } else {
+    } else if (command.action == Command::Action::None) {
       command.action = Command::Action::Picture;
       command.picture = argument;
     }
+    // Several files dropped on the program's icon arrive as several
+    // pictures: the first is taken, as a drop on the window takes it.
   }
   return {command, {}};
 }

@@ -24,10 +24,11 @@ struct UsageError {
   std::wstring argument;
 };
 
-// `veltrane.exe [-hidden] [PICTURE]` or `veltrane.exe -next`, the arguments
-// already split the system's way. Switches are exact and case-sensitive; any
-// other argument that starts with '-' is an unknown switch, as is a second
-// picture or a picture or switch after -next.
+// `veltrane.exe [-hidden] [PICTURE...]` or `veltrane.exe -next`, the
+// arguments already split the system's way. Switches are exact and
+// case-sensitive; any other argument that starts with '-' is an unknown
+// switch, as is a picture or switch after -next. Of several pictures the
+// first is taken.
 struct ParsedCommandLine {
   std::optional<Command> command;
   UsageError error;  // when there is no command

@@ -11,6 +11,7 @@ using namespace os::win;
 
 // Named after the program so no other program's verb shares the key.
 constexpr std::wstring_view kVerbName = L"Veltrane.SetAsStartBackground";
+constexpr std::wstring_view kSoftware = L"Software";
 constexpr std::wstring_view kClassesRoot = L"Software\\Classes\\SystemFileAssociations\\";
 
 std::wstring IconOf(const std::wstring& programPath) { return programPath + L",0"; }
@@ -46,13 +47,31 @@ std::int32_t WriteKey(os::Os& os, const std::wstring& path,
   return rc;
 }
 
-// The command key first: a key with subkeys cannot go.
+// Deletes the key when it holds no subkey and no value; true when it went.
+bool DeleteIfEmpty(os::Os& os, const std::wstring& path) {
+  os::Hkey key = 0;
+  if (os.RegOpenKeyEx(kHkeyCurrentUser, path, kKeyQueryValue, &key) != kErrorSuccess) return false;
+  std::uint32_t subKeys = 1, values = 1;
+  const bool empty =
+      os.RegQueryInfoKey(key, &subKeys, &values) == kErrorSuccess && subKeys == 0 && values == 0;
+  os.RegCloseKey(key);
+  return empty && os.RegDeleteKey(kHkeyCurrentUser, path) == kErrorSuccess;
+}
+
+// The command key first: a key with subkeys cannot go. Then the keys above
+// the verb that ticking it may have made (the type's "shell" and its own
+// key, "SystemFileAssociations", "Classes"), each only while it is left
+// empty: the first that holds anything, of ours or another program's, stops
+// the walk, and "Software" itself is never touched.
 std::int32_t RemoveOne(os::Os& os, const std::wstring& extension) {
   const std::wstring verb = ExplorerVerbKey(extension);
   for (const std::wstring& path : {verb + L"\\command", verb}) {
     const std::int32_t rc = os.RegDeleteKey(kHkeyCurrentUser, path);
     if (rc != kErrorSuccess && rc != kErrorFileNotFound) return rc;
   }
+  std::wstring parent = verb.substr(0, verb.rfind(L'\\'));
+  while (parent.size() > kSoftware.size() && DeleteIfEmpty(os, parent))
+    parent.resize(parent.rfind(L'\\'));
   return kErrorSuccess;
 }
 

@@ -5,6 +5,7 @@
 #include "app/accessible.h"
 #include "app/artwork.h"
 #include "app/config.h"
+#include "background/settings_file.h"
 #include "platform/error.h"
 #include "platform/names.h"
 
@@ -242,6 +243,11 @@ void TForm1::FormCreate() {
   ReadRowCount();
   // 16.
   StartUpTray();
+  // A config.ini an editor saved as UTF-8 is read as such by every step
+  // after this one; a file that cannot be rewritten says so and is read as
+  // before.
+  ReportingErrors([this] { background::SettingsFile(os_).AdoptUtf8(); },
+                  [this](const std::wstring& message) { ShowError(message); });
   // The menu's slideshow and the Explorer verb's state run from here on,
   // whatever later start-up steps do.
   StartUpSlideshow();

@@ -42,6 +42,10 @@ gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
   if (tooLarge > kMaxReadFileBytes)
     reason = L"The file is too large to read (" + std::to_wstring(tooLarge) + L" bytes; at most " +
              std::to_wstring(kMaxReadFileBytes) + L" bytes are read).";
+  // The system refuses a folder as it refuses a file it may not read; the
+  // user should hear which of the two it was.
+  if (!bytes && os.FolderExists(path))
+    throw Error(L"\"" + path + L"\" is a folder, not a picture.");
   if (!bytes) throw Error(L"Cannot open file \"" + path + L"\". " + TrimSystemText(reason));
   return DecodePicture(os, path, *bytes);
 }

@@ -21,7 +21,7 @@ inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{512} << 20;
 
 // Reads and decodes the file. Throws veltrane::Error naming the file and the
 // system's reason when it cannot be read (or its size when it is larger than
-// kMaxReadFileBytes), or the decoder's message.
+// kMaxReadFileBytes, or that it is a folder), or the decoder's message.
 gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path);
 
 // Decodes the bytes of the file at `path` by the reader its name and first

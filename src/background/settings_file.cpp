@@ -23,6 +23,43 @@ constexpr std::uint32_t kReadBufferChars = 2048;
 constexpr std::array<std::uint8_t, 2> kUtf16LeMark = {0xFF, 0xFE};
 constexpr std::array<std::uint8_t, 2> kUtf16BeMark = {0xFE, 0xFF};
 constexpr std::array<std::uint8_t, 3> kUtf8Mark = {0xEF, 0xBB, 0xBF};
+// Far beyond any real config.ini: a bigger one is not ours to rewrite.
+constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{64} << 20;
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF)
+// holding at least one character beyond ASCII: what an editor writes for a
+// name in another script, and what ANSI text all but never happens to be.
+bool IsUtf8BeyondAscii(const std::vector<std::uint8_t>& bytes) {
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::uint8_t lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint8_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i < length || bytes[i + 1] < low || bytes[i + 1] > high) return false;
+    for (std::size_t k = 2; k < length; ++k)
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    beyondAscii = true;
+    i += length;
+  }
+  return beyondAscii;
+}
 
 }  // namespace
 
@@ -55,28 +92,51 @@ bool SettingsFile::FitsCodePage(const std::wstring& text) const {
          text;
 }
 
+std::optional<std::vector<std::uint8_t>> SettingsFile::ReadBytes() const {
+  if (!os_.FileExists(path_)) return std::nullopt;
+  std::wstring reason;
+  std::uint64_t tooLarge = 0;
+  auto read = os_.ReadFile(path_, kMaxSettingsBytes, &reason, &tooLarge);
+  if (tooLarge > kMaxSettingsBytes)
+    throw Error(Format(L"Unable to write to %s", path_) + L": the file is too large to read (" +
+                std::to_wstring(tooLarge) + L" bytes; at most " +
+                std::to_wstring(kMaxSettingsBytes) + L" bytes are read)");
+  if (!read) throw Error(Format(L"Unable to write to %s", path_));
+  return read;
+}
+
 void SettingsFile::MakeUnicode() {
-  const auto unableToWrite = [this] { return Error(Format(L"Unable to write to %s", path_)); };
-  std::vector<std::uint8_t> bytes;
-  const bool exists = os_.FileExists(path_);
-  if (exists) {
-    // Far beyond any real config.ini: a bigger one is not ours to rewrite.
-    constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{64} << 20;
-    std::wstring reason;
-    std::uint64_t tooLarge = 0;
-    auto read = os_.ReadFile(path_, kMaxSettingsBytes, &reason, &tooLarge);
-    if (!read) throw unableToWrite();
-    bytes = std::move(*read);
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadBytes();
+  if (!bytes) {
+    WriteUnicode(L"", false);
+    return;
   }
   const auto startsWith = [&](const auto& mark) {
-    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    return bytes->size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes->begin());
   };
   if (startsWith(kUtf16LeMark) || startsWith(kUtf16BeMark)) return;
   // UTF-8 goes too: the system reads its mark on some versions only.
-  const std::wstring text =
-      startsWith(kUtf8Mark)
-          ? os_.MultiByteToWideChar(os::win::kCpUtf8, {bytes.begin() + 3, bytes.end()})
-          : os_.MultiByteToWideChar(os::win::kCpAcp, bytes);
+  if (startsWith(kUtf8Mark)) {
+    WriteUnicode(os_.MultiByteToWideChar(os::win::kCpUtf8, {bytes->begin() + 3, bytes->end()}),
+                 true);
+    return;
+  }
+  WriteUnicode(os_.MultiByteToWideChar(
+                   IsUtf8BeyondAscii(*bytes) ? os::win::kCpUtf8 : os::win::kCpAcp, *bytes),
+               true);
+}
+
+void SettingsFile::AdoptUtf8() {
+  if (!os_.FileExists(path_)) return;
+  std::wstring reason;
+  std::uint64_t tooLarge = 0;
+  const auto bytes = os_.ReadFile(path_, kMaxSettingsBytes, &reason, &tooLarge);
+  // A file we cannot read is left to the system's own reading, as before.
+  if (!bytes || !IsUtf8BeyondAscii(*bytes)) return;
+  WriteUnicode(os_.MultiByteToWideChar(os::win::kCpUtf8, *bytes), true);
+}
+
+void SettingsFile::WriteUnicode(const std::wstring& text, bool replace) {
   std::vector<std::uint8_t> unicode(kUtf16LeMark.begin(), kUtf16LeMark.end());
   unicode.reserve(2 + 2 * text.size());
   for (const wchar_t unit : text) {
@@ -85,10 +145,10 @@ void SettingsFile::MakeUnicode() {
   }
   // An existing file is replaced whole or not at all, so a failure halfway
   // loses none of it.
-  const std::wstring target = exists ? path_ + L".new" : path_;
-  if (!os_.WriteFile(target, unicode)) throw unableToWrite();
-  if (exists && !os_.MoveFileEx(target, path_, os::win::kMoveFileReplaceExisting))
-    throw unableToWrite();
+  const std::wstring target = replace ? path_ + L".new" : path_;
+  if (!os_.WriteFile(target, unicode) ||
+      (replace && !os_.MoveFileEx(target, path_, os::win::kMoveFileReplaceExisting)))
+    throw Error(Format(L"Unable to write to %s", path_));
 }
 
 void SettingsFile::WriteInteger(const std::wstring& key, int value) {

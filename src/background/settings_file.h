@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/os.h"
@@ -40,11 +41,23 @@ class SettingsFile {
   void WriteString(const std::wstring& key, const std::wstring& value);
   void WriteInteger(const std::wstring& key, int value);
 
+  // Before anything reads the file: one whose bytes are valid UTF-8 and hold
+  // a character beyond ASCII becomes UTF-16LE, every line kept. Any other
+  // file, and one that cannot be read, stays as it is. Throws as a write
+  // does when the file cannot be rewritten.
+  void AdoptUtf8();
+
  private:
   bool FitsCodePage(const std::wstring& text) const;
   // Rewrites an ANSI (or UTF-8) file as UTF-16LE; a missing file is created
   // holding just the mark.
   void MakeUnicode();
+  // The file's bytes, nothing when there is no file. Throws "Unable to write
+  // to <path>", with the reason when the file is too large to read.
+  std::optional<std::vector<std::uint8_t>> ReadBytes() const;
+  // `text` with the UTF-16LE mark, in place of the file (`replace`: through
+  // a new file moved over it) or as a new one.
+  void WriteUnicode(const std::wstring& text, bool replace);
 
   os::Os& os_;
   std::wstring path_;

@@ -85,4 +85,94 @@ std::wstring ComparableFolder(const std::wstring& folder) {
   return FoldCase(std::move(f));
 }
 
+namespace {
+
+constexpr wchar_t kEllipsis = L'\u2026';
+
+// The most characters `n` in [0, limit] for which fits(n) holds, fits being
+// true at 0 and turning false once for good as n grows.
+template <class Fits>
+std::size_t MostThatFit(std::size_t limit, Fits fits) {
+  std::size_t low = 0, high = limit;
+  while (low < high) {
+    const std::size_t mid = low + (high - low + 1) / 2;
+    if (fits(mid))
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
+}
+
+// `text` with its middle cut out, as much of both ends kept as fits; the end
+// gets the odd character, since it holds the extension.
+std::wstring CutMiddle(const std::wstring& text, const std::wstring& before, int maxWidth,
+                       const TextWidth& widthOf) {
+  const auto kept = [&](std::size_t n) {
+    const std::size_t tail = (n + 1) / 2, head = n - tail;
+    return before + text.substr(0, head) + kEllipsis + text.substr(text.size() - tail);
+  };
+  return kept(
+      MostThatFit(text.size(), [&](std::size_t n) { return widthOf(kept(n)) <= maxWidth; }));
+}
+
+bool EndsPath(wchar_t c) {
+  return c == L'"' || c == L'<' || c == L'>' || c == L'|' || c == L'*' || c == L'?' || c == L':' ||
+         c < 0x20;
+}
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+
+// Where a path starts at `at`: "X:\" or "\\" after a character that is not a
+// letter, digit or separator of its own.
+bool StartsPath(const std::wstring& text, std::size_t at) {
+  if (at > 0 && (IsAsciiLetter(text[at - 1]) || (text[at - 1] >= L'0' && text[at - 1] <= L'9') ||
+                 IsPathSeparator(text[at - 1])))
+    return false;
+  if (at + 2 < text.size() && IsAsciiLetter(text[at]) && text[at + 1] == L':' &&
+      IsPathSeparator(text[at + 2]))
+    return true;
+  return at + 1 < text.size() && text[at] == L'\\' && text[at + 1] == L'\\';
+}
+
+}  // namespace
+
+std::wstring ShortenPathInMiddle(const std::wstring& path, int maxWidth, const TextWidth& widthOf) {
+  if (widthOf(path) <= maxWidth) return path;
+  const auto slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos || slash == 0) return CutMiddle(path, L"", maxWidth, widthOf);
+  const std::wstring name = path.substr(slash);  // with its separator
+  const std::wstring marked = std::wstring(1, kEllipsis) + name;
+  if (widthOf(marked) > maxWidth)
+    return CutMiddle(name.substr(1), std::wstring(1, kEllipsis) + name[0], maxWidth, widthOf);
+  const std::size_t head = MostThatFit(
+      slash, [&](std::size_t n) { return widthOf(path.substr(0, n) + marked) <= maxWidth; });
+  return path.substr(0, head) + marked;
+}
+
+std::wstring ShortenPathsInText(const std::wstring& text, int maxWidth, const TextWidth& widthOf) {
+  std::wstring out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (IsBlank(text[at])) {
+      out += text[at++];
+      continue;
+    }
+    std::size_t end = at;
+    if (StartsPath(text, at)) {
+      end = at + 2;  // past "X:" or "\\"
+      while (end < text.size() && !EndsPath(text[end])) ++end;
+      out += ShortenPathInMiddle(text.substr(at, end - at), maxWidth, widthOf);
+    } else {
+      while (end < text.size() && !IsBlank(text[end]) && !StartsPath(text, end)) ++end;
+      const std::wstring run = text.substr(at, end - at);
+      out += widthOf(run) <= maxWidth ? run : CutMiddle(run, L"", maxWidth, widthOf);
+    }
+    at = end;
+  }
+  return out;
+}
+
 }  // namespace veltrane

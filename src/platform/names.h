@@ -2,6 +2,7 @@
 // of path rules for the program and for the simulated desktop alike.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace veltrane {
@@ -29,5 +30,20 @@ bool IsFullPath(const std::wstring& path);
 // back to "\\"), slashes as backslashes, without trailing separators, and
 // case-folded.
 std::wstring ComparableFolder(const std::wstring& folder);
+
+// How wide a text is drawn, in pixels.
+using TextWidth = std::function<int(const std::wstring&)>;
+
+// `path` fitted into `maxWidth` as Explorer shortens a path: its middle
+// becomes "\u2026" while its start and its file name stay. A file name too
+// wide on its own keeps its start and its end (the extension). Unchanged
+// when it fits.
+std::wstring ShortenPathInMiddle(const std::wstring& path, int maxWidth, const TextWidth& widthOf);
+
+// Every path in `text` wider than `maxWidth` shortened so, and any other run
+// without a blank likewise in its middle, so that each line of the text
+// wraps within `maxWidth`. A path starts at "X:\" or "\\" and ends at a
+// quote, a line break, a character no path holds, or the text's end.
+std::wstring ShortenPathsInText(const std::wstring& text, int maxWidth, const TextWidth& widthOf);
 
 }  // namespace veltrane

@@ -46,6 +46,7 @@ inline constexpr std::int32_t kErrorSuccess = 0;
 inline constexpr std::int32_t kErrorFileNotFound = 2;
 inline constexpr std::int32_t kErrorAccessDenied = 5;
 inline constexpr std::int32_t kErrorMoreData = 234;
+inline constexpr std::int32_t kErrorKeyDeleted = 1018;
 inline constexpr std::int32_t kErrorInvalidWindowHandle = 1400;
 
 inline constexpr int kGwlExStyle = -20;
@@ -238,6 +239,8 @@ class Os {
 
   // --- files ---------------------------------------------------------------
   virtual bool FileExists(const std::wstring& path) = 0;
+  // GetFileAttributesW: whether a folder (not a file) is at `path`.
+  virtual bool FolderExists(const std::wstring& path) = 0;
   // GetFullPathNameW: `path` made absolute against the current directory,
   // "." and ".." resolved; the path unchanged when that fails.
   virtual std::wstring GetFullPathName(const std::wstring& path) = 0;
@@ -314,6 +317,9 @@ class Os {
   virtual std::int32_t RegDeleteValue(Hkey key, const std::wstring& name) = 0;
   // RegDeleteKeyW(root, subKey): only a key without subkeys goes.
   virtual std::int32_t RegDeleteKey(Hkey root, const std::wstring& subKey) = 0;
+  // RegQueryInfoKeyW: how many subkeys and values the key holds (the key
+  // opened with KEY_QUERY_VALUE).
+  virtual std::int32_t RegQueryInfoKey(Hkey key, std::uint32_t* subKeys, std::uint32_t* values) = 0;
   virtual std::int32_t RegCloseKey(Hkey key) = 0;
 };
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "background/picture_file.h"
 #include "contract/contract_fixture.h"
+#include "platform/error.h"
 
 namespace veltrane::contract {
 namespace {
@@ -36,6 +38,29 @@ TEST_F(ContractTest, ListFilesGivesTheFilesDirectlyInAFolder) {
   EXPECT_TRUE(empty->empty());
   EXPECT_FALSE(Os().ListFiles(dir + L"\\missing").has_value());
   EXPECT_FALSE(Os().ListFiles(dir + L"\\b.jpg").has_value());  // a file is no folder
+}
+
+// A folder named where a picture belongs (a command line, a hand-over) is
+// told apart from a file the system will not open.
+TEST_F(ContractTest, AFolderGivenAsAPictureIsCalledAFolder) {
+  const std::wstring dir = Backend().TempDir() + L"Фото";
+  Backend().MakeFolder(dir);
+  Backend().WriteFile(dir + L"\\a.jpg", "x");
+  EXPECT_TRUE(Os().FolderExists(dir));
+  EXPECT_TRUE(Os().FolderExists(dir + L"\\"));
+  EXPECT_FALSE(Os().FolderExists(dir + L"\\a.jpg"));
+  EXPECT_FALSE(Os().FolderExists(dir + L"\\missing"));
+  const auto messageFor = [&](const std::wstring& path) {
+    try {
+      background::ReadPictureFile(Os(), path);
+    } catch (const Error& e) {
+      return e.Message();
+    }
+    return std::wstring(L"(read)");
+  };
+  EXPECT_EQ(messageFor(dir), L"\"" + dir + L"\" is a folder, not a picture.");
+  // A missing file still gives the system's reason.
+  EXPECT_EQ(messageFor(dir + L"\\missing.jpg").rfind(L"Cannot open file \"", 0), 0u);
 }
 
 TEST_F(ContractTest, FullPathNamesResolveDotsAndRelativeNames) {

@@ -142,6 +142,11 @@ TEST_F(ContractIniTest, EveryCaseOfTheCaseFolderGivesItsExpectedResults) {
           EXPECT_NO_THROW(file.WriteString(step.key, step.value));
           break;
         }
+        case IniStep::Kind::Open: {
+          background::SettingsFile file(Os(), ini);
+          EXPECT_NO_THROW(file.AdoptUtf8());
+          break;
+        }
         case IniStep::Kind::Load: {
           const background::SettingsFile file(Os(), ini);
           EXPECT_EQ(QuoteText(file.ReadString(step.key, step.value)), QuoteText(step.result));

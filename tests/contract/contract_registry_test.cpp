@@ -130,5 +130,36 @@ TEST_F(ContractRegistryTest, DeletingAKeyTakesOnlyAKeyWithoutSubkeys) {
   Os().RegCloseKey(key);
 }
 
+// What tells an empty key, one that can go without taking anything of
+// anyone's, from one that holds something: only the direct subkeys count.
+TEST_F(ContractRegistryTest, AKeysInfoCountsItsDirectSubkeysAndItsValues) {
+  SetValue(Base() + L"\\type\\shell\\edit\\command", L"", kRegSz, {'x', 0, 0, 0});
+  SetValue(Base() + L"\\type", L"PerceivedType", kRegSz, {'i', 0, 0, 0});
+  SetValue(Base() + L"\\type", L"Other", kRegDword, {1, 0, 0, 0});
+  os::Hkey key = 0;
+  ASSERT_EQ(Os().RegCreateKeyEx(kHkeyCurrentUser, Base() + L"\\type\\empty", kKeyAllAccess, &key),
+            kErrorSuccess);
+  Os().RegCloseKey(key);
+  struct Case {
+    const wchar_t* sub;
+    std::uint32_t subKeys, values;
+  } cases[] = {
+      {L"\\type", 2, 2},
+      {L"\\type\\shell", 1, 0},
+      {L"\\type\\shell\\edit\\command", 0, 1},
+      {L"\\type\\empty", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    ASSERT_EQ(Os().RegOpenKeyEx(kHkeyCurrentUser, Base() + c.sub, kKeyQueryValue, &key),
+              kErrorSuccess);
+    std::uint32_t subKeys = 99, values = 99;
+    EXPECT_EQ(Os().RegQueryInfoKey(key, &subKeys, &values), kErrorSuccess);
+    EXPECT_EQ(subKeys, c.subKeys);
+    EXPECT_EQ(values, c.values);
+    Os().RegCloseKey(key);
+  }
+}
+
 }  // namespace
 }  // namespace veltrane::contract

@@ -164,6 +164,8 @@ IniCase ParseIniCase(const std::string& name, const std::string& text) {
       step.value = r.Quoted(false);
       r.Expect("->");
       step.result = r.Quoted(false);
+    } else if (word == "open") {
+      step.kind = IniStep::Kind::Open;
     } else {
       r.Fail("unknown step \"" + word + "\"");
     }

@@ -13,6 +13,7 @@
 // and through the program's own settings-file code, section "Settings":
 //   save   "<key>" "<value>"                written as the program writes a setting
 //   load   "<key>" "<default>" -> "<value>" read as the program reads a setting
+//   open                                    the program's look at the file at start-up
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@
 namespace veltrane::contract {
 
 struct IniStep {
-  enum class Kind { Read, Write, Expect, Save, Load } kind;
+  enum class Kind { Read, Write, Expect, Save, Load, Open } kind;
   int line = 0;
   std::wstring section, key, value;  // value: the default of a read, the text written
   std::wstring result;               // a read's expected value

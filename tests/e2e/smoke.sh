@@ -253,6 +253,13 @@ check "a bad picture gives its message" equals "${message%%$'\n'*}" "$(_shellsim
 probe message-ok
 check "only one message" no_second_window
 check "a bad picture leaves config.ini unchanged" cmp -s "$app/config.ini" "$app/config.before"
+# A folder given as the picture: the message says it is a folder.
+mkdir -p "$app/Holiday photos.jpg"
+run_to_end "$exe" "$(_shellsim_winpath "$app/Holiday photos.jpg")"
+message=$(probe message 30000 | tr -d '\r')
+check "a folder as the picture is called a folder" equals "$message" "\"$(_shellsim_winpath "$app/Holiday photos.jpg")\" is a folder, not a picture."
+probe message-ok
+check "a folder leaves config.ini unchanged" cmp -s "$app/config.ini" "$app/config.before"
 
 # The Explorer verb from the tray menu: the keys appear for every picture type
 # and go again. Explorer's menu cannot be shown under Wine, so its command is
@@ -266,6 +273,8 @@ verb_keys_present() {  # how many of the dialog's picture types carry the verb
   done
   echo "$n"
 }
+class_keys() { wine64 reg query 'HKCU\Software\Classes' /s 2>/dev/null | tr -d '\r' | grep '^HKEY' | sort; }
+class_keys_before=$(class_keys)
 probe tray-menu-up 2  # Exit, then the verb's entry above the separator
 sleep 2
 check "ticking writes the verb for all ten picture types" equals "$(verb_keys_present)" "10"
@@ -283,6 +292,7 @@ check "the registered command sets the picture" equals "$(ini Picture)" "$pictur
 probe tray-menu-up 2
 sleep 2
 check "unticking removes the verb" equals "$(verb_keys_present)" "0"
+check "unticking leaves no key that ticking made" equals "$(class_keys)" "$class_keys_before"
 check "the choice is saved off" equals "$(ini ExplorerVerb)" "0"
 probe close
 probe wait-gone 20000

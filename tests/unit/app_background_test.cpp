@@ -625,6 +625,47 @@ TEST_F(BackgroundTest, SavedPictureThatCannotBeReadEndsTheRestore) {
   EXPECT_EQ(Ini(), before);
 }
 
+// What many editors save: UTF-8 without a mark. Read as UTF-8 from the start,
+// the picture named in other scripts comes back, and the file turns Unicode
+// with every line kept.
+TEST_F(BackgroundTest, AUtf8FileWithoutAMarkRestoresAPictureNamedInAnyScript) {
+  const std::wstring picture = L"C:\\\u0424\u043E\u0442\u043E\\\u03A9mega \u65E5\u672C.bmp";
+  desktop.WriteFile(picture, BmpFile(800, 600));
+  const std::string utf8Picture =
+      "C:\\\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE\\\xCE\xA9mega \xE6\x97\xA5\xE6\x9C\xAC.bmp";
+  desktop.WriteFile(kIni, "; mine\r\n[Settings]\r\nPicture=" + utf8Picture +
+                              "\r\nSlideshowFolder=D:\\\xD0\xA4\r\n");
+  Start();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(form->PicturePath, picture);
+  EXPECT_TRUE(form->Seleccionador->Visible());
+  EXPECT_EQ(form->SlideshowFolder, L"D:\\\u0424");
+  const std::string bytes = Ini();
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  std::string kept;  // the user's own first lines, now in UTF-16LE
+  for (char c : std::string("; mine\r\n[Settings]\r\n")) kept += {c, '\0'};
+  EXPECT_EQ(bytes.substr(2, kept.size()), kept);
+}
+
+// A file too large to read is not rewritten, and the user learns why.
+TEST_F(BackgroundTest, ASettingsFileTooLargeToReadSaysSoAndStaysAsItWas) {
+  desktop.WriteFile(kIni, std::string("[Settings]\r\nPicture=\r\n"));
+  std::filesystem::resize_file(desktop.HostPath(kIni), (std::uint64_t{64} << 20) + 1);
+  const auto size = std::filesystem::file_size(desktop.HostPath(kIni));
+  background::SettingsFile file(os);
+  try {
+    file.WriteString(L"SlideshowFolder", L"D:\\\u0424\u043E\u0442\u043E");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message(),
+              L"Unable to write to C:\\Program Files\\Veltrane\\config.ini: the file is too "
+              L"large to read (67108865 bytes; at most 67108864 bytes are read)");
+  }
+  EXPECT_EQ(std::filesystem::file_size(desktop.HostPath(kIni)), size);
+  EXPECT_FALSE(std::filesystem::exists(desktop.HostPath(std::wstring(kIni) + L".new")));
+}
+
 TEST_F(BackgroundTest, UnwritableProgramFolderIsReportedAtStartAndTheProgramRunsOn) {
   desktop.MakeFolder(kIni);  // a folder where the file should be
   Start();

@@ -221,6 +221,9 @@ TEST_F(VerbTest, TickingWritesOneVerbPerDialogExtensionAndUntickingRemovesExactl
   // Someone else's verb and the key it lives under stay as they are.
   const std::wstring other = L"Software\\Classes\\SystemFileAssociations\\.jpg\\shell\\edit";
   desktop.SetRegValue(other, L"", os::win::kRegSz, {'E', 0, 0, 0});
+  // So does a type's key that holds only a value of another program's.
+  const std::wstring png = L"Software\\Classes\\SystemFileAssociations\\.png";
+  desktop.SetRegValue(png, L"PerceivedType", os::win::kRegSz, {'i', 0, 0, 0});
   Start();
   const std::vector<std::wstring> keysBefore = ClassKeys();
   EXPECT_FALSE(Ticked());
@@ -242,14 +245,24 @@ TEST_F(VerbTest, TickingWritesOneVerbPerDialogExtensionAndUntickingRemovesExactl
   Toggle();
   EXPECT_FALSE(Ticked());
   EXPECT_THAT(Ini(), HasSubstr("ExplorerVerb=0"));
-  // The parents the verbs were made under are left: others may use them.
-  std::vector<std::wstring> keysAfter = ClassKeys();
-  for (const std::wstring& key : keysAfter)
-    EXPECT_EQ(key.find(L"VELTRANE"), std::wstring::npos) << Narrow(key);
+  // Every key ticking made goes again, the types' "shell" keys included;
+  // every key that was there before stays with what it holds.
+  EXPECT_EQ(ClassKeys(), keysBefore);
   EXPECT_EQ(Text(other, L""), L"E");
-  for (const std::wstring& key : keysBefore)
-    EXPECT_NE(std::find(keysAfter.begin(), keysAfter.end(), key), keysAfter.end());
+  EXPECT_EQ(Text(png, L"PerceivedType"), L"i");
   EXPECT_EQ(desktop.openRegKeys, 0);
+}
+
+TEST_F(VerbTest, OnARegistryWithoutClassesUntickingLeavesNoKeyBehind) {
+  Start();
+  ASSERT_TRUE(ClassKeys().empty());
+  Toggle();
+  // "Classes", "SystemFileAssociations", and each type's key and "shell".
+  EXPECT_EQ(ClassKeys().size(), 2u + 2 * ext.size() + 2 * ext.size());
+  Toggle();
+  EXPECT_FALSE(Ticked());
+  EXPECT_TRUE(ClassKeys().empty());
+  EXPECT_TRUE(desktop.RegKeyExists(L"Software"));
 }
 
 TEST_F(VerbTest, ARefusalLeavesTheEntryUntickedWithNothingWrittenAndSaysWhy) {
@@ -261,8 +274,8 @@ TEST_F(VerbTest, ARefusalLeavesTheEntryUntickedWithNothingWrittenAndSaysWhy) {
                         os::win::kKeySetValue);
   Toggle();
   EXPECT_FALSE(Ticked());
-  for (const std::wstring& key : ClassKeys())
-    EXPECT_EQ(key.find(L"\\SHELL\\VELTRANE"), std::wstring::npos) << Narrow(key);
+  // Nothing of this try stays, not even the keys made to hold the verbs.
+  EXPECT_TRUE(ClassKeys().empty());
   EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("Access is denied"));
   EXPECT_EQ(Ini().find("ExplorerVerb"), std::string::npos);
 }

@@ -118,14 +118,14 @@ TEST_F(DropAndKeysTest, TheFirstOfSeveralFilesIsLoaded) {
             std::vector<std::string>{"ReadFile(\"C:\\Pictures\\a.bmp\")"});
 }
 
-TEST_F(DropAndKeysTest, AFolderIsRefusedWithTheSystemsReasonAndChangesNothing) {
+TEST_F(DropAndKeysTest, AFolderIsRefusedAsAFolderAndChangesNothing) {
   Start();
   desktop.MakeFolder(L"C:\\Pictures\\Holiday");
   Reset();
   const Outcome before = Now();
   ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\Holiday", kBase}));
-  ASSERT_EQ(MessageTexts(), std::vector<std::wstring>{
-                                L"Cannot open file \"C:\\Pictures\\Holiday\". Access is denied."});
+  ASSERT_EQ(MessageTexts(),
+            std::vector<std::wstring>{L"\"C:\\Pictures\\Holiday\" is a folder, not a picture."});
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
   ui.messageBoxes.clear();
   EXPECT_EQ(Now(), before);  // picture, selection and PicturePath as they were

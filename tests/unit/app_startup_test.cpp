@@ -147,7 +147,11 @@ TEST_F(AppTest, CreationStepsRunInTheirOrder) {
       {17,
        "RegOpenKeyExW(2147483649, \"Software\\Microsoft\\Windows\\CurrentVersion\\Run\", "
        "983103)"},
-      {18, "GetFileAttributesW(\"C:\\Program Files\\Veltrane\\config.ini\")"},
+      // The first start's defaults: the start-up look at config.ini before the
+      // menus read it asks for the same file.
+      {18,
+       "WritePrivateProfileStringW(\"Settings\", \"Picture\", \"\", "
+       "\"C:\\Program Files\\Veltrane\\config.ini\")"},
   };
   std::vector<int> order;
   for (const std::string& call : desktop.LogTexts()) {

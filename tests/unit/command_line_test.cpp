@@ -45,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{L"-hidden "}, std::nullopt, L"-hidden "},
         LineCase{{L"/hidden"}, std::nullopt, L"/hidden"},
         LineCase{{L"-x", L"a.jpg"}, std::nullopt, L"-x"},
-        LineCase{{L"a.jpg", L"b.jpg"}, std::nullopt, L"b.jpg"},
+        // Several files dropped on the program's icon: the first is taken.
+        LineCase{{L"a.jpg", L"b.jpg", L"c.png"}, Command{Action::Picture, false, L"a.jpg"}, L""},
+        LineCase{{L"a.jpg", L"-hidden", L"b.jpg"}, Command{Action::Picture, true, L"a.jpg"}, L""},
+        LineCase{{L"a.jpg", L"b.jpg", L"-x"}, std::nullopt, L"-x"},
+        LineCase{{L"a.jpg", L""}, std::nullopt, L""},
         LineCase{{L"-next", L"a.jpg"}, std::nullopt, L"a.jpg"},
         LineCase{{L"a.jpg", L"-next"}, std::nullopt, L"-next"},
         LineCase{{L"-hidden", L"-hidden"}, std::nullopt, L"-hidden"},

@@ -413,6 +413,12 @@ bool HeadlessOs::FileExists(const std::wstring& path) {
   return std::filesystem::is_regular_file(desktop_.HostPath(path), ec);
 }
 
+bool HeadlessOs::FolderExists(const std::wstring& path) {
+  Log("GetFileAttributesW(" + Q(path) + ")");
+  std::error_code ec;
+  return std::filesystem::is_directory(desktop_.HostPath(path), ec);
+}
+
 std::wstring HeadlessOs::GetFullPathName(const std::wstring& path) {
   Log("GetFullPathNameW(" + Q(path) + ")");
   if (path.empty()) return path;
@@ -800,6 +806,26 @@ std::int32_t HeadlessOs::RegDeleteKey(os::Hkey root, const std::wstring& subKey)
   auto denied = desktop_.regDenied.find(path);
   if (denied != desktop_.regDenied.end() && (denied->second & kDelete)) return kErrorAccessDenied;
   desktop_.regKeys.erase(path);
+  return kErrorSuccess;
+}
+
+std::int32_t HeadlessOs::RegQueryInfoKey(os::Hkey key, std::uint32_t* subKeys,
+                                         std::uint32_t* values) {
+  Log("RegQueryInfoKeyW(" + U(key) + ")");
+  if (auto e = desktop_.TakeFailure("RegQueryInfoKeyW")) return *e;
+  const OpenKey* open = KeyFor(key);
+  if (!open) return sim::kErrorInvalidHandle;
+  if (!(open->access & kKeyQueryValue)) return kErrorAccessDenied;
+  const auto found = desktop_.regKeys.find(open->path);
+  if (found == desktop_.regKeys.end()) return kErrorKeyDeleted;
+  // Only the direct children count; the map holds every key by its full path.
+  std::uint32_t children = 0;
+  const std::wstring prefix = open->path + L"\\";
+  for (auto it = desktop_.regKeys.lower_bound(prefix);
+       it != desktop_.regKeys.end() && it->first.rfind(prefix, 0) == 0; ++it)
+    if (it->first.find(L'\\', prefix.size()) == std::wstring::npos) ++children;
+  *subKeys = children;
+  *values = static_cast<std::uint32_t>(found->second.values.size());
   return kErrorSuccess;
 }
 

@@ -68,6 +68,7 @@ class HeadlessOs : public os::Os {
   std::wstring FormatSystemMessage(std::uint32_t code) override;
 
   bool FileExists(const std::wstring& path) override;
+  bool FolderExists(const std::wstring& path) override;
   std::wstring GetFullPathName(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::wstring& path,
                                                     std::uint64_t maxBytes, std::wstring* error,
@@ -108,6 +109,8 @@ class HeadlessOs : public os::Os {
                              const std::vector<std::uint8_t>& data) override;
   std::int32_t RegDeleteValue(os::Hkey key, const std::wstring& name) override;
   std::int32_t RegDeleteKey(os::Hkey root, const std::wstring& subKey) override;
+  std::int32_t RegQueryInfoKey(os::Hkey key, std::uint32_t* subKeys,
+                               std::uint32_t* values) override;
   std::int32_t RegCloseKey(os::Hkey key) override;
 
  private:

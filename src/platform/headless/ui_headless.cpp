@@ -229,8 +229,10 @@ void HeadlessUi::SetVisualStyle(const std::wstring& name) {
   desktop_.LogCall("SetVisualStyle(\"" + std::string(name.begin(), name.end()) + "\")");
 }
 
-void HeadlessUi::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
-                            const std::wstring& caption) {
+int HeadlessUi::ScreenWidth() const { return desktop_.screenWidth; }
+
+void HeadlessUi::ShowMessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
+                                const std::wstring& caption) {
   const bool quitPending =
       std::any_of(desktop_.posted.begin(), desktop_.posted.end(),
                   [](const PostedMessage& m) { return m.hwnd == 0 && m.msg == kWmQuit; });

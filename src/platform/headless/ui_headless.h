@@ -111,8 +111,8 @@ class HeadlessUi : public ui::Backend {
   std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override;
   void SetVisualStyle(const std::wstring& name) override;
   std::wstring VisualStyle() const override { return style_; }
-  void MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
-                  const std::wstring& caption) override;
+  void ShowMessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
+                      const std::wstring& caption) override;
   std::optional<std::wstring> OpenPictureDialog(ui::Form* owner,
                                                 const std::vector<ui::FilterEntry>& filters,
                                                 int* filterIndex) override;
@@ -130,6 +130,7 @@ class HeadlessUi : public ui::Backend {
   void Beep() override { ++beeps; }
   bool HighContrast() const override { return highContrast; }
   ui::Rgb SystemColor(int element) const override;
+  int ScreenWidth() const override;
 
   // The user's display settings, as the tests set them: high contrast, and
   // the colours of the display elements (Windows 8's defaults to begin

@@ -592,6 +592,21 @@ std::optional<std::wstring> OpenDialog::Execute(Form& owner,
   return chosen;
 }
 
+void Backend::MessageBox(Form* owner, MessageKind kind, const std::wstring& text,
+                         const std::wstring& caption) {
+  ShowMessageBox(owner, kind, BoxText(text), caption);
+}
+
+std::wstring Backend::BoxText(const std::wstring& text) {
+  // The message font of Windows 8 at 96 dpi; a box grows to some share of
+  // the screen's width before it wraps, so half the screen leaves room for
+  // its icon and frame.
+  const Font messageFont{L"Segoe UI", 12, false};
+  return ShortenPathsInText(text, ScreenWidth() / 2, [&](const std::wstring& part) {
+    return MeasureText(part, messageFont).width;
+  });
+}
+
 std::wstring RefusalText(Refusal what, const std::wstring& name, std::uint64_t code) {
   const std::wstring error = L" (error " + std::to_wstring(code) + L").";
   switch (what) {

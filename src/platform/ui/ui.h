@@ -161,9 +161,13 @@ class Backend {
   // Chooses the look of every window and dialog created afterwards.
   virtual void SetVisualStyle(const std::wstring& name) = 0;
   virtual std::wstring VisualStyle() const = 0;
-  // A modal box with a single OK button.
-  virtual void MessageBox(Form* owner, MessageKind kind, const std::wstring& text,
-                          const std::wstring& caption) = 0;
+  // A modal box with a single OK button. A path too wide for the box has
+  // its middle shortened first (see BoxText), so the box fits the screen.
+  void MessageBox(Form* owner, MessageKind kind, const std::wstring& text,
+                  const std::wstring& caption);
+  // `text` as a box shows it: each path, and each run without a blank, no
+  // wider than half the screen in the system's message font.
+  std::wstring BoxText(const std::wstring& text);
   // The open-picture dialog: the chosen file's full path, or nothing when
   // cancelled. Only an existing file can be chosen. `filters` in order;
   // *filterIndex (0-based) is selected first and, when a file is chosen,
@@ -196,6 +200,13 @@ class Backend {
   // change of settings or colours.
   virtual bool HighContrast() const = 0;
   virtual Rgb SystemColor(int element) const = 0;
+  // The primary screen's width in the pixels MeasureText gives.
+  virtual int ScreenWidth() const = 0;
+
+ protected:
+  // The system's box, showing `text` as it is.
+  virtual void ShowMessageBox(Form* owner, MessageKind kind, const std::wstring& text,
+                              const std::wstring& caption) = 0;
 };
 
 // Where an event handler's uncaught error goes (the default error display).

@@ -76,6 +76,10 @@ void Check(HRESULT hr, gfx::PictureFormat format) {
   gfx::ThrowNotValid(format);
 }
 
+// A band's worth of our pixels: small beside a large picture, large enough
+// that a decoder's per-call work is spread over many rows.
+constexpr UINT kBandBytes = 4u << 20;
+
 struct RasterFormat {
   const GUID* container;
   gfx::PictureFormat format;
@@ -132,10 +136,18 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
         format);
   gfx::Bitmap32 picture(static_cast<int>(width), static_cast<int>(height));
   if (picture.Empty()) return picture;
-  const HRESULT copied = converter->CopyPixels(nullptr, width * 4, width * height * 4,
-                                               reinterpret_cast<BYTE*>(picture.Data()));
-  if (copied == E_OUTOFMEMORY) gfx::ThrowTooLarge(width, height);
-  Check(copied, format);
+  // In bands of rows: asked for the whole picture at once, a converter holds
+  // a full-size copy of the decoder's pixels of its own while it works.
+  const UINT stride = width * 4;
+  const UINT bandRows = std::max<UINT>(1, kBandBytes / stride);
+  for (UINT top = 0; top < height; top += bandRows) {
+    const UINT rows = std::min(bandRows, height - top);
+    const WICRect band{0, static_cast<INT>(top), static_cast<INT>(width), static_cast<INT>(rows)};
+    const HRESULT copied = converter->CopyPixels(
+        &band, stride, stride * rows, reinterpret_cast<BYTE*>(picture.Row(static_cast<int>(top))));
+    if (copied == E_OUTOFMEMORY) gfx::ThrowTooLarge(width, height);
+    Check(copied, format);
+  }
   return picture;
 }
 

@@ -265,6 +265,11 @@ bool Win32Os::FileExists(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool Win32Os::FolderExists(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::wstring Win32Os::GetFullPathName(const std::wstring& path) {
   const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return path;
@@ -470,6 +475,14 @@ std::int32_t Win32Os::RegDeleteValue(os::Hkey key, const std::wstring& name) {
 
 std::int32_t Win32Os::RegDeleteKey(os::Hkey root, const std::wstring& subKey) {
   return ::RegDeleteKeyW(ToHkey(root), subKey.c_str());
+}
+
+std::int32_t Win32Os::RegQueryInfoKey(os::Hkey key, std::uint32_t* subKeys, std::uint32_t* values) {
+  DWORD keys = 0, count = 0;
+  const LSTATUS rc = ::RegQueryInfoKeyW(ToHkey(key), nullptr, nullptr, nullptr, &keys, nullptr,
+                                        nullptr, &count, nullptr, nullptr, nullptr, nullptr);
+  if (rc == ERROR_SUCCESS) *subKeys = keys, *values = count;
+  return rc;
 }
 
 std::int32_t Win32Os::RegCloseKey(os::Hkey key) { return ::RegCloseKey(ToHkey(key)); }

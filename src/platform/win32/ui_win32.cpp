@@ -124,8 +124,10 @@ bool Win32Ui::HighContrast() const {
 
 ui::Rgb Win32Ui::SystemColor(int element) const { return detail::ToRgb(::GetSysColor(element)); }
 
-void Win32Ui::MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
-                         const std::wstring& caption) {
+int Win32Ui::ScreenWidth() const { return ::GetSystemMetrics(SM_CXSCREEN); }
+
+void Win32Ui::ShowMessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
+                             const std::wstring& caption) {
   UINT icon = 0;
   switch (kind) {
     case ui::MessageKind::Information:

@@ -51,8 +51,9 @@ class Win32Ui : public ui::Backend {
   std::unique_ptr<ui::Peer> CreatePeer(ui::Control& control) override;
   void SetVisualStyle(const std::wstring& name) override;
   std::wstring VisualStyle() const override { return style_; }
-  void MessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
-                  const std::wstring& caption) override;
+  void ShowMessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
+                      const std::wstring& caption) override;
+  int ScreenWidth() const override;
   std::optional<std::wstring> OpenPictureDialog(ui::Form* owner,
                                                 const std::vector<ui::FilterEntry>& filters,
                                                 int* filterIndex) override;
