@@ -12,6 +12,8 @@ namespace veltrane::headless {
 class HeadlessOs : public os::Os {
  public:
   explicit HeadlessOs(Desktop& desktop);
+  // The process ends: the named mutexes it made go.
+  ~HeadlessOs() override;
   Desktop& desktop() { return desktop_; }
 
   os::Hwnd FindWindow(const std::wstring& className) override;
@@ -53,6 +55,7 @@ class HeadlessOs : public os::Os {
   std::wstring GetModuleFileName() override;
   std::vector<std::wstring> GetArguments() override;
 
+  bool CreateNamedMutex(const std::wstring& name) override;
   bool OpenProcessToken(std::uint32_t access, os::Handle* token) override;
   bool GetTokenInformation(os::Handle token, std::uint32_t infoClass,
                            std::uint32_t* value) override;
