@@ -31,10 +31,12 @@ int RunProgram(os::Os& os, ui::Backend& ui) {
   // does not take the command, this copy says it runs and ends.
   const bool first = os.CreateNamedMutex(kOneCopyMutex);
   os::Hwnd running = os.FindWindow(std::wstring(kMainWindowClass));
-  for (const std::uint64_t since = os.TickCount();
-       !first && running == 0 && os.TickCount() - since < kHandoverTimeoutMs;
-       running = os.FindWindow(std::wstring(kMainWindowClass)))
-    os.Sleep(kWindowPollMs);
+  if (!first) {
+    for (const std::uint64_t since = os.TickCount();
+         running == 0 && os.TickCount() - since < kHandoverTimeoutMs;
+         running = os.FindWindow(std::wstring(kMainWindowClass)))
+      os.Sleep(kWindowPollMs);
+  }
   if (!first || running != 0) {
     Command command = *parsed.command;
     if (command.action == Command::Action::Picture)
