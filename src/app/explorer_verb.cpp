@@ -14,6 +14,10 @@ constexpr std::wstring_view kVerbName = L"Veltrane.SetAsStartBackground";
 constexpr std::wstring_view kSoftware = L"Software";
 constexpr std::wstring_view kClassesRoot = L"Software\\Classes\\SystemFileAssociations\\";
 
+// Offered for one selected picture only, as a "set this picture" command
+// is: Explorer would start one copy per selected file.
+const std::pair<std::wstring, std::wstring> kSingleSelection{L"MultiSelectModel", L"Single"};
+
 std::wstring IconOf(const std::wstring& programPath) { return programPath + L",0"; }
 
 std::vector<std::uint8_t> RegSzBytes(const std::wstring& text) {
@@ -90,7 +94,8 @@ void AddExplorerVerb(os::Os& os, const std::wstring& programPath,
   for (std::size_t i = 0; i < extensions.size(); ++i) {
     const std::wstring verb = ExplorerVerbKey(extensions[i]);
     std::int32_t rc = WriteKey(
-        os, verb, {{L"", std::wstring(kExplorerVerbText)}, {L"Icon", IconOf(programPath)}});
+        os, verb,
+        {{L"", std::wstring(kExplorerVerbText)}, {L"Icon", IconOf(programPath)}, kSingleSelection});
     if (rc == kErrorSuccess)
       rc = WriteKey(os, verb + L"\\command", {{L"", ExplorerVerbCommand(programPath)}});
     if (rc != kErrorSuccess) {
@@ -118,7 +123,8 @@ bool ExplorerVerbIsCurrent(os::Os& os, const std::wstring& programPath,
     for (const std::wstring& extension : extensions) {
       RegistryAccessor reg(os, kHkeyCurrentUser, kKeyRead);
       const std::wstring verb = L"\\" + ExplorerVerbKey(extension);
-      if (!reg.OpenKeyReadOnly(verb) || reg.ReadString(L"Icon") != IconOf(programPath))
+      if (!reg.OpenKeyReadOnly(verb) || reg.ReadString(L"Icon") != IconOf(programPath) ||
+          reg.ReadString(kSingleSelection.first) != kSingleSelection.second)
         return false;
       if (!reg.OpenKeyReadOnly(verb + L"\\command") ||
           reg.ReadString(L"") != ExplorerVerbCommand(programPath))

@@ -64,9 +64,9 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
   ReportingErrors([this] { FormCreate(); },
                   [this](const std::wstring& message) { ShowError(message); });
   // A box of the creation sequence lets sent and posted messages through;
-  // commands wait until the window is complete.
-  constructed_ = true;
-  if (!pendingCommands_.empty()) os_.PostMessage(Handle(), kRunCommandsMessage, 0, 0);
+  // commands wait until the window is complete. Without the crop rectangle
+  // the start-up failed early, and said so: they are not run at all.
+  if (Seleccionador) intake_.Open();
 }
 
 TForm1::~TForm1() {
@@ -330,6 +330,43 @@ void TForm1::imgBtnDonateClick(ui::Control&) {
 void TForm1::Timer1Timer(ui::Timer&) {
   Label1.SetText(L"");
   Timer1.SetEnabled(false);
+}
+
+bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
+                       std::intptr_t* result) {
+  // The taskbar was (re)created: the icon must be added again. The message
+  // still takes its ordinary course.
+  if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg)
+    Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
+  switch (msg) {
+    case kPictureReadMessage:
+      WMPictureRead(wParam);
+      break;
+    case kRunWaitingMessage:
+      intake_.RunWaiting();
+      break;
+    case kTrayCallbackMessage:
+      TrayCallback(lParam);
+      break;
+    case os::win::kWmDisplayChange:
+      *result = DisplayChanged(msg, wParam, lParam);
+      return true;
+    default:
+      return false;
+  }
+  *result = 0;
+  return true;
+}
+
+std::intptr_t TForm1::DisplayChanged(std::uint32_t msg, std::uintptr_t wParam,
+                                     std::intptr_t lParam) {
+  try {
+    WMDisplayChange();
+  } catch (const Error& e) {
+    ShowError(e.Message());
+    return 0;
+  }
+  return DefaultHandling(msg, wParam, lParam);
 }
 
 void TForm1::ShowMessage(ui::MessageKind kind, const std::wstring& text) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/picture_intake.h"
 #include "background/image_view.h"
 #include "background/picture_loader.h"
 #include "background/selection.h"
@@ -27,7 +28,7 @@ inline constexpr background::StartScreenClasses kStartScreenWindows{shell::kLaun
 // character that sorts above it.
 std::wstring ErrorDisplayText(const std::wstring& message);
 
-class TForm1 : public ui::Form {
+class TForm1 : public ui::Form, private PictureIntake::Host {
  public:
   // Creates the window and its controls and runs the creation sequence.
   TForm1(os::Os& os, ui::Backend& ui);
@@ -113,11 +114,17 @@ class TForm1 : public ui::Form {
   void imgBtnDonateClick(ui::Control& sender);
   void Timer1Timer(ui::Timer& sender);
   void btnLoadPictureClick(ui::Control& sender);
-  // The message the worker posts when it has read a picture file.
-  static constexpr std::uint32_t kPictureReadMessage = os::win::kWmApp + 1;
-  // The worker's answer to the latest request reaches the GUI thread, which
-  // does the rest of the user's load or of the slideshow change; the answer
-  // to a superseded request is dropped.
+  // The program's own window messages.
+  enum AppMessage : std::uint32_t {
+    // The tray icon's callback (version 0: the mouse message in lParam).
+    kTrayCallbackMessage = os::win::kWmUser + 1,
+    // Requests that waited may run now.
+    kRunWaitingMessage = os::win::kWmUser + 2,
+    // The worker has read a picture file (wParam: the request).
+    kPictureReadMessage = os::win::kWmApp + 1,
+  };
+  // The worker's answer reaches the GUI thread, where the intake decides
+  // what it does.
   void WMPictureRead(std::uintptr_t request);
   // A picture read and accepted: it becomes the shown one, in the view with
   // the crop rectangle at its top-left corner, and its path PicturePath.
@@ -172,24 +179,17 @@ class TForm1 : public ui::Form {
   void SlideshowFolderClick();
   void SlideshowIntervalClick(int minutes);
   void SlideshowTimerTimer(ui::Timer& sender);
-  // One change of the slideshow: the worker reads the folder's pictures in
-  // turn until one is usable; that one then goes into the view and onto the
-  // Start Screen and is saved. Files that cannot be used are skipped and
-  // named in the status label; with none left the slideshow stops.
-  void ShowNextSlideshowPicture();
-  // One picture taken as one slideshow change: read on the worker, then
-  // fitted, applied without opening the Start Screen, and saved. A picture
-  // that cannot be used gets the dialog's message and leaves the view,
-  // PicturePath and config.ini as they were.
-  void ChangePicture(const std::wstring& path);
+  // A change of the slideshow fell due: the worker reads the folder's
+  // pictures in turn until one is usable; that one then goes into the view
+  // and onto the Start Screen and is saved. Files that cannot be used are
+  // skipped and named in the status label; with none left the slideshow
+  // stops. It waits while the window must (see PictureIntake).
+  void SlideshowChangeDue();
 
   // A command from the command line or handed over by a second copy: run
   // once the message loop runs, in the order they came, without showing the
   // window; only a failure shows a message.
   void QueueCommand(Command command);
-  // Posted to the window to run the queued commands.
-  static constexpr std::uint32_t kRunCommandsMessage = os::win::kWmUser + 2;
-  void RunCommand(const Command& command);
   // A record a second copy sent (WM_COPYDATA): queued when well formed.
   bool CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
   // The tray's "Add to Explorer's picture menu".
@@ -229,20 +229,29 @@ class TForm1 : public ui::Form {
   void LoadSettings();
   // The steps after the user chose a picture file, in the dialog or by a drop.
   void LoadChosenPicture(const std::wstring& path);
-  // What the worker reads for, so its answer goes on the right way.
-  enum class Reading { Nothing, UserChoice, Slideshow, Command };
-  void StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
-                    Reading purpose);
-  void UserPictureRead(background::PictureResult result);
-  // The window takes input again and shows the usual cursor.
-  void EndUserWait();
-  void SlideshowPictureRead(background::PictureResult result);
-  void CommandPictureRead(background::PictureResult result);
   void EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes);
+  // What the window does for the picture intake.
+  os::Hwnd Window() override { return Handle(); }
+  bool MustWait() override;
+  void UserReadBegins() override;
+  void UserReadEnded() override;
+  std::optional<std::vector<std::wstring>> SlideshowFiles(bool asked) override;
+  std::wstring SlideshowFolderName() override { return SlideshowFolder; }
+  void Accept(background::PictureResult& read, bool fit) override;
+  void ApplyQuietly() override { ApplyAndSave(OpenStartScreen::No); }
+  void ShowBox(const std::wstring& text) override { ShowError(text); }
+  void ShowWhileTelling(gfx::Bitmap32 picture, const std::wstring& text) override;
+  void SlideshowChangeEnded(bool applied, int skipped,
+                            const std::vector<std::wstring>& notes) override {
+    slideshowSkipped_ = skipped;
+    EndSlideshowChange(applied, notes);
+  }
+  // News for a user who may not see the window: the status label, or the
+  // tray icon's balloon while the window is hidden.
+  void Tell(const std::wstring& text);
   void StartUpSlideshow();
   // The verb is brought up to this program's place when config.ini has it on.
   void StartUpExplorerVerb();
-  void RunPendingCommands();
   // Runs the slideshow timer when there is something to show, counting anew.
   void RestartSlideshowTimer();
   void SaveSlideshowSettings();
@@ -250,12 +259,6 @@ class TForm1 : public ui::Form {
   void ShowStatus(const std::wstring& text);
   // The status label's news that stays until the next status text.
   void ShowNote(const std::wstring& text);
-  // The slideshow waits while the user drags the crop rectangle or answers a
-  // dialog or box of ours; a change that fell due meanwhile runs once after.
-  bool SlideshowMustWait() const;
-  void SlideshowChangeDue();
-  void SlideshowMayRun();
-  bool OnSlideshowMessage(std::uint32_t msg);
   // The tray tip: the program's name, and the slideshow's state once it has
   // a folder (what the hidden window cannot show).
   void UpdateTrayTip();
@@ -271,20 +274,18 @@ class TForm1 : public ui::Form {
     TForm1& form_;
   };
 
+  // The tray callback: the menu, or the window back.
+  void TrayCallback(std::intptr_t mouseMessage);
+  // WM_DISPLAYCHANGE: the default handling runs only when re-applying worked.
+  std::intptr_t DisplayChanged(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+
   os::Os& os_;
-  bool slideshowWaiting_ = false;
   int slideshowSkipped_ = 0;  // at the last change
   int modalDepth_ = 0;
-  std::vector<Command> pendingCommands_;
-  bool constructed_ = false;
   bool showOnRun_ = true;
-  Reading reading_ = Reading::Nothing;
-  // A slideshow picture read while a drag or box began: it comes once that
-  // is done, without reading the folder again.
-  std::optional<background::PictureResult> heldSlideshowRead_;
-  // The first member to go, once the window is gone: it waits for a decode
-  // under way, whose answer then reaches no one.
-  background::PictureLoader pictureLoader_{os_};
+  // The first member to go, once the window is gone: its loader waits for a
+  // decode under way, whose answer then reaches no one.
+  PictureIntake intake_{os_, *this, kPictureReadMessage, kRunWaitingMessage};
 };
 
 }  // namespace veltrane::app

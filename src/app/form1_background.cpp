@@ -42,62 +42,30 @@ void TForm1::btnLoadPictureClick(ui::Control&) {
 
 void TForm1::LoadChosenPicture(const std::wstring& path) {
   if (!Os().FileExists(path)) return;
-  // Nothing else may happen between the choice and its outcome: the window
-  // takes no input meanwhile, though it keeps painting and answering.
+  intake_.UserChose(path);
+}
+
+void TForm1::WMPictureRead(std::uintptr_t request) { intake_.PictureRead(request); }
+
+void TForm1::UserReadBegins() {
   SetEnabled(false);
   SetCursor(ui::Cursor::Wait);
-  StartReading({path}, background::PictureLoader::Mode::OneFile, Reading::UserChoice);
 }
 
-void TForm1::StartReading(std::vector<std::wstring> paths, background::PictureLoader::Mode mode,
-                          Reading purpose) {
-  // A user's load that a newer request supersedes never hears its answer:
-  // the window must not stay closed to input for it.
-  if (reading_ == Reading::UserChoice) EndUserWait();
-  if (purpose != Reading::Slideshow) heldSlideshowRead_.reset();  // superseded too
-  reading_ = purpose;
-  pictureLoader_.Start(std::move(paths), mode, Handle(), kPictureReadMessage);
-}
-
-void TForm1::WMPictureRead(std::uintptr_t request) {
-  std::optional<background::PictureResult> result = pictureLoader_.Take(request);
-  if (!result) return;
-  const Reading purpose = reading_;
-  reading_ = Reading::Nothing;
-  if (purpose == Reading::UserChoice)
-    UserPictureRead(std::move(*result));
-  else if (purpose == Reading::Slideshow && SlideshowMustWait()) {
-    heldSlideshowRead_ = std::move(*result);
-    slideshowWaiting_ = true;
-  } else if (purpose == Reading::Slideshow)
-    SlideshowPictureRead(std::move(*result));
-  else if (purpose == Reading::Command)
-    CommandPictureRead(std::move(*result));
-}
-
-void TForm1::EndUserWait() {
+void TForm1::UserReadEnded() {
   SetCursor(ui::Cursor::Default);
   SetEnabled(true);
 }
 
-void TForm1::UserPictureRead(background::PictureResult result) {
-  EndUserWait();
-  ReportingErrors(
-      [&] {
-        if (!result.picture.Empty()) {
-          AcceptPicture(result.path, std::move(result.picture));
-        } else if (result.refused.front().tooSmall) {
-          // The picture shows while the box explains why it goes.
-          ImgView321.SetBitmap(std::move(result.tooSmallPicture));
-          ShowMessage(ui::MessageKind::Error, L"This picture is too small, select another one.");
-          ImgView321.ClearBitmap();
-        } else {
-          ShowError(result.refused.front().message);
-        }
-      },
-      [this](const std::wstring& message) { ShowError(message); });
-  // A slideshow change that fell due meanwhile comes now.
-  SlideshowMayRun();
+void TForm1::ShowWhileTelling(gfx::Bitmap32 picture, const std::wstring& text) {
+  ImgView321.SetBitmap(std::move(picture));
+  ShowMessage(ui::MessageKind::Error, text);
+  ImgView321.ClearBitmap();
+}
+
+void TForm1::Accept(background::PictureResult& read, bool fit) {
+  AcceptPicture(read.path, std::move(read.picture));
+  if (fit) FitSelectionToPicture();
 }
 
 void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {

@@ -1,5 +1,6 @@
 // Commands from outside the window: a picture or "-next" on the command line
 // or handed over by a second copy, and the Explorer verb that starts one.
+#include "app/config.h"
 #include "app/explorer_verb.h"
 #include "app/form1.h"
 #include "background/picture_file.h"
@@ -16,39 +17,19 @@ std::wstring VerbRefusedNote(const std::wstring& reason) {
 }
 }  // namespace
 
-void TForm1::QueueCommand(Command command) {
-  pendingCommands_.push_back(std::move(command));
-  // A handed-over command must not keep the sender waiting while a picture
-  // loads or a message is up: it runs from the message loop.
-  if (constructed_ && pendingCommands_.size() == 1)
-    Os().PostMessage(Handle(), kRunCommandsMessage, 0, 0);
-}
+void TForm1::QueueCommand(Command command) { intake_.CommandArrived(std::move(command)); }
 
-void TForm1::RunPendingCommands() {
-  if (!constructed_) return;  // the constructor posts again
-  // Without the crop rectangle the start-up failed early, and said so.
-  if (!Seleccionador) pendingCommands_.clear();
-  std::vector<Command> commands;
-  commands.swap(pendingCommands_);
-  for (const Command& command : commands)
-    ReportingErrors([&] { RunCommand(command); },
-                    [this](const std::wstring& message) { ShowError(message); });
-}
-
-void TForm1::RunCommand(const Command& command) {
-  switch (command.action) {
-    case Command::Action::None:
-      return;
-    case Command::Action::NextPicture:
-      if (SlideshowFolder.empty())
-        ShowStatus(L"Next picture: no slideshow folder is chosen.");
-      else
-        NextPictureClick();
-      return;
-    case Command::Action::Picture:
-      ChangePicture(command.picture);
-      return;
+void TForm1::Tell(const std::wstring& text) {
+  if (Visible() || IconData.uID == 0) {
+    ShowStatus(text);
+    return;
   }
+  // Nobody sees the window's status line: the tray icon says it once.
+  os::TrayIcon balloon = IconData;
+  balloon.uFlags |= os::win::kNifInfo;
+  balloon.infoTitle = std::wstring(kApplicationTitle);
+  balloon.info = text;
+  Os().ShellNotifyIcon(os::win::kNimModify, balloon);
 }
 
 bool TForm1::CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data) {

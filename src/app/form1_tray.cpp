@@ -5,7 +5,6 @@
 #include "app/config.h"
 #include "app/form1.h"
 #include "background/slideshow.h"
-#include "platform/error.h"
 
 namespace veltrane::app {
 
@@ -15,7 +14,6 @@ constexpr std::uint32_t kTrayIconId = 100;
 // tip are valid, and only they. Any other flag would make the shell read a
 // field we leave empty (a balloon, a state, a GUID) as meant.
 constexpr std::uint32_t kTrayFlags = 7;
-constexpr std::uint32_t kTrayCallbackMessage = os::win::kWmUser + 1;
 // The tray record's size tells the shell which fields it carries: the full
 // record (with guidItem and hBalloonIcon) from Vista on, the one before it
 // otherwise. Pointers and handles make it larger in a 64-bit program, and the
@@ -82,63 +80,23 @@ void TForm1::ShowVeltraneClick() {
   Os().SwitchToThisWindow(Handle(), true);
 }
 
-bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
-                       std::intptr_t* result) {
-  // The taskbar was (re)created: the icon must be added again. The message
-  // still takes its ordinary course.
-  if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg)
-    Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
-
-  if (msg == kPictureReadMessage) {
-    WMPictureRead(wParam);
-    *result = 0;
-    return true;
+void TForm1::TrayCallback(std::intptr_t mouseMessage) {
+  // The icon is part of the window: while the user's picture is read, it
+  // takes no clicks either.
+  if (intake_.UserReading()) return;
+  // Version-0 callback: the mouse message comes in the second parameter.
+  if (mouseMessage == os::win::kWmRButtonDown) {
+    BuildSystrayMenu();
+    const int command = SystrayPopupMenu.Popup(*this, Os().GetCursorPos());
+    Os().PostMessage(Handle(), os::win::kWmNull, 0, 0);
+    // The menu is closed and tidied up before its command runs: a folder
+    // picker or a slow picture must not hold it open.
+    SystrayPopupMenu.Execute(*this, command);
+  } else if (mouseMessage == os::win::kWmLButtonUp && !Visible()) {
+    Show();
+    BringToFront();
+    Os().SwitchToThisWindow(Handle(), true);
   }
-  if (OnSlideshowMessage(msg)) {
-    *result = 0;
-    return true;
-  }
-  if (msg == kTrayCallbackMessage) {
-    // The icon is part of the window: while the user's picture is read, it
-    // takes no clicks either.
-    if (reading_ == Reading::UserChoice) {
-      *result = 0;
-      return true;
-    }
-    // Version-0 callback: the mouse message comes in the second parameter.
-    if (lParam == os::win::kWmRButtonDown) {
-      BuildSystrayMenu();
-      const int command = SystrayPopupMenu.Popup(*this, Os().GetCursorPos());
-      Os().PostMessage(Handle(), os::win::kWmNull, 0, 0);
-      // The menu is closed and tidied up before its command runs: a folder
-      // picker or a slow picture must not hold it open.
-      SystrayPopupMenu.Execute(*this, command);
-    } else if (lParam == os::win::kWmLButtonUp && !Visible()) {
-      Show();
-      BringToFront();
-      Os().SwitchToThisWindow(Handle(), true);
-    }
-    *result = 0;
-    return true;
-  }
-  if (msg == kRunCommandsMessage) {
-    RunPendingCommands();
-    *result = 0;
-    return true;
-  }
-  if (msg == os::win::kWmDisplayChange) {
-    // The default handling runs only when re-applying succeeded.
-    bool applied = false;
-    try {
-      WMDisplayChange();
-      applied = true;
-    } catch (const Error& e) {
-      ShowError(e.Message());
-    }
-    *result = applied ? DefaultHandling(msg, wParam, lParam) : 0;
-    return true;
-  }
-  return false;
 }
 
 }  // namespace veltrane::app

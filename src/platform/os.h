@@ -101,6 +101,8 @@ inline constexpr std::uint32_t kShcnfIdList = 0;
 inline constexpr std::uint32_t kNimAdd = 0;
 inline constexpr std::uint32_t kNimModify = 1;
 inline constexpr std::uint32_t kNimDelete = 2;
+// NIF_INFO: the record carries a balloon.
+inline constexpr std::uint32_t kNifInfo = 0x10;
 
 inline constexpr std::uint32_t kCpAcp = 0;
 inline constexpr std::uint32_t kCpUtf8 = 65001;
@@ -143,6 +145,9 @@ struct TrayIcon {
   std::uint32_t uCallbackMessage = 0;
   bool hasIcon = false;  // the program's main icon
   std::wstring tip;
+  // With NIF_INFO in uFlags: a balloon with this title and text.
+  std::wstring infoTitle;
+  std::wstring info;
 };
 
 // A registry value as read: its type and raw bytes.
@@ -225,6 +230,12 @@ class Os {
   // The arguments after the program path, split the platform's way
   // (CommandLineToArgvW).
   virtual std::vector<std::wstring> GetArguments() = 0;
+
+  // --- one copy at a time -------------------------------------------------
+  // CreateMutexW(NULL, FALSE, name), held until the process ends: false when
+  // the name was taken already (by another process, or by an earlier call),
+  // true when this call made it or the system made none for another reason.
+  virtual bool CreateNamedMutex(const std::wstring& name) = 0;
 
   // --- process token -------------------------------------------------------
   // OpenProcessToken(GetCurrentProcess(), access, &token).

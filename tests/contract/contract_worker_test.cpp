@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "background/picture_file.h"
@@ -41,6 +45,32 @@ class Listener : public ui::Form {
   }
 };
 
+// Holds a job on a thread of its own until the test lets it go. A job that
+// runs on the test's own thread (the simulation runs them there) cannot
+// overlap the window, so it is never held.
+class Gate {
+ public:
+  void Wait(int n) {
+    if (std::this_thread::get_id() == owner_) return;
+    std::unique_lock lock(mutex_);
+    // Bounded, so a broken worker fails the test rather than hanging it.
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return open_ >= n; });
+  }
+  void Open(int n) {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = n;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  const std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int open_ = 0;
+};
+
 TEST_F(ContractTest, WorkerJobsRunInOrderDecodeAndAreHeardOnceEnded) {
   Listener form("Form1", Backend().Ui(),
                 L"VeltraneContractWorker" + std::to_wstring(Os().TickCount() % 100000));
@@ -51,38 +81,55 @@ TEST_F(ContractTest, WorkerJobsRunInOrderDecodeAndAreHeardOnceEnded) {
   std::mutex mutex;
   std::vector<std::wstring> done;  // what the jobs did, in order
   std::vector<std::size_t> doneWhenHeard;
+  std::atomic<bool> firstBegan{false};
+  Gate gate;
   form.onHeard = [&] {
     std::lock_guard lock(mutex);
     doneWhenHeard.push_back(done.size());
+  };
+  const auto record = [&](std::wstring what) {
+    std::lock_guard lock(mutex);
+    done.push_back(std::move(what));
+  };
+  const auto pumpUntil = [&](auto condition) {
+    for (int i = 0; i < 400 && !condition(); ++i) Backend().RunFor(25);
   };
   {
     std::unique_ptr<os::Worker> worker = Os().CreateWorker();
     worker->Run(
         [&] {
-          std::wstring outcome;
+          firstBegan = true;
+          gate.Wait(1);
           try {
             const gfx::Bitmap32 picture = background::ReadPictureFile(Os(), path);
-            outcome = std::to_wstring(picture.Width()) + L"x" + std::to_wstring(picture.Height());
+            record(std::to_wstring(picture.Width()) + L"x" + std::to_wstring(picture.Height()));
           } catch (const Error& e) {
-            outcome = e.Message();
+            record(e.Message());
           }
-          std::lock_guard lock(mutex);
-          done.push_back(outcome);
         },
         form.Handle(), kDone, 1);
+    pumpUntil([&] { return firstBegan.load(); });
+    // Given while the first job is held: they wait behind it, in this order.
     worker->Run(
         [&] {
-          std::lock_guard lock(mutex);
-          done.push_back(L"second");
+          gate.Wait(2);
+          record(L"second");
         },
         form.Handle(), kDone, 2);
-    for (int i = 0; i < 200 && form.heard.size() < 2; ++i) Backend().RunFor(25);
+    worker->Run([&] { record(L"third"); }, form.Handle(), kDone, 3);
+    // A message posted before its job ended is heard here, with nothing done.
+    Backend().RunFor(25);
+    gate.Open(1);
+    pumpUntil([&] { return !form.heard.empty(); });
+    gate.Open(2);
+    pumpUntil([&] { return form.heard.size() >= 3; });
   }
-  EXPECT_THAT(form.heard, ::testing::ElementsAre(1u, 2u));
-  EXPECT_THAT(done, ::testing::ElementsAre(L"4x3", L"second"));
-  ASSERT_EQ(doneWhenHeard.size(), 2u);
-  EXPECT_GE(doneWhenHeard[0], 1u);
-  EXPECT_EQ(doneWhenHeard[1], 2u);
+  EXPECT_THAT(form.heard, ::testing::ElementsAre(1u, 2u, 3u));
+  EXPECT_THAT(done, ::testing::ElementsAre(L"4x3", L"second", L"third"));
+  ASSERT_EQ(doneWhenHeard.size(), 3u);
+  EXPECT_EQ(doneWhenHeard[0], 1u);
+  EXPECT_GE(doneWhenHeard[1], 2u);
+  EXPECT_EQ(doneWhenHeard[2], 3u);
 }
 
 }  // namespace

@@ -72,41 +72,6 @@ TEST_F(CommandTest, APictureOnTheCommandLineIsAppliedFittedAndSavedWithoutTheSta
   EXPECT_EQ(desktop.startScreenShownCount, 0);
 }
 
-struct BadPicture {
-  const wchar_t* name;
-  const wchar_t* message;  // what the box starts with
-};
-
-class BadPictureTable : public CommandTest, public ::testing::WithParamInterface<BadPicture> {};
-
-// From the command line and from a second copy alike: the message the dialog
-// would give, and nothing saved or changed.
-TEST_P(BadPictureTable, GivesOneMessageAndChangesNothing) {
-  StartHiddenWithFirstPicture();
-  const std::string before = Ini();
-  const int pushes = PushCount();
-  headless::HeadlessUi secondUi(desktop);
-  EXPECT_EQ(SecondCopy({In(GetParam().name)}, secondUi), 0);
-  EXPECT_TRUE(secondUi.messageBoxes.empty());
-  Settle();
-  ASSERT_EQ(ui.messageBoxes.size(), 1u);
-  EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
-  EXPECT_EQ(ui.messageBoxes[0].text.rfind(GetParam().message, 0), 0u)
-      << Narrow(ui.messageBoxes[0].text);
-  EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
-  EXPECT_EQ(Ini(), before);
-  EXPECT_EQ(PushCount(), pushes);
-  // The view still shows the picture behind the Start Screen.
-  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 640);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadPictureTable,
-    ::testing::Values(BadPicture{L"missing.bmp", L"Cannot open file \"C:\\Pictures\\missing.bmp\""},
-                      BadPicture{L"tiny.bmp", L"This picture is too small, select another one."},
-                      BadPicture{L"broken.bmp", L"Bitmap image is not valid"}));
-
 TEST_F(CommandTest, NextGoesToTheSlideshowsNextPicture) {
   desktop.WriteFile(L"C:\\Program Files\\Veltrane\\config.ini",
                     "[Settings]\r\nSlideshowFolder=C:\\Pictures\r\nSlideshowMinutes=0\r\n");
@@ -238,6 +203,7 @@ TEST_F(VerbTest, TickingWritesOneVerbPerDialogExtensionAndUntickingRemovesExactl
     SCOPED_TRACE(Narrow(e));
     EXPECT_EQ(Text(key, L""), L"Set as Start background");
     EXPECT_EQ(Text(key, L"Icon"), kProgram + L",0");
+    EXPECT_EQ(Text(key, L"MultiSelectModel"), L"Single");  // one copy, not one per file
     EXPECT_EQ(Text(key + L"\\command", L""), L"\"" + kProgram + L"\" \"%1\"");
   }
   EXPECT_THAT(Ini(), HasSubstr("ExplorerVerb=1"));

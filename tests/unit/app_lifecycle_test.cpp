@@ -16,10 +16,11 @@ TEST_F(AppTest, TheSingleInstanceCheckComesBeforeAnySetUp) {
   };
   app::RunProgram(os, ui);
   const auto calls = desktop.LogTexts();
-  ASSERT_GE(calls.size(), 4u);
-  EXPECT_THAT(std::vector<std::string>(calls.begin(), calls.begin() + 4),
-              ElementsAre("CommandLineToArgvW()", "FindWindowW(\"Veltrane\")",
-                          "PrepareApplication()", "SetVisualStyle(\"Light\")"));
+  ASSERT_GE(calls.size(), 5u);
+  EXPECT_THAT(std::vector<std::string>(calls.begin(), calls.begin() + 5),
+              ElementsAre("CommandLineToArgvW()", "CreateMutexW(\"Local\\Veltrane.OneCopy\")",
+                          "FindWindowW(\"Veltrane\")", "PrepareApplication()",
+                          "SetVisualStyle(\"Light\")"));
 
   // A second copy stops at the check.
   desktop.ClearLog();

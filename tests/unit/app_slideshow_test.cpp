@@ -561,6 +561,46 @@ TEST_F(WaitingChange, NextPictureFromTheTrayDuringADragWaitsToo) {
   ExpectViewAndSavedCropAgree();
 }
 
+TEST_F(WaitingChange, EveryDragPutsOffTheChangeThatFallsDueDuringIt) {
+  const std::wstring before[] = {In(L"a.bmp"), In(L"b.bmp")};
+  const std::wstring after[] = {In(L"b.bmp"), In(L"c.bmp")};
+  for (int drag = 0; drag < 2; ++drag) {
+    SCOPED_TRACE(drag);
+    const auto [x, y] = SelectionMiddle();
+    form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
+    ASSERT_TRUE(form->Seleccionador->IsDragging());
+    Advance(kMinute + 10);
+    form->ImgView321.MouseMove(x + 5, y + 3);
+    EXPECT_EQ(form->PicturePath, before[drag]);
+    form->ImgView321.MouseUp(ui::MouseButton::Left, x + 5, y + 3);
+    Settle();
+    EXPECT_EQ(form->PicturePath, after[drag]);
+    ExpectViewAndSavedCropAgree();
+  }
+}
+
+TEST_F(WaitingChange, AHeldChangeIsDroppedWhenTheUsersOwnReadStarts) {
+  const auto [x, y] = SelectionMiddle();
+  form->NextPictureClick();
+  form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
+  Settle();  // b.bmp read during the drag, and held
+  form->ImgView321.MouseUp(ui::MouseButton::Left, x, y);
+  const std::wstring mine = L"C:\\Mine\\own.bmp";
+  desktop.WriteFile(mine, BmpFile(800, 600));
+  desktop.ClearLog();
+  ui.dialogAnswers.push_back(mine);
+  form->btnLoadPicture.UserClick();  // before the held change came in
+  ASSERT_TRUE(desktop.FinishWork());
+  ui.Pump();
+  EXPECT_EQ(form->PicturePath, mine);
+  Settle();
+  // The change that follows reads the folder anew from the user's picture,
+  // not the one read before it.
+  EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);
+  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  ExpectViewAndSavedCropAgree();
+}
+
 TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {
   // Each opens with the change due, the clock running on while the user reads.
   int waited = 0;

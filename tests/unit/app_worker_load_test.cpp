@@ -188,6 +188,57 @@ TEST_F(WorkerLoadTest, ATickDuringTheUsersLoadWaitsForItAndComesOnce) {
   EXPECT_EQ(PushCount(), 1);
 }
 
+TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogComesOnceAfterThePictureChosenThere) {
+  Picture(L"a.bmp", 1600, 600);
+  desktop.WriteFile(kMine, BmpFile(800, 600));
+  StartWithFolder();
+  form->SlideshowIntervalClick(1);
+  desktop.ClearLog();
+  ui.whileDialogOpen = [&] {
+    desktop.Advance(3 * 60 * 1000);
+    ui.Pump();
+  };
+  Choose(kMine);
+  ui.whileDialogOpen = nullptr;
+  ASSERT_TRUE(desktop.FinishWork());
+  ui.Pump();
+  EXPECT_EQ(form->PicturePath, kMine);
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+  Settle();
+  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);
+  EXPECT_EQ(PushCount(), 1);
+}
+
+TEST_F(WorkerLoadTest, AHandOverDuringTheUsersReadLeavesTheWindowTakingInput) {
+  Picture(L"a.bmp", 1600, 600);
+  desktop.WriteFile(kMine, BmpFile(800, 600));
+  Start();
+  Choose(kMine);
+  ASSERT_FALSE(form->Enabled());
+  headless::HeadlessOs sender(desktop);
+  ASSERT_TRUE(sender.SendCopyData(
+      form->Handle(), app::kHandoverTag,
+      app::EncodeHandover({app::Command::Action::Picture, false, In(L"a.bmp")}), 1000));
+  Settle();
+  EXPECT_TRUE(form->Enabled());
+  EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
+  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_TRUE(ui.messageBoxes.empty());
+}
+
+TEST_F(WorkerLoadTest, ClosingDuringAChangeReadsNoFurtherFileOfTheFolder) {
+  for (const wchar_t* name : {L"1.bmp", L"2.bmp"}) desktop.WriteFile(In(name), "BM broken");
+  Picture(L"3.bmp", 800, 450);
+  StartWithFolder();
+  NextPicture();
+  ASSERT_EQ(desktop.work.size(), 1u);
+  desktop.ClearLog();
+  form.reset();
+  // The simulated worker had not begun a file when the window closed.
+  EXPECT_TRUE(desktop.LogTexts("ReadFile(\"C:\\Wallpapers").empty());
+}
+
 TEST_F(WorkerLoadTest, ClosingWhileAPictureIsReadEndsCleanly) {
   for (bool userLoad : {false, true}) {
     SCOPED_TRACE(userLoad);

@@ -167,6 +167,9 @@ class Desktop {
   // without one answer 0, as DefWindowProcW does.
   using CopyDataReceiver = std::function<bool(std::uintptr_t, std::span<const std::uint8_t>)>;
   std::map<os::Hwnd, CopyDataReceiver> copyDataReceivers;
+  // Named mutexes, each with the process (its HeadlessOs) that made it; a
+  // name goes when that process ends.
+  std::map<std::wstring, const void*> namedMutexes;
 
   // --- the program's worker thread ------------------------------------------------
   // Jobs handed to a worker wait here, oldest first, until the test lets the

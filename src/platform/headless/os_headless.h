@@ -14,6 +14,8 @@ namespace veltrane::headless {
 class HeadlessOs : public os::Os {
  public:
   explicit HeadlessOs(Desktop& desktop);
+  // The process ends: the named mutexes it made go.
+  ~HeadlessOs() override;
   Desktop& desktop() { return desktop_; }
 
   // Runs a worker's job as its thread would. The real program relies on a
@@ -60,6 +62,7 @@ class HeadlessOs : public os::Os {
   std::wstring GetModuleFileName() override;
   std::vector<std::wstring> GetArguments() override;
 
+  bool CreateNamedMutex(const std::wstring& name) override;
   bool OpenProcessToken(std::uint32_t access, os::Handle* token) override;
   bool GetTokenInformation(os::Handle token, std::uint32_t infoClass,
                            std::uint32_t* value) override;

@@ -170,6 +170,13 @@ bool Win32Os::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) {
   data.hIcon = icon.hasIcon ? MainIcon() : nullptr;
   const std::size_t tipChars = std::min(icon.tip.size(), std::size(data.szTip) - 1);
   std::wmemcpy(data.szTip, icon.tip.c_str(), tipChars);
+  if (icon.uFlags & NIF_INFO) {
+    std::wmemcpy(data.szInfo, icon.info.c_str(),
+                 std::min(icon.info.size(), std::size(data.szInfo) - 1));
+    std::wmemcpy(data.szInfoTitle, icon.infoTitle.c_str(),
+                 std::min(icon.infoTitle.size(), std::size(data.szInfoTitle) - 1));
+    data.dwInfoFlags = NIIF_INFO;
+  }
   return ::Shell_NotifyIconW(message, &data);
 }
 
@@ -221,6 +228,22 @@ std::vector<std::wstring> Win32Os::GetArguments() {
   for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
   ::LocalFree(argv);
   return arguments;
+}
+
+// --- one copy at a time -----------------------------------------------------
+
+bool Win32Os::CreateNamedMutex(const std::wstring& name) {
+  // The handle stays open for the process's life: the system closes it, and
+  // frees the name, when the process ends however it ends.
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+  const DWORD error = ::GetLastError();
+  if (mutex != nullptr && error == ERROR_ALREADY_EXISTS) {
+    ::CloseHandle(mutex);
+    ::SetLastError(error);
+    return false;
+  }
+  // Made by another user with no access for us: taken all the same.
+  return !(mutex == nullptr && error == ERROR_ACCESS_DENIED);
 }
 
 // --- process token ---------------------------------------------------------

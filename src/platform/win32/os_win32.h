@@ -82,6 +82,7 @@ class Win32Os : public os::Os {
   std::wstring GetModuleFileName() override;
   std::vector<std::wstring> GetArguments() override;
 
+  bool CreateNamedMutex(const std::wstring& name) override;
   bool OpenProcessToken(std::uint32_t access, os::Handle* token) override;
   bool GetTokenInformation(os::Handle token, std::uint32_t infoClass,
                            std::uint32_t* value) override;

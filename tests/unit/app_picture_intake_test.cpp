@@ -1,0 +1,404 @@
+// Every way a picture comes in meets one intake: what a finished read means
+// for each source, and how requests of several sources wait for each other.
+#include "app/command_line.h"
+#include "app/picture_intake.h"
+#include "app/program.h"
+#include "app_fixture.h"
+#include "background/crop_rect.h"
+
+namespace veltrane::testing {
+namespace {
+
+using app::Source;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// --- what a finished read means -----------------------------------------------------
+
+const std::wstring kTooSmall = L"This picture is too small, select another one.";
+
+struct OutcomeCase {
+  const char* what;
+  Source source;
+  bool usable;
+  std::vector<background::RefusedPicture> refused;
+  bool accept, fit, apply, showWhileTelling;
+  std::wstring box;
+  std::vector<std::wstring> notes;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.what; }
+
+class OutcomeTable : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(OutcomeTable, SaysWhatTheReadMeansForItsSource) {
+  const OutcomeCase& c = GetParam();
+  background::PictureResult read;
+  if (c.usable) {
+    read.path = L"C:\\P\\good.bmp";
+    read.picture = gfx::Bitmap32(200, 100, gfx::Argb(255, 1, 2, 3));
+  }
+  read.refused = c.refused;
+  const app::Outcome o = app::DecideOutcome(c.source, read, L"C:\\P");
+  EXPECT_EQ(o.accept, c.accept);
+  EXPECT_EQ(o.fit, c.fit);
+  EXPECT_EQ(o.applyAndSave, c.apply);
+  EXPECT_EQ(o.showWhileTelling, c.showWhileTelling);
+  EXPECT_EQ(o.box, c.box);
+  EXPECT_EQ(o.notes, c.notes);
+}
+
+const background::RefusedPicture kSmall{L"C:\\P\\tiny.bmp", true, {}};
+const background::RefusedPicture kBroken{L"C:\\P\\bad.png", false,
+                                         L"The file is not a valid PNG picture"};
+
+INSTANTIATE_TEST_SUITE_P(
+    SourcesAndRefusals, OutcomeTable,
+    ::testing::Values(
+        // The user places the crop and applies; anything else fits and applies.
+        OutcomeCase{"user, usable", Source::User, true, {}, true, false, false, false, L"", {}},
+        OutcomeCase{"command, usable", Source::Command, true, {}, true, true, true, false, L"", {}},
+        OutcomeCase{
+            "slideshow, usable", Source::Slideshow, true, {}, true, true, true, false, L"", {}},
+        // Too small: the user sees the picture while told; a command names it.
+        OutcomeCase{"user, too small",
+                    Source::User,
+                    false,
+                    {kSmall},
+                    false,
+                    false,
+                    false,
+                    true,
+                    kTooSmall,
+                    {}},
+        OutcomeCase{"command, too small",
+                    Source::Command,
+                    false,
+                    {kSmall},
+                    false,
+                    false,
+                    false,
+                    false,
+                    L"C:\\P\\tiny.bmp\n" + kTooSmall,
+                    {}},
+        OutcomeCase{"user, unreadable",
+                    Source::User,
+                    false,
+                    {kBroken},
+                    false,
+                    false,
+                    false,
+                    false,
+                    kBroken.message,
+                    {}},
+        OutcomeCase{"command, unreadable",
+                    Source::Command,
+                    false,
+                    {kBroken},
+                    false,
+                    false,
+                    false,
+                    false,
+                    kBroken.message,
+                    {}},
+        // The slideshow never gives a box: a note, and it stops when nothing is left.
+        OutcomeCase{"slideshow, skipped then usable",
+                    Source::Slideshow,
+                    true,
+                    {kBroken, kSmall},
+                    true,
+                    true,
+                    true,
+                    false,
+                    L"",
+                    {L"Skipped 2 files, first bad.png: The file is not a valid PNG picture"}},
+        OutcomeCase{"slideshow, nothing usable",
+                    Source::Slideshow,
+                    false,
+                    {kSmall},
+                    false,
+                    false,
+                    false,
+                    false,
+                    L"",
+                    {L"Skipped tiny.bmp: smaller than 160 x 64 pixels",
+                     L"Slideshow stopped: no usable picture in C:\\P"}}));
+
+TEST(GatheredFailures, OneBoxNamesTheFirstAndCountsTheRest) {
+  EXPECT_EQ(app::GatheredFailureText(L"first", 0), L"first");
+  EXPECT_EQ(app::GatheredFailureText(L"first", 1),
+            L"first\n\n1 more picture could not be used either.");
+  EXPECT_EQ(app::GatheredFailureText(L"first", 1499),
+            L"first\n\n1499 more pictures could not be used either.");
+}
+
+// --- the program, with a Start Screen and a folder of pictures ------------------------
+
+class IntakeTest : public AppTest {
+ protected:
+  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
+  const std::wstring kFolder = L"C:\\Pictures";
+  const std::wstring kMine = L"C:\\Mine\\own.bmp";
+  IntakeTest() {
+    desktop.Find(shell.launcher)->exStyle |= 0x80000;
+    for (const wchar_t* name : {L"a.bmp", L"b.bmp", L"c.bmp", L"d.bmp"})
+      desktop.WriteFile(In(name), BmpFile(800, 450));
+    desktop.WriteFile(In(L"tiny.bmp"), BmpFile(100, 50));
+    desktop.WriteFile(In(L"broken.bmp"), std::string("BM not really a bitmap"));
+    desktop.WriteFile(kMine, BmpFile(640, 480));
+  }
+  ~IntakeTest() override { form.reset(); }
+  std::wstring In(const std::wstring& name) const { return kFolder + L"\\" + name; }
+  std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
+  int PushCount() { return static_cast<int>(desktop.LogTexts("UpdateLayeredWindow").size()); }
+  // A second copy's record reaches the running one.
+  bool HandOver(app::Command command) {
+    headless::HeadlessOs sender(desktop);
+    return sender.SendCopyData(form->Handle(), app::kHandoverTag, app::EncodeHandover(command),
+                               1000);
+  }
+  bool HandOverPicture(const std::wstring& path) {
+    return HandOver({app::Command::Action::Picture, false, path});
+  }
+  bool HandOverNext() { return HandOver({app::Command::Action::NextPicture, false, {}}); }
+  void Choose(const std::wstring& path) {
+    ui.dialogAnswers.push_back(path);
+    form->btnLoadPicture.UserClick();
+  }
+  void StartWithFolder() {
+    desktop.WriteFile(
+        kIni, "[Settings]\r\nSlideshowFolder=" + Narrow(kFolder) + "\r\nSlideshowMinutes=0\r\n");
+    Start();
+    Settle();
+  }
+};
+
+// A picture that cannot be used changes nothing, whichever way it came: the
+// shown picture, its path, the Start Screen and config.ini stay; only the
+// words differ.
+enum class Way { Dialog, Drop, HandOver, Slideshow };
+
+class RefusedBySource : public IntakeTest, public ::testing::WithParamInterface<Way> {
+ protected:
+  void Bring(const std::wstring& name) {
+    switch (GetParam()) {
+      case Way::Dialog:
+        Choose(In(name));
+        return;
+      case Way::Drop:
+        ASSERT_TRUE(ui.DropFiles(*form, {In(name)}));
+        return;
+      case Way::HandOver:
+        ASSERT_TRUE(HandOverPicture(In(name)));
+        return;
+      case Way::Slideshow: {
+        // A folder that holds only the refused file.
+        const std::wstring folder = L"C:\\Only " + name;
+        desktop.WriteFile(folder + L"\\" + name, *desktop.ReadFileText(In(name)));
+        form->SlideshowFolder = folder;
+        form->NextPictureClick();
+        return;
+      }
+    }
+  }
+};
+
+TEST_P(RefusedBySource, ChangesNothing) {
+  for (const std::wstring name : {L"tiny.bmp", L"broken.bmp"}) {
+    SCOPED_TRACE(Narrow(name));
+    form.reset();
+    ui.messageBoxes.clear();
+    Start();
+    LoadPicture(kMine, 640, 480);
+    form->btnPreview.UserClick();
+    const std::string ini = Ini();
+    const int pushes = PushCount();
+    Bring(name);
+    Settle();
+    EXPECT_EQ(form->PicturePath, kMine);
+    EXPECT_EQ(Ini(), ini);
+    EXPECT_EQ(PushCount(), pushes);
+    const bool user = GetParam() == Way::Dialog || GetParam() == Way::Drop;
+    if (GetParam() == Way::Slideshow) {
+      EXPECT_TRUE(ui.messageBoxes.empty());
+      EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("Skipped " + Narrow(name)));
+    } else {
+      ASSERT_EQ(ui.messageBoxes.size(), 1u);
+      EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
+      // A too-small picture the view does not show is named.
+      if (!user && name == L"tiny.bmp") {
+        EXPECT_THAT(Narrow(ui.messageBoxes[0].text), HasSubstr(Narrow(In(name))));
+      }
+    }
+    // A too-small choice of the user's showed while the box was up, then went.
+    if (user && name == L"tiny.bmp")
+      EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
+    else
+      EXPECT_EQ(form->ImgView321.Bitmap().Width(), 640);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RefusedBySource,
+                         ::testing::Values(Way::Dialog, Way::Drop, Way::HandOver, Way::Slideshow));
+
+// --- waiting ------------------------------------------------------------------------
+
+TEST_F(IntakeTest, AHandOverDuringTheUsersReadWaitsForItThenRuns) {
+  Start();
+  Choose(kMine);
+  ASSERT_TRUE(HandOverPicture(In(L"a.bmp")));
+  ui.Pump();
+  // The user's read goes on; the hand-over has not started one of its own.
+  EXPECT_FALSE(form->Enabled());
+  ASSERT_EQ(desktop.work.size(), 1u);
+  ASSERT_TRUE(desktop.FinishWork());
+  ui.Pump();
+  EXPECT_EQ(form->PicturePath, kMine);
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 640);
+  EXPECT_TRUE(form->Enabled());
+  Settle();
+  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\a.bmp\r\n"));
+}
+
+TEST_F(IntakeTest, AHandOverUnderTheOpenDialogWaitsForItToClose) {
+  Start();
+  bool appliedUnderDialog = false;
+  ui.whileDialogOpen = [&] {
+    ASSERT_TRUE(HandOverPicture(In(L"broken.bmp")));
+    ASSERT_TRUE(HandOverPicture(In(L"a.bmp")));
+    Settle();
+    appliedUnderDialog = !form->PicturePath.empty() || !ui.messageBoxes.empty();
+  };
+  Choose(kMine);
+  ui.whileDialogOpen = nullptr;
+  EXPECT_FALSE(appliedUnderDialog);
+  ASSERT_TRUE(desktop.FinishWork());
+  ui.Pump();
+  EXPECT_EQ(form->PicturePath, kMine);
+  Settle();
+  // Then both, in the order they came: the bad one's box once the queue is done.
+  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_EQ(ui.messageBoxes[0].text.rfind(L"Bitmap image is not valid", 0), 0u);
+}
+
+TEST_F(IntakeTest, AStormOfBadHandOversNeverOpensASecondBox) {
+  Start();
+  int open = 0, deepest = 0, sent = 0;
+  // Each box stays up while twenty more records come in, 15 ms apart.
+  ui.onMessageBox = [&](const headless::MessageBoxRecord&) {
+    deepest = std::max(deepest, ++open);
+    for (int i = 0; i < 20 && sent < 1500; ++i, ++sent) {
+      ASSERT_TRUE(HandOverPicture(In(L"broken.bmp")));
+      desktop.Advance(15);
+      Settle();
+    }
+    --open;
+  };
+  ASSERT_TRUE(HandOverPicture(In(L"broken.bmp")));
+  ++sent;
+  for (int round = 0; round < 200 && sent < 1500; ++round) Settle();
+  Settle();
+  EXPECT_EQ(sent, 1500);
+  EXPECT_EQ(deepest, 1);
+  // The first box alone, then one box per batch that waited behind a box.
+  ASSERT_GE(ui.messageBoxes.size(), 2u);
+  EXPECT_EQ(ui.messageBoxes[0].text.rfind(L"Bitmap image is not valid", 0), 0u);
+  EXPECT_THAT(Narrow(ui.messageBoxes[1].text),
+              HasSubstr("\n\n19 more pictures could not be used either."));
+  EXPECT_EQ(ui.messageBoxes.size(), 1u + 1499u / 20u + (1499 % 20 ? 1u : 0u));
+  EXPECT_TRUE(form->PicturePath.empty());
+}
+
+TEST_F(IntakeTest, EveryNextRecordMovesTheSlideshowOnce) {
+  StartWithFolder();
+  desktop.ClearLog();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(HandOverNext());
+  Settle();
+  EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 3u);
+  EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
+  EXPECT_EQ(PushCount(), 3);
+}
+
+TEST_F(IntakeTest, NextWithoutAFolderTellsAHiddenUserThroughTheTrayIcon) {
+  desktop.arguments = {L"-hidden"};
+  Start();
+  Settle();
+  ASSERT_FALSE(form->Visible());
+  ASSERT_TRUE(HandOverNext());
+  Settle();
+  const os::TrayIcon& icon = desktop.trayIcons.at(100);
+  EXPECT_EQ(icon.info, L"Next picture: no slideshow folder is chosen.");
+  EXPECT_NE(icon.uFlags & os::win::kNifInfo, 0u);
+  EXPECT_EQ(form->Label1.Text(), L"");
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  // Shown, the window's status line says it.
+  form->Show();
+  ASSERT_TRUE(HandOverNext());
+  Settle();
+  EXPECT_EQ(form->Label1.Text(), L"Next picture: no slideshow folder is chosen.");
+}
+
+// --- copies started together -----------------------------------------------------
+
+// A copy whose window appears only after `windowAfterMs` of its sleeps.
+class LateWindowOs : public headless::HeadlessOs {
+ public:
+  LateWindowOs(headless::Desktop& d, std::uint64_t windowAfterMs)
+      : HeadlessOs(d), desktop_(d), left_(windowAfterMs) {}
+  void Sleep(std::uint32_t ms) override {
+    HeadlessOs::Sleep(ms);
+    slept += ms;
+    if (slept >= left_ && !window) window = desktop_.AddWindow(L"Veltrane");
+  }
+  std::uint64_t slept = 0;
+  os::Hwnd window = 0;
+
+ private:
+  headless::Desktop& desktop_;
+  std::uint64_t left_;
+};
+
+TEST_F(AppTest, ACopyThatLosesTheRaceWaitsForTheWinnersWindowThenHandsOver) {
+  headless::HeadlessOs winner(desktop);
+  ASSERT_TRUE(winner.CreateNamedMutex(L"Local\\Veltrane.OneCopy"));
+  desktop.arguments = {L"C:\\p.bmp"};
+  LateWindowOs loser(desktop, 3000);
+  EXPECT_EQ(app::RunProgram(loser, ui), 0);
+  EXPECT_GE(loser.slept, 3000u);
+  EXPECT_LT(loser.slept, 3100u);
+  // It found the window and sent its picture (no one answers: the copy says so).
+  EXPECT_EQ(desktop.LogTexts("SendMessageTimeoutW").size(), 1u);
+  EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
+}
+
+TEST_F(AppTest, ACopyThatLosesAndSeesNoWindowInTenSecondsSaysOneRuns) {
+  headless::HeadlessOs winner(desktop);
+  ASSERT_TRUE(winner.CreateNamedMutex(L"Local\\Veltrane.OneCopy"));
+  desktop.arguments = {L"C:\\p.bmp"};
+  LateWindowOs loser(desktop, 60000);
+  EXPECT_EQ(app::RunProgram(loser, ui), 0);
+  EXPECT_GE(loser.slept, 10000u);
+  EXPECT_LT(loser.slept, 10100u);
+  ASSERT_EQ(MessageTexts(),
+            std::vector<std::wstring>{L"Application is already running in systray."});
+  EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
+  EXPECT_EQ(ui.VisualStyle(), L"");
+}
+
+TEST_F(AppTest, TheFirstCopyHoldsTheMutexUntilItEnds) {
+  ui.onIdle = [&] {
+    EXPECT_EQ(desktop.namedMutexes.count(L"Local\\Veltrane.OneCopy"), 1u);
+    ui.PostQuit();
+    return true;
+  };
+  {
+    headless::HeadlessOs first(desktop);
+    EXPECT_EQ(app::RunProgram(first, ui), 0);
+  }
+  EXPECT_TRUE(desktop.namedMutexes.empty());
+}
+
+}  // namespace
+}  // namespace veltrane::testing
