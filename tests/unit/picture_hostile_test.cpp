@@ -4,6 +4,7 @@
 // program's own path to the simulated system's decoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,11 +28,14 @@ Bytes Be32(std::uint32_t v) {
           static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
-// A chunk whose CRC is zeros: only its framing matters to the checks.
+// A chunk whose CRC is zeros: only its framing matters to the checks. Sized
+// once and filled in place (growing a four-byte vector trips a false bounds
+// warning in GCC 12's optimiser).
 Bytes Chunk(const char* type, std::size_t length) {
-  Bytes b = Be32(static_cast<std::uint32_t>(length));
-  b.insert(b.end(), type, type + 4);
-  b.resize(b.size() + length + 4, 0x5A);
+  Bytes b(12 + length, 0x5A);
+  const Bytes size = Be32(static_cast<std::uint32_t>(length));
+  std::copy(size.begin(), size.end(), b.begin());
+  std::copy(type, type + 4, b.begin() + 4);
   return b;
 }
 

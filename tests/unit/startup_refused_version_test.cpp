@@ -31,6 +31,8 @@ TEST(RefusedSystem, TheWindowShowsBeforeTheProgramEndsUnlessHidden) {
     SCOPED_TRACE(c.shown ? "shown" : "hidden");
     headless::Desktop desktop;
     desktop.MakeFolder(L"C:\\Program Files\\Veltrane");
+    desktop.CreateRegKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\ImmersiveShell\\Grid");
+    desktop.CreateRegKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent");
     desktop.version = {6, 1};
     desktop.arguments = c.arguments;
     WindowWatchingOs os(desktop);
