@@ -82,10 +82,21 @@ TEST(Scale, AWindowTooLargeAtTheSystemScaleIsDrawnAtTheLargestThatFits) {
     ui::Size screen;
     int drawn;
   } cases[] = {
-      {96, {1280, 800}, 96},   {120, {1280, 800}, 120},  {144, {1920, 1080}, 144},
-      {144, {1280, 800}, 120}, {192, {1920, 1080}, 168}, {192, {3840, 2160}, 192},
+      {96, {1280, 800}, 96},
+      {120, {1280, 800}, 120},
+      {144, {1920, 1080}, 144},
+      {144, {1280, 800}, 120},
+      {192, {1920, 1080}, 168},
+      {192, {3840, 2160}, 192},
       {192, {1024, 768}, 96},  // the layout's own size is the floor
-      {96, {800, 600}, 96},    {72, {1280, 800}, 72},
+      {96, {800, 600}, 96},
+      {72, {1280, 800}, 72},
+      // The frame decides: a 1366 x 768 screen at 125 % less a 40-pixel
+      // taskbar holds the client (1209 x 721) but not the window round it.
+      {120, {1366, 728}, 96},
+      {120, {1366, 756}, 120},
+      {120, {1220, 800}, 96},
+      {120, {1221, 800}, 120},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ui::FittingScale(Scale(c.system), client, frame, c.screen).Dpi(), c.drawn)

@@ -5,6 +5,8 @@
 // the version the boundary reports ("major.minor"), then the arguments it
 // reports, one per line, to <file> and ends: the argument and version tests
 // run it as a child process with a command line and a version of their own.
+// As "--echo-scale <file>" it writes the display scales the backend takes
+// (display_scale_win32_test.cpp).
 #include <gtest/gtest.h>
 #include <objbase.h>
 
@@ -12,6 +14,10 @@
 #include <cstring>
 
 #include "platform/win32/os_win32.h"
+
+namespace veltrane::win32 {
+int EchoDisplayScale();
+}
 
 namespace {
 
@@ -37,6 +43,8 @@ int EchoArguments() {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--echo-arguments") == 0) return EchoArguments();
+  if (argc >= 3 && std::strcmp(argv[1], "--echo-scale") == 0)
+    return veltrane::win32::EchoDisplayScale();
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();

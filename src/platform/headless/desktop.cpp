@@ -341,6 +341,14 @@ std::optional<std::int32_t> Desktop::TakeFailure(const std::string& win32Functio
   return error;
 }
 
+void Desktop::InjectPartialWrite(std::size_t bytesWritten, std::int32_t error) {
+  partialWrite_ = PartialWrite{bytesWritten, error};
+}
+
+std::optional<Desktop::PartialWrite> Desktop::TakePartialWrite() {
+  return std::exchange(partialWrite_, std::nullopt);
+}
+
 bool Desktop::FinishWork() {
   if (work.empty()) return false;
   WorkItem item = std::move(work.front());

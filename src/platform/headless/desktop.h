@@ -286,6 +286,15 @@ class Desktop {
   void InjectFailure(const std::string& win32FunctionName, std::int32_t error, int count = 1);
   // The error to fail this call with, consuming one injection.
   std::optional<std::int32_t> TakeFailure(const std::string& win32FunctionName);
+  // The next WriteFile stops after `bytesWritten` bytes, as on a full disk:
+  // the file is created (or emptied) and keeps what was written before the
+  // call fails with `error`.
+  struct PartialWrite {
+    std::size_t bytesWritten = 0;
+    std::int32_t error = 112;  // ERROR_DISK_FULL
+  };
+  void InjectPartialWrite(std::size_t bytesWritten, std::int32_t error = 112);
+  std::optional<PartialWrite> TakePartialWrite();
 
   // --- tray and shell ------------------------------------------------------------
   // By uID. NIM_ADD fails while taskbarExists is false and for an icon that is
@@ -324,6 +333,7 @@ class Desktop {
   std::map<std::uintptr_t, Timer> timers_;
   std::vector<Call> log_;
   std::map<std::string, std::pair<std::int32_t, int>> failures_;
+  std::optional<PartialWrite> partialWrite_;
   bool lwinDown_ = false;
 };
 

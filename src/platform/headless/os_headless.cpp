@@ -509,10 +509,12 @@ bool HeadlessOs::WriteFile(const std::wstring& path, const std::vector<std::uint
   std::error_code ec;
   if (std::filesystem::is_directory(host, ec)) return Fail(kErrorAccessDenied);
   if (!std::filesystem::is_directory(host.parent_path(), ec)) return Fail(3);  // path not found
+  const auto partial = desktop_.TakePartialWrite();
+  const std::size_t count = partial ? std::min(partial->bytesWritten, bytes.size()) : bytes.size();
   std::ofstream stream(host, std::ios::binary | std::ios::trunc);
-  stream.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+  stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(count));
   if (!stream) return Fail(kErrorAccessDenied);
+  if (partial) return Fail(partial->error);
   return true;
 }
 

@@ -1,0 +1,102 @@
+// A second copy hands its picture to the running copy's window; when that
+// window does not take the record (a copy of another version, say), the
+// second copy says one runs instead of ending in silence.
+// clang-format off
+#include "platform/win32/ui_win32.h"  // first: <windows.h> without the clashing macros
+// clang-format on
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "platform/win32/os_win32.h"
+
+namespace veltrane::win32 {
+namespace {
+
+// The running copy: a window of the program's class that answers each
+// record with `answer` and keeps what it was sent.
+LRESULT answer = 0;
+std::vector<std::vector<std::uint8_t>> received;
+
+LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_COPYDATA) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+  const auto* bytes = static_cast<const std::uint8_t*>(record->lpData);
+  received.emplace_back(bytes, bytes + record->cbData);
+  return answer;
+}
+
+class Receiver {
+ public:
+  Receiver() {
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    // The program's class may be registered already by an earlier test.
+    if (!::GetClassInfoExW(instance, kClass, &existing)) {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = ReceiverProc;
+      wc.hInstance = instance;
+      wc.lpszClassName = kClass;
+      ownClass_ = ::RegisterClassW(&wc) != 0;
+    }
+    hwnd_ = ::CreateWindowExW(0, kClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                              instance, nullptr);
+    if (hwnd_ && !ownClass_)
+      ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReceiverProc));
+  }
+  ~Receiver() {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+    // Leaves the class for the program's own windows to register.
+    if (ownClass_) ::UnregisterClassW(kClass, ::GetModuleHandleW(nullptr));
+  }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  static constexpr const wchar_t* kClass = L"Veltrane";
+  HWND hwnd_ = nullptr;
+  bool ownClass_ = false;
+};
+
+class SecondCopyOs : public Win32Os {
+ public:
+  std::vector<std::wstring> GetArguments() override { return {L"C:\\Pictures\\photo.jpg"}; }
+};
+
+class RecordingUi : public Win32Ui {
+ public:
+  void MessageBox(ui::Form*, ui::MessageKind, const std::wstring& text,
+                  const std::wstring&) override {
+    shown.push_back(text);
+  }
+  std::vector<std::wstring> shown;
+};
+
+TEST(Win32SecondCopy, ARefusedRecordIsSaidAndATakenOneIsNot) {
+  const std::vector<std::uint8_t> record =
+      app::EncodeHandover({app::Command::Action::Picture, false, L"C:\\Pictures\\photo.jpg"});
+  struct Case {
+    LRESULT answer;
+    std::vector<std::wstring> shown;
+  } cases[] = {{0, {L"Application is already running in systray."}}, {1, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Receiver running;
+    ASSERT_TRUE(running.hwnd());
+    answer = c.answer;
+    received.clear();
+    SecondCopyOs os;
+    RecordingUi ui;
+    EXPECT_EQ(app::RunProgram(os, ui), 0);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], record);
+    EXPECT_EQ(ui.shown, c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace veltrane::win32
