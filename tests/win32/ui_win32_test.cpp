@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win32/dib.h"
+#include "win32/test_heap.h"
 
 namespace veltrane::win32 {
 namespace {
@@ -547,6 +548,30 @@ TEST_F(Win32UiTest, MessageBoxIsOwnedOnlyByAVisibleForm) {
   EXPECT_EQ(hidden.owner, nullptr);
   form.Show();
   EXPECT_EQ(show(ui::MessageKind::Plain).owner, H(form));
+}
+
+// The Light box's colours come from inside the system's dialog code, which no
+// exception may cross: with no memory for a brush, the box keeps the system's
+// colours and still answers.
+TEST(Win32LightBox, ShowsEvenWhenMemoryRunsOut) {
+  Win32Ui light;  // no brush made yet: the box's first colour needs memory
+  light.SetVisualStyle(L"Light");
+  bool shown = false;
+  LRESULT background = 0;
+  {
+    DialogDriver driver([&](HWND dialog) {
+      shown = true;
+      HDC dc = ::GetDC(dialog);
+      background = ::SendMessageW(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
+                                  reinterpret_cast<LPARAM>(dialog));
+      ::ReleaseDC(dialog, dc);
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    ExhaustedHeap exhausted;
+    light.MessageBox(nullptr, ui::MessageKind::Warning, L"Out of memory.", L"Veltrane");
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_NE(background, 0);
 }
 
 // A quit request ends the modal loop of every box shown after it, as it ends
