@@ -3,6 +3,16 @@
 enable_language(RC)
 set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
+# 32-bit Windows enters a window procedure, a hook or a timer with the stack
+# aligned on 4 bytes only, and a function whose 16-byte values live on the
+# stack would fault there. Every function of the x86 tree (the test program's
+# too) realigns what it needs itself. Appended here, not in the toolchain
+# file, so a tree configured before gets it as well.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  string(APPEND CMAKE_C_FLAGS " -mincoming-stack-boundary=2")
+  string(APPEND CMAKE_CXX_FLAGS " -mincoming-stack-boundary=2")
+endif()
+
 # GCC cannot align the stack to 32 bytes on Windows: any 256-bit value the
 # AVX2 kernels spill is moved with unaligned instructions, at no cost.
 target_compile_options(veltrane_gfx PRIVATE -Wa,-muse-unaligned-vector-move)
@@ -39,8 +49,11 @@ set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# The smooth stretch's kernels run here too, where they ship: on the x86 heap
+# and stack, and on processors with fewer vector units than the build machine.
 file(GLOB VELTRANE_WINTEST_SOURCES CONFIGURE_DEPENDS
-  tests/contract/*.cpp tests/win32/*.cpp)
+  tests/contract/*.cpp tests/win32/*.cpp tests/unit/gfx_resample_test.cpp
+  tests/unit/gfx_stretch_test.cpp)
 add_executable(veltrane_wintests ${VELTRANE_WINTEST_SOURCES})
 target_include_directories(veltrane_wintests PRIVATE tests)
 target_compile_options(veltrane_wintests PRIVATE ${VELTRANE_WARNINGS})

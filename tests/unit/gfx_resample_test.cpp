@@ -197,6 +197,47 @@ TEST(GfxResample, AlphaIsAveragedOnItsOwn) {
   }
 }
 
+// Pixels at an address the vector kernels must not count on: a bitmap may be
+// a system drawing surface or a block of the 32-bit heap, aligned on 4 or 8
+// bytes only.
+Bitmap32 PlacedAt(std::vector<Color32>& memory, int byteOffset, int width, int height) {
+  memory.assign(static_cast<std::size_t>(width) * height + 8, 0);
+  Color32* p = memory.data();
+  while (reinterpret_cast<std::uintptr_t>(p) % 16) ++p;
+  return Bitmap32::Adopt(
+      width, height, p + byteOffset / 4, [](void*) {}, nullptr);
+}
+
+TEST(GfxResample, KernelsDrawPixelsAtAnyAddressAsThePortableOneDoes) {
+  struct Size {
+    int picW, picH, destW, destH;
+  };
+  // Odd widths leave each kernel a ragged end; the taps per pixel run from
+  // one to several, through every unrolled loop.
+  const Size sizes[] = {{37, 23, 13, 9}, {7, 5, 19, 17},  {23, 11, 23, 11},
+                        {101, 3, 33, 8}, {97, 61, 12, 7}, {45, 29, 31, 20}};
+  for (const Size& s : sizes) {
+    const Bitmap32 pic = Noise(s.picW, s.picH, 11);
+    const IntRect src{0, 0, s.picW, s.picH}, dst{0, 0, s.destW, s.destH};
+    const Bitmap32 expected = Smooth(Kernel::Portable, s.destW, s.destH, dst, pic, src);
+    for (int offset : {4, 8, 12})
+      for (Kernel kernel : Kernels()) {
+        std::vector<Color32> sourceMemory, destMemory;
+        Bitmap32 source = PlacedAt(sourceMemory, offset, s.picW, s.picH);
+        for (int y = 0; y < s.picH; ++y)
+          for (int x = 0; x < s.picW; ++x) source.Set(x, y, pic.At(x, y));
+        Bitmap32 dest = PlacedAt(destMemory, offset, s.destW, s.destH);
+        dest.Fill(kUntouched);
+        detail::StretchSmoothWith(kernel, 1, dest, dst, source, src);
+        for (int y = 0; y < s.destH; ++y)
+          for (int x = 0; x < s.destW; ++x)
+            ASSERT_EQ(dest.At(x, y), expected.At(x, y))
+                << s.picW << "x" << s.picH << " to " << s.destW << "x" << s.destH << ", kernel "
+                << static_cast<int>(kernel) << ", offset " << offset << ", pixel " << x << "," << y;
+      }
+  }
+}
+
 TEST(GfxResample, TwoThreadsDrawWhatOneDraws) {
   // Large enough to be split between threads, with the destination hanging
   // past the bitmap's top left, so the rows split are not the bitmap's own.

@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "background/selection.h"
+#include "win32/test_heap.h"
 
 namespace veltrane::win32 {
 namespace {
@@ -152,6 +153,29 @@ TEST_F(Win32Accessible, AnObjectKeptAfterTheWindowIsGoneSaysSo) {
   EXPECT_EQ(object->get_accName(self, &name), CO_E_OBJNOTCONNECTED);
   VARIANT role{};
   EXPECT_EQ(object->get_accRole(self, &role), CO_E_OBJNOTCONNECTED);
+  object->Release();
+}
+
+// Memory running out while a control describes itself is answered as such:
+// the question comes through the system's code, which no exception may cross.
+TEST_F(Win32Accessible, AQuestionAskedWhenMemoryRunsOutIsAnsweredAsSuch) {
+  IAccessible* object = ObjectOf(H(form->btnPreview));
+  ASSERT_NE(object, nullptr);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  VARIANT role{};
+  HRESULT named = S_OK, roled = S_OK;
+  {
+    ExhaustedHeap exhausted;
+    named = object->get_accName(self, &name);
+    roled = object->get_accRole(self, &role);
+  }
+  EXPECT_EQ(named, E_OUTOFMEMORY);
+  EXPECT_EQ(roled, E_OUTOFMEMORY);
+  // And the next question, with memory back, is answered in full.
+  EXPECT_EQ(Hear(*object).name, L"Apply & Save");
   object->Release();
 }
 

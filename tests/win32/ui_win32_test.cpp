@@ -9,6 +9,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <string>
@@ -510,7 +511,8 @@ class DialogDriver {
   static BOOL CALLBACK FindVisibleDialog(HWND h, LPARAM found) {
     wchar_t cls[16] = {};
     ::GetClassNameW(h, cls, 16);
-    if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(h)) return TRUE;
+    // Compared in place: a driver may run while the heap is made to fail.
+    if (std::wcscmp(cls, L"#32770") != 0 || !::IsWindowVisible(h)) return TRUE;
     *reinterpret_cast<HWND*>(found) = h;
     return FALSE;
   }

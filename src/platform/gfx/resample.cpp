@@ -205,15 +205,17 @@ struct Layout {
 };
 
 // SSE2, per pair of destination pixels and tap: the left pixel's weight in
-// the low four lanes, the right one's in the high four.
-struct alignas(16) Lanes8 {
+// the low four lanes, the right one's in the high four. Read with unaligned
+// loads, as every vector here: the 32-bit heap hands out blocks on 8 bytes
+// only, whatever alignment a type asks of plain `new`.
+struct Lanes8 {
   std::uint16_t v[8];
 };
 // AVX2, per group of four destination pixels and pair of adjacent taps: one
 // vector for the first and third pixels, one for the second and fourth; in
 // each 128-bit half, the pixel's weight of the even tap in the low four lanes
 // and of the odd tap in the high four.
-struct alignas(32) Lanes16 {
+struct Lanes16 {
   std::uint16_t v[16];
 };
 
@@ -334,7 +336,7 @@ template <int kTaps>
           _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(inA + k * 4))),
           reinterpret_cast<const __m64*>(inB + k * 4)));
       acc = _mm_add_epi16(
-          acc, _mm_mulhi_epu16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(w[k].v))));
+          acc, _mm_mulhi_epu16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w[k].v))));
     }
     const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(acc, kOutShift), acc);
     if (p + 1 < pixels) {
@@ -459,8 +461,8 @@ template <int kPairs>
     if (p + 4 <= pixels) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p * 4), bytes);
     } else {
-      alignas(16) std::uint8_t tail[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(tail), bytes);
+      std::uint8_t tail[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(tail), bytes);
       std::memcpy(out + p * 4, tail, static_cast<std::size_t>(pixels - p) * 4);
     }
   }

@@ -5,7 +5,9 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include <cwchar>
 #include <functional>
+#include <optional>
 
 #include "platform/error.h"
 #include "platform/scope_exit.h"
@@ -44,21 +46,33 @@ HWND OwnerWindow(ui::Form* owner) {
 Win32Ui* g_boxStyle = nullptr;
 HHOOK g_boxHook = nullptr;
 
+// The box's procedure and the hook run inside the system's dialog code, where
+// no handler of ours is on the stack and, on x86, no exception can pass: one
+// that comes (memory ran out for a brush) ends here, and the box keeps the
+// system's own colours.
 LRESULT CALLBACK LightBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                               DWORD_PTR ref) {
   auto& ui = *reinterpret_cast<Win32Ui*>(ref);
-  switch (msg) {
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORBTN:
-      return reinterpret_cast<LRESULT>(ui.BrushFor(ui.Colors().panel));
-    case WM_CTLCOLORSTATIC:
-      ::SetBkColor(reinterpret_cast<HDC>(wp), ui.Colors().panel);
-      ::SetTextColor(reinterpret_cast<HDC>(wp), Ref(ui.Colors().look.text));
-      return reinterpret_cast<LRESULT>(ui.BrushFor(ui.Colors().panel));
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(box, LightBoxProc, id);
-      break;
-  }
+  std::optional<LRESULT> answer;
+  ReportingErrors(
+      [&] {
+        switch (msg) {
+          case WM_CTLCOLORDLG:
+          case WM_CTLCOLORBTN:
+            answer = reinterpret_cast<LRESULT>(ui.BrushFor(ui.Colors().panel));
+            break;
+          case WM_CTLCOLORSTATIC: {
+            const HBRUSH brush = ui.BrushFor(ui.Colors().panel);
+            ::SetBkColor(reinterpret_cast<HDC>(wp), ui.Colors().panel);
+            ::SetTextColor(reinterpret_cast<HDC>(wp), Ref(ui.Colors().look.text));
+            answer = reinterpret_cast<LRESULT>(brush);
+            break;
+          }
+        }
+      },
+      [](const std::wstring&) {});
+  if (answer) return *answer;
+  if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(box, LightBoxProc, id);
   return ::DefSubclassProc(box, msg, wp, lp);
 }
 
@@ -66,7 +80,7 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wp, LPARAM lp) {
   if (code == HCBT_ACTIVATE && g_boxStyle) {
     wchar_t cls[16] = {};
     ::GetClassNameW(reinterpret_cast<HWND>(wp), cls, 16);
-    if (std::wstring(cls) == L"#32770")
+    if (std::wcscmp(cls, L"#32770") == 0)
       ::SetWindowSubclass(reinterpret_cast<HWND>(wp), LightBoxProc, 1,
                           reinterpret_cast<DWORD_PTR>(g_boxStyle));
   }

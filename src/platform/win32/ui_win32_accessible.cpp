@@ -7,7 +7,10 @@
 // clang-format on
 #include <oleacc.h>
 
+#include <new>
 #include <optional>
+
+#include "platform/error.h"
 
 namespace veltrane::win32::detail {
 namespace {
@@ -68,33 +71,41 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
   // IAccessible: what the control describes about itself ...
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
     if (!out) return E_POINTER;
-    const auto d = Own(child);
-    if (!d) return Standard(&IAccessible::get_accName, child, out);
-    *out = ::SysAllocString(d->name.c_str());
-    return *out ? S_OK : E_OUTOFMEMORY;
+    return Answering([&]() -> HRESULT {
+      const auto d = Own(child);
+      if (!d) return Standard(&IAccessible::get_accName, child, out);
+      *out = ::SysAllocString(d->name.c_str());
+      return *out ? S_OK : E_OUTOFMEMORY;
+    });
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
     if (!out) return E_POINTER;
-    const auto d = Own(child);
-    if (!d) return Standard(&IAccessible::get_accRole, child, out);
-    out->vt = VT_I4;
-    out->lVal = d->role;
-    return S_OK;
+    return Answering([&]() -> HRESULT {
+      const auto d = Own(child);
+      if (!d) return Standard(&IAccessible::get_accRole, child, out);
+      out->vt = VT_I4;
+      out->lVal = d->role;
+      return S_OK;
+    });
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override {
     if (!out) return E_POINTER;
-    const auto d = Own(child);
-    if (!d) return Standard(&IAccessible::get_accState, child, out);
-    out->vt = VT_I4;
-    out->lVal = static_cast<LONG>(d->state);
-    return S_OK;
+    return Answering([&]() -> HRESULT {
+      const auto d = Own(child);
+      if (!d) return Standard(&IAccessible::get_accState, child, out);
+      out->vt = VT_I4;
+      out->lVal = static_cast<LONG>(d->state);
+      return S_OK;
+    });
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override {
     if (!out) return E_POINTER;
-    const auto d = Own(child);
-    if (!d || d->value.empty()) return Standard(&IAccessible::get_accValue, child, out);
-    *out = ::SysAllocString(d->value.c_str());
-    return *out ? S_OK : E_OUTOFMEMORY;
+    return Answering([&]() -> HRESULT {
+      const auto d = Own(child);
+      if (!d || d->value.empty()) return Standard(&IAccessible::get_accValue, child, out);
+      *out = ::SysAllocString(d->value.c_str());
+      return *out ? S_OK : E_OUTOFMEMORY;
+    });
   }
 
   // ... and the rest as the system answers it for the window.
@@ -149,6 +160,20 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
 
  private:
   ~ControlAccessible() { standard_->Release(); }
+
+  // A reader's question comes through the system's COM code, with no handler
+  // of ours on the stack, and on x86 no exception can pass back through it:
+  // running out of memory while the control describes itself is an answer.
+  template <typename Answer>
+  static HRESULT Answering(Answer&& answer) {
+    try {
+      return answer();
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    } catch (const Error&) {
+      return E_FAIL;
+    }
+  }
 
   bool Alive() const { return link_->control != nullptr && ::IsWindow(hwnd_); }
 
