@@ -176,7 +176,7 @@ void Enlarge(const Grid& g, Bitmap32& dest, IntRect keep) {
         for (std::size_t k = 0; k < 4; ++k)
           v += s.weight[k] * cells[static_cast<std::size_t>(s.cell[k]) * 4 + c];
         row[static_cast<std::size_t>(x) * 4 + c] =
-            static_cast<std::uint16_t>(std::clamp(std::lround(v * 256), 0L, 255L * 256));
+            static_cast<std::uint16_t>(std::min(v * 256 + 0.5, 255.0 * 256));  // v >= 0
       }
     }
   }
