@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/backdrop.h"
 #include "platform/gfx/resample.h"
 #include "platform/gfx/stretch.h"
 
@@ -213,6 +215,70 @@ void BM_PixmanBox(benchmark::State& state) {
   });
 }
 
+// The whole picture on its backdrop against what the apply step does
+// without it: the largest centred crop in the screen's proportions,
+// stretched over the screen. Arguments: picture, sampling (0 nearest,
+// 1 smooth).
+struct WholeScene {
+  const char* name;
+  int picW, picH;
+};
+const WholeScene kWholeScenes[] = {
+    {"portrait 3000x4000 on 1920x1080", 3000, 4000},
+    {"panorama 6000x2000 on 1920x1080", 6000, 2000},
+};
+constexpr int kScreenW = 1920, kScreenH = 1080;
+
+Buffers& WholeBuffersFor(int scene) {
+  static std::unique_ptr<Buffers> cache[std::size(kWholeScenes)];
+  auto& slot = cache[scene];
+  if (!slot) {
+    const WholeScene& s = kWholeScenes[scene];
+    slot = std::make_unique<Buffers>();
+    slot->picture.SetSize(s.picW, s.picH);
+    std::uint32_t v = 0x9E3779B9u;
+    for (int y = 0; y < s.picH; ++y)
+      for (std::uint32_t& p : std::span(slot->picture.Row(y), s.picW))
+        p = (v = v * 1664525u + 1013904223u) | 0xFF000000u;
+    slot->dest.SetSize(kScreenW, kScreenH, 0xFF000000u);
+  }
+  return *slot;
+}
+
+IntRect CentredScreenCrop(int w, int h) {
+  const std::int64_t cw = std::min<std::int64_t>(w, std::int64_t{h} * kScreenW / kScreenH);
+  const std::int64_t ch = std::min<std::int64_t>(h, std::int64_t{w} * kScreenH / kScreenW);
+  const int left = static_cast<int>((w - cw) / 2), top = static_cast<int>((h - ch) / 2);
+  return {left, top, left + static_cast<int>(cw), top + static_cast<int>(ch)};
+}
+
+template <typename Draw>
+void RunWhole(benchmark::State& state, const char* what, Draw draw) {
+  const WholeScene& s = kWholeScenes[state.range(0)];
+  Buffers& b = WholeBuffersFor(static_cast<int>(state.range(0)));
+  const auto sampling =
+      state.range(1) ? veltrane::gfx::Sampling::Smooth : veltrane::gfx::Sampling::Nearest;
+  for (auto _ : state) {
+    draw(b, sampling);
+    benchmark::DoNotOptimize(b.dest.Data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::string(what) + " " + s.name + (state.range(1) ? ", smooth" : ", nearest"));
+}
+
+void BM_ScreenCrop(benchmark::State& state) {
+  RunWhole(state, "crop", [](Buffers& b, veltrane::gfx::Sampling sampling) {
+    veltrane::gfx::Stretch(sampling, b.dest, {0, 0, kScreenW, kScreenH}, b.picture,
+                           CentredScreenCrop(b.picture.Width(), b.picture.Height()));
+  });
+}
+
+void BM_WholePicture(benchmark::State& state) {
+  RunWhole(state, "whole", [](Buffers& b, veltrane::gfx::Sampling sampling) {
+    veltrane::gfx::DrawWholePicture(b.dest, b.picture, sampling);
+  });
+}
+
 void Timed(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
@@ -224,6 +290,8 @@ BENCHMARK(BM_PixmanNearest)->DenseRange(0, 2)->Apply(Timed);
 BENCHMARK(BM_StretchSmooth)->Apply(SmoothArguments)->Apply(Timed);
 BENCHMARK(BM_PixmanBilinear)->DenseRange(0, 1)->Apply(Timed);
 BENCHMARK(BM_PixmanBox)->DenseRange(0, 1)->Apply(Timed);
+BENCHMARK(BM_ScreenCrop)->ArgsProduct({{0, 1}, {0, 1}})->Apply(Timed);
+BENCHMARK(BM_WholePicture)->ArgsProduct({{0, 1}, {0, 1}})->Apply(Timed);
 
 // The machine's load after the run (the library reports it before): a figure
 // taken on a busy machine is only worth comparing with others of the same run.

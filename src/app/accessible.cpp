@@ -15,6 +15,10 @@ std::uint32_t CommonState(const ui::Control& control) {
 std::wstring CropValue(TForm1& form) {
   const gfx::Bitmap32& picture = form.ImgView321.Bitmap();
   if (picture.Empty() || !form.Seleccionador || !form.Seleccionador->Visible()) return L"";
+  // The whole picture is what the apply step takes meanwhile.
+  if (form.Seleccionador->Whole())
+    return L"Left 0, Top 0, Width " + std::to_wstring(picture.Width()) + L", Height " +
+           std::to_wstring(picture.Height());
   const gfx::IntRect bitmapRect = form.ImgView321.GetBitmapRect();
   const gfx::IntRect r = background::SourceRect(form.Seleccionador->Location(), bitmapRect,
                                                 background::ScaleFactorsFor(picture, bitmapRect));

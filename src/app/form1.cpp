@@ -105,11 +105,12 @@ void TForm1::BuildLayout() {
       {btnLoadPicture, Panel1, 10, 495, 113, 25, L"Load Picture", 3},
       {btnPreview, Panel1, 129, 495, 104, 25, L"Apply && Save", 1},
       {CheckBox1, Panel1, 239, 499, 97, 17, L"Run at startup", 4},
-      {chkSmooth, Panel1, 342, 499, 62, 17, L"Smooth", 5},
+      {chkSmooth, Panel1, 342, 499, 56, 17, L"Smooth", 5},
+      {chkWholePicture, Panel1, 400, 499, 80, 17, L"&Whole picture", 6},
       // The about label sits in the button row, clear of the image view's own
       // window, so nothing covers it.
-      {Label6, Panel1, 472, 497, 15, 21, L"?", -1},
-      {Button1, Panel1, 495, 495, 75, 25, L"Hide", 6},
+      {Label6, Panel1, 480, 497, 15, 21, L"?", -1},
+      {Button1, Panel1, 495, 495, 75, 25, L"Hide", 7},
       {btnExit, Panel1, 576, 495, 97, 25, L"Exit", 0},
 
       {lblSupport, pnlLog, 10, 9, kAutoSize, kAutoSize,

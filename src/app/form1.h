@@ -66,6 +66,7 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   ui::Button btnPreview{"btnPreview"};
   ui::CheckBox CheckBox1{"CheckBox1"};
   ui::CheckBox chkSmooth{"chkSmooth"};
+  ui::CheckBox chkWholePicture{"chkWholePicture"};
   ui::Button Button1{"Button1"};
   ui::Button btnExit{"btnExit"};
   ui::Label Label6{"Label6"};
@@ -156,6 +157,10 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   // Smooth or nearest scaling in the view at once, and on the Start Screen
   // from the next apply.
   void chkSmoothClick(ui::Control& sender);
+  // The whole picture instead of the crop: the view frames all of it and
+  // takes no crop gestures, and the next apply puts it on the Start Screen
+  // on a backdrop of itself. The crop is kept for when it is unticked.
+  void chkWholePictureClick(ui::Control& sender);
   void ReadRunAtStartup();
   void LoadSystemPicture(int resourceId, ui::Image& image, const std::wstring& type);
   void SetAccentBackground(int accentId);

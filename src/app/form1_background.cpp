@@ -21,6 +21,7 @@ void TForm1::ConnectBackgroundHandlers() {
   SetAcceptsFiles(true);
   ImgView321.onDblClick = [this](int x, int y) { ImgView321DblClick(x, y); };
   chkSmooth.onClick = [this](ui::Control& s) { chkSmoothClick(s); };
+  chkWholePicture.onClick = [this](ui::Control& s) { chkWholePictureClick(s); };
 }
 
 TForm1::ScreenSize TForm1::Screen() {
@@ -94,6 +95,7 @@ void TForm1::WMDropFiles(const std::vector<std::wstring>& files) {
 void TForm1::ImgView321DblClick(int x, int y) {
   const gfx::IntRect b = ImgView321.GetBitmapRect();
   if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) return;
+  if (chkWholePicture.Checked()) return;  // the crop is set aside meanwhile
   FitSelectionToPicture();
 }
 
@@ -120,9 +122,13 @@ void TForm1::ApplyAndSave(OpenStartScreen openStartScreen) {
     return;
   }
   const ScreenSize screen = Screen();
-  const gfx::Bitmap32 onScreen = background::CropToScreen(
-      ImgView321.Bitmap(), Seleccionador->Location(), ImgView321.GetBitmapRect(), screen.width,
-      screen.height, ImgView321.GetSampling());
+  const gfx::Bitmap32 onScreen =
+      chkWholePicture.Checked()
+          ? background::WholePictureToScreen(ImgView321.Bitmap(), screen.width, screen.height,
+                                             ImgView321.GetSampling())
+          : background::CropToScreen(ImgView321.Bitmap(), Seleccionador->Location(),
+                                     ImgView321.GetBitmapRect(), screen.width, screen.height,
+                                     ImgView321.GetSampling());
   background::PushToStartScreen(Os(), kStartScreenWindows, onScreen, StartScreenOpacity());
   if (openStartScreen == OpenStartScreen::Yes) shell::OpenStartScreen(Os(), Handle());
   SaveSettings();
@@ -141,8 +147,9 @@ void TForm1::TrackBar2Change(ui::Control&) {
 
 void TForm1::SaveSettings() {
   background::SettingsFile file(Os());
-  background::SaveSettings(file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(),
-                                  TrackBar2.Position(), chkSmooth.Checked()});
+  background::SaveSettings(
+      file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(), TrackBar2.Position(),
+             chkSmooth.Checked(), chkWholePicture.Checked()});
 }
 
 void TForm1::LoadSettings() {
@@ -154,6 +161,7 @@ void TForm1::LoadSettings() {
   // Before the picture, so the view draws it the chosen way from the start
   // and the choice comes back even when the picture is gone.
   chkSmooth.SetChecked(background::ReadSmooth(file));
+  chkWholePicture.SetChecked(background::ReadWholePicture(file));
   PicturePath = file.ReadString(L"Picture", L"");
   if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
@@ -170,6 +178,10 @@ void TForm1::LoadSettings() {
 
 void TForm1::chkSmoothClick(ui::Control&) {
   ImgView321.SetSampling(chkSmooth.Checked() ? gfx::Sampling::Smooth : gfx::Sampling::Nearest);
+}
+
+void TForm1::chkWholePictureClick(ui::Control&) {
+  Seleccionador->SetWhole(chkWholePicture.Checked());
 }
 
 void TForm1::WMDisplayChange() {

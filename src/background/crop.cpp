@@ -1,5 +1,7 @@
 #include "background/crop.h"
 
+#include "platform/gfx/backdrop.h"
+
 namespace veltrane::background {
 
 gfx::Bitmap32 CropToScreen(const gfx::Bitmap32& picture, const gfx::FloatRect& selection,
@@ -9,6 +11,13 @@ gfx::Bitmap32 CropToScreen(const gfx::Bitmap32& picture, const gfx::FloatRect& s
   gfx::Bitmap32 screen(screenW, screenH, 0);
   gfx::Stretch(sampling, screen, {0, 0, screenW, screenH}, picture,
                SourceRect(selection, bitmapRect, scale));
+  return screen;
+}
+
+gfx::Bitmap32 WholePictureToScreen(const gfx::Bitmap32& picture, int screenW, int screenH,
+                                   gfx::Sampling sampling) {
+  gfx::Bitmap32 screen(screenW, screenH, 0);
+  gfx::DrawWholePicture(screen, picture, sampling);
   return screen;
 }
 

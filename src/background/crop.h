@@ -15,4 +15,9 @@ gfx::Bitmap32 CropToScreen(const gfx::Bitmap32& picture, const gfx::FloatRect& s
                            const gfx::IntRect& bitmapRect, int screenW, int screenH,
                            gfx::Sampling sampling = gfx::Sampling::Nearest);
 
+// The whole picture instead of a crop: fitted inside a new screen-sized
+// picture on a soft backdrop of itself (gfx::DrawWholePicture).
+gfx::Bitmap32 WholePictureToScreen(const gfx::Bitmap32& picture, int screenW, int screenH,
+                                   gfx::Sampling sampling);
+
 }  // namespace veltrane::background

@@ -85,9 +85,26 @@ void TSeleccionador::DrawRoundHandle(gfx::Bitmap32& buffer, int x, int y,
   FillDisc(buffer, x, y, r - scale.Length(1), fillColor_);
 }
 
+void TSeleccionador::SetWhole(bool whole) {
+  whole_ = whole;
+  Changed();
+}
+
+bool TSeleccionador::HitTest(int x, int y) const {
+  return !whole_ && RubberbandLayer::HitTest(x, y);
+}
+
+bool TSeleccionador::KeyDown(std::uint32_t vk, ui::KeyShift shift) {
+  // The crop keys are still ours, so they reach nothing else meanwhile.
+  if (whole_)
+    return vk == ui::kVkLeft || vk == ui::kVkRight || vk == ui::kVkUp || vk == ui::kVkDown;
+  return RubberbandLayer::KeyDown(vk, shift);
+}
+
 void TSeleccionador::Paint(gfx::Bitmap32& buffer) {
   const ui::Scale scale = View() ? View()->DisplayScale() : ui::Scale();
-  const gfx::IntRect q = scale.ToPhysical(RoundRect(Location()));
+  const bool whole = whole_ && View();
+  const gfx::IntRect q = scale.ToPhysical(whole ? View()->GetBitmapRect() : RoundRect(Location()));
   if ((Handles() & rhFrame) && q.left < q.right && q.top < q.bottom) {
     // The outline covers the half-open rectangle's first and last rows and
     // columns, one logical pixel deep; it overwrites rather than blends.
@@ -99,7 +116,7 @@ void TSeleccionador::Paint(gfx::Bitmap32& buffer) {
       VerticalLine(buffer, q.right - 1 - k, q.top, q.bottom - 1, fillColor_);
     }
   }
-  if (Handles() & rhCorners) {
+  if ((Handles() & rhCorners) && !whole) {
     DrawRoundHandle(buffer, q.left, q.top, scale);
     DrawRoundHandle(buffer, q.right, q.top, scale);
     DrawRoundHandle(buffer, q.left, q.bottom, scale);

@@ -27,6 +27,14 @@ class TSeleccionador : public RubberbandLayer {
 
   void Paint(gfx::Bitmap32& buffer) override;
 
+  // The whole picture is what goes on the Start Screen: the frame shows
+  // around all of it, without handles, and neither the mouse nor the crop
+  // keys move it. Location() keeps the crop, which comes back when it ends.
+  void SetWhole(bool whole);
+  bool Whole() const { return whole_; }
+  bool HitTest(int x, int y) const override;
+  bool KeyDown(std::uint32_t vk, ui::KeyShift shift) override;
+
  protected:
   void DoResizing(const gfx::FloatRect& oldLocation, gfx::FloatRect& newLocation, TDragState state,
                   TShiftState shift) override;
@@ -36,6 +44,7 @@ class TSeleccionador : public RubberbandLayer {
 
   gfx::Color32 fillColor_ = 0;
   gfx::Color32 lineColor_ = 0;
+  bool whole_ = false;
 };
 
 // Creates the selection in `view`, hidden, with the program's limits, colour,

@@ -165,6 +165,7 @@ void SaveSettings(SettingsFile& file, const SavedState& s) {
   file.WriteInteger(L"Opacity", s.opacity);
   file.WriteInteger(L"TilesOpacity", s.tilesOpacity);
   SaveSmooth(file, s.smooth);
+  SaveWholePicture(file, s.wholePicture);
 }
 
 void SaveSmooth(SettingsFile& file, bool smooth) {
@@ -173,6 +174,15 @@ void SaveSmooth(SettingsFile& file, bool smooth) {
 }
 
 bool ReadSmooth(const SettingsFile& file) { return file.ReadInteger(L"Smooth", 0) != 0; }
+
+void SaveWholePicture(SettingsFile& file, bool whole) {
+  if (whole || !file.ReadString(L"WholePicture", L"").empty())
+    file.WriteInteger(L"WholePicture", whole ? 1 : 0);
+}
+
+bool ReadWholePicture(const SettingsFile& file) {
+  return file.ReadInteger(L"WholePicture", 0) != 0;
+}
 
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum) {
   file.WriteString(L"Picture", L"");

@@ -70,6 +70,7 @@ struct SavedState {
   int opacity = 255;
   int tilesOpacity = 255;
   bool smooth = false;
+  bool wholePicture = false;
 };
 void SaveSettings(SettingsFile& file, const SavedState& state);
 
@@ -78,6 +79,9 @@ void SaveSettings(SettingsFile& file, const SavedState& state);
 void SaveSmooth(SettingsFile& file, bool smooth);
 // Missing or not a number reads as unticked.
 bool ReadSmooth(const SettingsFile& file);
+// "WholePicture", kept the same way as "Smooth".
+void SaveWholePicture(SettingsFile& file, bool whole);
+bool ReadWholePicture(const SettingsFile& file);
 
 // The defaults a first start writes.
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);

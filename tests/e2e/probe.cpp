@@ -193,6 +193,12 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%d\n", IsWindowEnabled(h) ? 1 : 0);
     return 0;
   }
+  if (cmd == L"checked" && argc == 3) {
+    HWND h = ChildWithText(main, argv[2]);
+    if (!h) return 1;
+    std::printf("%d\n", SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    return 0;
+  }
   if (cmd == L"set-text" && argc == 4) {
     for (HWND h : Children(main))
       if (ClassOf(h) == L"Edit" && TextOf(h) == argv[2]) {

@@ -401,13 +401,13 @@ keyboard_checks() {
     equals "$(focus)" "$1"
   }
   check "the first control in the tab order has the focus" focus_is "Button|Exit"
-  for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do
+  for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do
     xdotool key Tab
     sleep 0.3
     focus_path+=("$(focus)")
   done
   check "Tab walks the tab order" equals "${focus_path[*]}" \
-    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|Hide VeltranePicture|img320x240 VeltranePicture|Image1 VeltranePicture|Image502x52 Edit Button|Apply Button|Default Button|Exit Button|Apply && Save"
+    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|&Whole picture Button|Hide VeltranePicture|img320x240 VeltranePicture|Image1 VeltranePicture|Image502x52 Edit Button|Apply Button|Default Button|Exit Button|Apply && Save"
   xdotool key Return
   check "Enter presses the focused button" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
@@ -417,7 +417,7 @@ keyboard_checks() {
   check "Space presses it too" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
   sleep 1
-  for i in 1 2 3 4 5; do xdotool key Tab; sleep 0.3; done
+  for i in 1 2 3 4 5 6; do xdotool key Tab; sleep 0.3; done
   check "Tab reaches Hide" equals "$(focus)" "Button|Hide"
   xdotool key Return
   sleep 1
@@ -443,6 +443,55 @@ keyboard_checks() {
   probe wait-gone 20000
 }
 keyboard_checks
+
+# "Whole picture": ticked by its access key, kept by "Apply && Save" across a
+# restart, and followed by a slideshow change of a portrait picture.
+whole_picture_checks() {
+  local folder="$app/portraits" tall tall_win
+  mkdir -p "$folder"
+  tall="$folder/tall.png"
+  tall_win=$(_shellsim_winpath "$tall")
+  convert -size 900x1400 gradient:'#1d3557-#f1c27d' -fill '#e63946' -draw 'circle 450,500 450,650' "$tall"
+  is_ticked() { probe checked "&Whole picture" | tr -d '\r'; }
+  wine_exe "$exe" >/dev/null 2>&1 &
+  answer_admin_warning
+  probe wait-visible 30000
+  sleep 2
+  probe click "Load Picture"
+  check "open dialog takes the landscape again" probe open-file "$(_shellsim_winpath "$picture")"
+  sleep 3
+  check "Whole picture starts unticked" equals "$(is_ticked)" "0"
+  click_control "Number of rows:"
+  sleep 1
+  xdotool key alt+w
+  sleep 1
+  check "Alt+W ticks Whole picture" equals "$(is_ticked)" "1"
+  probe click "Apply && Save"
+  sleep 3
+  check "Apply && Save stores WholePicture=1" equals "$(ini WholePicture)" "1"
+  probe close
+  probe wait-gone 20000
+  wine_exe "$exe" >/dev/null 2>&1 &
+  answer_admin_warning
+  probe wait-visible 30000
+  sleep 3
+  check "after a restart Whole picture is ticked" equals "$(is_ticked)" "1"
+  probe tray-menu
+  sleep 1
+  xdotool key f
+  check "the folder picker takes the portrait folder" probe open-file "$(_shellsim_winpath "$folder")"
+  sleep 2
+  probe tray-menu
+  sleep 1
+  xdotool key n
+  sleep 3
+  check "a slideshow change brings the portrait" equals "$(ini Picture)" "$tall_win"
+  check "and keeps the whole picture on" equals "$(ini WholePicture)" "1"
+  check "the portrait's change shows no message" equals "$(probe message 2000 | tr -d '\r')" ""
+  probe close
+  probe wait-gone 20000
+}
+whole_picture_checks
 
 echo "e2e: $passed checks passed, $failed failed"
 ((failed == 0))

@@ -25,6 +25,7 @@ TEST(Caption, AmpersandsReadAsTheyShow) {
 TEST_F(AccessibleTest, ButtonsAndCheckBoxesSayTheirCaptionRoleAndState) {
   Start();
   form->CheckBox1.SetChecked(true);
+  form->chkWholePicture.SetChecked(true);
   const std::uint32_t f = state::kFocusable;
   const struct {
     ui::Control* control;
@@ -35,6 +36,7 @@ TEST_F(AccessibleTest, ButtonsAndCheckBoxesSayTheirCaptionRoleAndState) {
       {&form->Button3, {L"Default", role::kPushButton, f | state::kUnavailable, L""}},
       {&form->CheckBox1, {L"Run at startup", role::kCheckButton, f | state::kChecked, L""}},
       {&form->chkSmooth, {L"Smooth", role::kCheckButton, f, L""}},
+      {&form->chkWholePicture, {L"Whole picture", role::kCheckButton, f | state::kChecked, L""}},
   };
   for (const auto& c : cases) EXPECT_EQ(Of(*c.control), c.expected) << c.control->Name();
   EXPECT_EQ(Of(form->Label1), std::nullopt);  // the system reads a label's text itself
@@ -76,6 +78,9 @@ TEST_F(AccessibleTest, TheViewIsAPictureWhoseValueIsTheCropInPicturePixels) {
     EXPECT_EQ(view->role, role::kGraphic);
     EXPECT_EQ(view->value, c.value) << c.w;
   }
+  // With "Whole picture" ticked the apply step takes all of it.
+  form->chkWholePicture.UserClick();
+  EXPECT_EQ(Of(form->ImgView321)->value, L"Left 0, Top 0, Width 1326, Height 962");
 }
 
 }  // namespace

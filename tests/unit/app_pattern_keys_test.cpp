@@ -84,10 +84,11 @@ TEST_F(PatternKeysTest, TheGridPreviewAndStripTakeTheirPlaceInTheTabOrder) {
   EXPECT_EQ(form->TabSequence(),
             (std::vector<ui::Control*>{&form->btnExit, &form->btnPreview, &form->ImgView321,
                                        &form->btnLoadPicture, &form->CheckBox1, &form->chkSmooth,
-                                       &form->Button1, &form->img320x240, &form->Image(1),
-                                       &form->Image502x52, &form->SpinEdit1, &form->Button2}));
+                                       &form->chkWholePicture, &form->Button1, &form->img320x240,
+                                       &form->Image(1), &form->Image502x52, &form->SpinEdit1,
+                                       &form->Button2}));
   form->Image(14).UserClick();
-  EXPECT_EQ(form->TabSequence()[8], &form->Image(14));
+  EXPECT_EQ(form->TabSequence()[9], &form->Image(14));
 }
 
 }  // namespace

@@ -45,10 +45,11 @@ TEST_F(SmoothTest, SitsBesideRunAtStartupAndComesNextInTheTabOrder) {
   EXPECT_EQ(f.chkSmooth.Text(), L"Smooth");
   EXPECT_EQ(f.chkSmooth.Bounds().top, f.CheckBox1.Bounds().top);
   EXPECT_GE(f.chkSmooth.Bounds().left, f.CheckBox1.Bounds().left + f.CheckBox1.Bounds().width);
-  EXPECT_LE(f.chkSmooth.Bounds().left + f.chkSmooth.Bounds().width, f.Label6.Bounds().left);
+  EXPECT_LE(f.chkSmooth.Bounds().left + f.chkSmooth.Bounds().width,
+            f.chkWholePicture.Bounds().left);
   EXPECT_TRUE(f.chkSmooth.TabStop());
   EXPECT_EQ(f.chkSmooth.TabOrder(), f.CheckBox1.TabOrder() + 1);
-  EXPECT_EQ(f.Button1.TabOrder(), f.chkSmooth.TabOrder() + 1);
+  EXPECT_EQ(f.chkWholePicture.TabOrder(), f.chkSmooth.TabOrder() + 1);
   EXPECT_FALSE(f.chkSmooth.Checked());
 }
 
