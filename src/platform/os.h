@@ -293,7 +293,7 @@ class Os {
   // message when the data cannot be read.
   virtual gfx::Bitmap32 DecodePicture(gfx::PictureFormat format,
                                       const std::vector<std::uint8_t>& bytes) = 0;
-  // A worker thread whose jobs may call ReadFile and DecodePicture.
+  // A worker thread whose jobs may call ReadFile, FolderExists and DecodePicture.
   virtual std::unique_ptr<Worker> CreateWorker() = 0;
 
   // --- private-profile INI -------------------------------------------------

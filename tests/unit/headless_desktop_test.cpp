@@ -258,7 +258,8 @@ TEST_F(HeadlessTest, AProcessNotDeclaredDpiAwareSeesTheScreenScaledFrom144Dpi) {
   }
 }
 
-// The real worker thread may only read files and decode pictures; in the
+// The real worker thread may only read files (and ask whether a path is a
+// folder, to name a failed read's reason) and decode pictures; in the
 // simulation a job runs on the test's thread, so the simulation holds it to
 // that rule.
 TEST_F(HeadlessTest, AWorkerJobReadsAndDecodesAndItsMessageFollows) {
@@ -268,6 +269,7 @@ TEST_F(HeadlessTest, AWorkerJobReadsAndDecodesAndItsMessageFollows) {
   worker->Run(
       [&] {
         EXPECT_FALSE(os.ReadFile(L"C:\\missing.png", 1000, &readError, nullptr));
+        EXPECT_FALSE(os.FolderExists(L"C:\\missing.png"));
         try {
           os.DecodePicture(gfx::PictureFormat::Png, {1, 2, 3});
         } catch (const Error&) {

@@ -69,8 +69,8 @@ void HeadlessOs::Log(std::string text) {
 void HeadlessOs::CheckWorkerCall(const std::string& call) const {
   if (!inWorkerJob_ || inWorkerCall_) return;
   std::fprintf(stderr,
-               "HeadlessOs: %s called from a worker job; a job may only read files and decode "
-               "pictures\n",
+               "HeadlessOs: %s called from a worker job; a job may only read files (and ask "
+               "whether a path is a folder) and decode pictures\n",
                call.c_str());
   std::fflush(stderr);
   std::abort();
@@ -414,6 +414,10 @@ bool HeadlessOs::FileExists(const std::wstring& path) {
 }
 
 bool HeadlessOs::FolderExists(const std::wstring& path) {
+  // A failed read asks this to name its reason, on the worker too: it only
+  // reads the file system, as a job may.
+  const bool outer = std::exchange(inWorkerCall_, true);
+  const ScopeExit restore([this, outer] { inWorkerCall_ = outer; });
   Log("GetFileAttributesW(" + Q(path) + ")");
   std::error_code ec;
   return std::filesystem::is_directory(desktop_.HostPath(path), ec);
