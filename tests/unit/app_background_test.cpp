@@ -133,10 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     {0, 54, 160, 54 + 160.0f * 768 / 1366},
                                     663,
                                     static_cast<float>(768.0 / 1366 * 663)},
-                      // A portrait picture lets the selection grow wider than the picture.
-                      PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 855.1111f, 481},
-                      // Taller than the picture itself: it hangs below until the first drag.
-                      PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 160, 90},
+                      // On a portrait picture the largest is as wide as the picture.
+                      PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 271, 152.4375f},
+                      // Taller than the picture itself: it hangs below until the first drag,
+                      // and its largest, the fit, is under the minimum, so none applies.
+                      PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 113.77778f, 64},
                       // Square: the width leads.
                       PlacementCase{1920, 1080, 400, 400, {132, 40, 292, 130}, 400, 225}));
 

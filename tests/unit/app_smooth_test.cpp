@@ -48,7 +48,7 @@ TEST_F(SmoothTest, SitsBesideRunAtStartupAndComesNextInTheTabOrder) {
   EXPECT_LE(f.chkSmooth.Bounds().left + f.chkSmooth.Bounds().width, f.Label6.Bounds().left);
   EXPECT_TRUE(f.chkSmooth.TabStop());
   EXPECT_EQ(f.chkSmooth.TabOrder(), f.CheckBox1.TabOrder() + 1);
-  EXPECT_EQ(f.Button1.TabOrder(), f.chkSmooth.TabOrder() + 1);
+  EXPECT_EQ(f.Label6.TabOrder(), f.chkSmooth.TabOrder() + 1);  // the "?" beside it, then "Hide"
   EXPECT_FALSE(f.chkSmooth.Checked());
 }
 
