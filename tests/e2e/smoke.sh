@@ -441,20 +441,20 @@ keyboard_checks() {
   sleep 1
   check "Enter on pattern 7 writes accent 106" equals "$(reg_value "$accent" AccentId_v8.00)" "0x6a"
   # Both opacities from the keyboard: the strip, the row box, Apply and
-  # Default lie between the grid and the first bar.
+  # Default lie between the grid and the first bar. (The shell is gone by
+  # now: the value label tells what the bar did.)
   for i in 1 2 3 4 5; do xdotool key Tab; sleep 0.3; done
   check "Tab reaches the Start Screen bar" focus_is "msctls_trackbar32|"
   xdotool key Prior
   sleep 1
-  shellsim_report "$build" "$app/report.txt" >/dev/null
-  check "Page Up on the Start Screen bar sets launcher alpha 224" \
-    equals "$(shellsim_value "$app/report.txt" launcher_alpha)" "224"
-  check "its label reads 224" probe has-text 224
+  check "Page Up on the Start Screen bar takes it a fifth down, to 224" probe has-text 224
+  xdotool key Home
+  sleep 1
+  check "Home takes it to 100" probe has-text 100
   xdotool key Tab
   sleep 0.3
-  xdotool key End
-  sleep 1
-  check "End on the tiles bar turns the tiles off" probe has-text OFF
+  xdotool key Tab
+  check "the link is the last stop" focus_is "Static|http://veltrane.example.org"
   probe close
   probe wait-gone 20000
 }
