@@ -1,5 +1,8 @@
 #include "app/accessible.h"
 
+#include <utility>
+
+#include "app/config.h"
 #include "app/form1.h"
 #include "background/crop.h"
 
@@ -45,6 +48,23 @@ std::optional<Accessible> Describe(TForm1& form, ui::Control& control) {
     const std::uint32_t focused = form.ImgView321.Focused() ? state::kFocused : 0;
     return Accessible{L"Picture", role::kGraphic, CommonState(control) | focused, CropValue(form)};
   }
+  // The bars' own windows carry no text: each takes the name of the label
+  // that shows beside it, and says its position.
+  for (auto [bar, label] :
+       {std::pair{&form.TrackBar1, &form.Label7}, std::pair{&form.TrackBar2, &form.Label8}}) {
+    if (&control != bar) continue;
+    return Accessible{label->Text(), role::kSlider,
+                      CommonState(control) | (bar->Focused() ? state::kFocused : 0),
+                      std::to_wstring(bar->Position())};
+  }
+  if (&control == &form.Label6)
+    return Accessible{L"About " + std::wstring(kApplicationTitle), role::kPushButton,
+                      CommonState(control) | (form.Label6.Focused() ? state::kFocused : 0), L""};
+  if (&control == &form.Label4)
+    return Accessible{
+        form.Label4.Text(), role::kLink,
+        CommonState(control) | state::kLinked | (form.Label4.Focused() ? state::kFocused : 0),
+        std::wstring(kWebPageUrl)};
   for (int n = 1; n <= 20; ++n) {
     ui::Image& thumbnail = form.Image(n);
     if (&control != &thumbnail) continue;

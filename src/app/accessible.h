@@ -1,6 +1,7 @@
 // What a screen reader is told about the window's controls that the system
 // cannot tell by itself: the owner-drawn buttons and check boxes, the pattern
-// thumbnails and the picture view. Roles and states are the accessibility
+// thumbnails, the picture view, the opacity bars (named by the labels beside
+// them), the about label and the web link. Roles and states are the accessibility
 // API's own numbers, so the backend passes them on unchanged.
 #pragma once
 
@@ -16,10 +17,12 @@ namespace veltrane::app {
 class TForm1;
 
 namespace role {
+inline constexpr int kLink = 0x1E;
 inline constexpr int kListItem = 0x22;
 inline constexpr int kGraphic = 0x28;
 inline constexpr int kPushButton = 0x2B;
 inline constexpr int kCheckButton = 0x2C;
+inline constexpr int kSlider = 0x33;
 }  // namespace role
 
 namespace state {
@@ -29,6 +32,7 @@ inline constexpr std::uint32_t kFocused = 0x4;
 inline constexpr std::uint32_t kChecked = 0x10;
 inline constexpr std::uint32_t kFocusable = 0x100000;
 inline constexpr std::uint32_t kSelectable = 0x200000;
+inline constexpr std::uint32_t kLinked = 0x400000;
 }  // namespace state
 
 using ui::Accessible;

@@ -85,7 +85,8 @@ void TForm1::BuildLayout() {
       {Label3, *this, 8, 564, kAutoSize, kAutoSize, kCreditLine.data(), -1},
       {Label2, *this, 288, 556, 34, 13, L"I like it", -1},
       {Image21, *this, 327, 556, 10, 10, L"", -1},
-      {Label4, *this, 816, 564, 135, 13, kWebPageUrl.data(), -1},
+      // The link, at the window's bottom right, is the last stop.
+      {Label4, *this, 816, 564, 135, 13, kWebPageUrl.data(), 6},
       {Panel1, *this, 278, 8, 680, 531, L"", 0},
       {pnlLog, *this, 278, 545, 523, 31, L"", 1},
 
@@ -94,10 +95,10 @@ void TForm1::BuildLayout() {
       {Button2, Panel2, 149, 1, 44, 25, L"Apply", 1},
       {Button3, Panel2, 199, 1, 41, 25, L"Default", 2},
       {Label7, Panel2, 6, 35, kAutoSize, kAutoSize, L"Start Screen Opacity", -1},
-      {TrackBar1, Panel2, 108, 32, 117, 22, L"", -1},
+      {TrackBar1, Panel2, 108, 32, 117, 22, L"", 3},
       {lblStartScreenOpacity, Panel2, 231, 35, kAutoSize, kAutoSize, L"255", -1},
       {Label8, Panel2, 6, 60, kAutoSize, kAutoSize, L"Tiles Opacity", -1},
-      {TrackBar2, Panel2, 108, 58, 117, 22, L"", -1},
+      {TrackBar2, Panel2, 108, 58, 117, 22, L"", 4},
       {lblTilesOpacity, Panel2, 231, 60, kAutoSize, kAutoSize, L"255", -1},
 
       {Shape2, Panel1, 6, 4, 667, 485, L"", -1},
@@ -108,9 +109,9 @@ void TForm1::BuildLayout() {
       {chkSmooth, Panel1, 342, 499, 56, 17, L"Smooth", 5},
       {chkWholePicture, Panel1, 400, 499, 80, 17, L"&Whole picture", 6},
       // The about label sits in the button row, clear of the image view's own
-      // window, so nothing covers it.
-      {Label6, Panel1, 480, 497, 15, 21, L"?", -1},
-      {Button1, Panel1, 495, 495, 75, 25, L"Hide", 7},
+      // window, so nothing covers it; Tab reaches it where it shows.
+      {Label6, Panel1, 480, 497, 15, 21, L"?", 7},
+      {Button1, Panel1, 495, 495, 75, 25, L"Hide", 8},
       {btnExit, Panel1, 576, 495, 97, 25, L"Exit", 0},
 
       {lblSupport, pnlLog, 10, 9, kAutoSize, kAutoSize,
@@ -122,7 +123,6 @@ void TForm1::BuildLayout() {
   // Settings that must hold before a control's window exists.
   pnlLog.SetVisible(false);
   Panel2.SetBevel(ui::Bevel::None);
-  for (ui::TrackBar* bar : {&TrackBar1, &TrackBar2}) bar->SetTabStop(false);
   Label6.SetAutoSize(false);
   Label6.SetAlignment(ui::Alignment::Center);
   Label6.SetFont({L"Segoe UI", 16, true});

@@ -166,7 +166,9 @@ void TForm1::LoadSettings() {
   if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
   const ScreenSize screen = Screen();
-  Seleccionador->SetLocation(background::ReadSavedSelection(file, screen.width, screen.height));
+  Seleccionador->SetLocation(
+      background::FittedRestore(background::ReadSavedSelection(file, screen.width, screen.height),
+                                ImgView321.GetBitmapRect(), screen.width, screen.height));
   TrackBar1.SetPosition(file.ReadInteger(L"Opacity", 255));
   TrackBar1Change(*this);
   TrackBar2.SetPosition(file.ReadInteger(L"TilesOpacity", TrackBar2.Max()));

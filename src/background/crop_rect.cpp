@@ -1,5 +1,6 @@
 #include "background/crop_rect.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/rounding.h"
@@ -16,10 +17,17 @@ gfx::FloatRect InitialSelection(const gfx::IntRect& b, int screenW, int screenH)
           static_cast<float>(b.left + kCropWidth), static_cast<float>(bottom)};
 }
 
-gfx::FloatRect FitSelection(const gfx::IntRect& b, int screenW, int screenH) {
-  if (screenW <= 0 || screenH <= 0 || b.Width() <= 0 || b.Height() <= 0)
-    return {static_cast<float>(b.left), static_cast<float>(b.top), static_cast<float>(b.left),
-            static_cast<float>(b.top)};
+namespace {
+
+struct FitSize {
+  double width = 0;
+  double height = 0;
+};
+
+// The size of the largest rectangle in the screen's proportions inside the
+// displayed picture; nothing without a picture or a screen.
+FitSize LargestFit(const gfx::IntRect& b, int screenW, int screenH) {
+  if (screenW <= 0 || screenH <= 0 || b.Width() <= 0 || b.Height() <= 0) return {};
   const double aspect = static_cast<double>(screenW) / screenH;
   double w = b.Width();
   double h = w / aspect;
@@ -27,10 +35,20 @@ gfx::FloatRect FitSelection(const gfx::IntRect& b, int screenW, int screenH) {
     h = b.Height();
     w = h * aspect;
   }
-  const double left = b.left + (b.Width() - w) / 2;
-  const double top = b.top + (b.Height() - h) / 2;
-  return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + w),
-          static_cast<float>(top + h)};
+  return {w, h};
+}
+
+}  // namespace
+
+gfx::FloatRect FitSelection(const gfx::IntRect& b, int screenW, int screenH) {
+  const FitSize fit = LargestFit(b, screenW, screenH);
+  if (fit.width <= 0)
+    return {static_cast<float>(b.left), static_cast<float>(b.top), static_cast<float>(b.left),
+            static_cast<float>(b.top)};
+  const double left = b.left + (b.Width() - fit.width) / 2;
+  const double top = b.top + (b.Height() - fit.height) / 2;
+  return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + fit.width),
+          static_cast<float>(top + fit.height)};
 }
 
 gfx::FloatRect RestoredSelection(int left, int top, int width, int screenW, int screenH) {
@@ -42,15 +60,31 @@ gfx::FloatRect RestoredSelection(int left, int top, int width, int screenW, int 
 }
 
 SizeLimits SelectionLimits(const gfx::IntRect& b, int screenW, int screenH) {
-  SizeLimits limits;
-  if (b.Width() < b.Height()) {
-    limits.maxHeight = static_cast<float>(b.Height());
-    limits.maxWidth = static_cast<float>(static_cast<double>(screenW) / screenH * limits.maxHeight);
-  } else {
-    limits.maxWidth = static_cast<float>(b.Width());
-    limits.maxHeight = static_cast<float>(static_cast<double>(screenH) / screenW * limits.maxWidth);
-  }
-  return limits;
+  const FitSize fit = LargestFit(b, screenW, screenH);
+  return {static_cast<float>(fit.width), static_cast<float>(fit.height)};
+}
+
+gfx::FloatRect FittedRestore(const gfx::FloatRect& r, const gfx::IntRect& b, int screenW,
+                             int screenH) {
+  const FitSize fit = LargestFit(b, screenW, screenH);
+  // Without a picture there is nothing to fit it to.
+  if (fit.width <= 0) return r;
+  double w = static_cast<double>(r.right) - r.left;
+  double h = static_cast<double>(r.bottom) - r.top;
+  // Shrunk in its own proportions, so it keeps whatever shape it was saved in.
+  double k = 1;
+  if (w > fit.width) k = fit.width / w;
+  if (h * k > fit.height) k = fit.height / h;
+  w *= k;
+  h *= k;
+  // Shifted in double precision: a hand-edited edge far outside the picture
+  // is beyond the reach of a float's fraction, and must still land flush.
+  double left = r.left, top = r.top;
+  if (left + w > b.right) left = b.right - w;
+  if (top + h > b.bottom) top = b.bottom - h;
+  left = std::max(left, static_cast<double>(b.left));
+  top = std::max(top, static_cast<double>(b.top));
+  return {ToFloat(left), ToFloat(top), ToFloat(left + w), ToFloat(top + h)};
 }
 
 void ClampToRect(gfx::FloatRect& n, const gfx::IntRect& p) {

@@ -41,9 +41,16 @@ struct SizeLimits {
   float maxWidth = 0;
   float maxHeight = 0;
 };
-// The largest crop rectangle for the displayed picture, in the screen's
-// proportions, led by the displayed picture's longer side.
+// The largest crop rectangle for the displayed picture: the one a fit makes,
+// so a drag or a key can never make the crop reach past the picture.
 SizeLimits SelectionLimits(const gfx::IntRect& bitmapRect, int screenW, int screenH);
+
+// A restored crop rectangle placed on the displayed picture: one larger than
+// the largest fit (saved for a screen of other proportions, or a larger
+// picture) is shrunk about its top-left corner until it fits, and the result
+// is shifted inside the picture. One that fits keeps its size.
+gfx::FloatRect FittedRestore(const gfx::FloatRect& r, const gfx::IntRect& bitmapRect, int screenW,
+                             int screenH);
 
 // Shifts `n`, never resizing it, so that it lies inside `p` wherever it fits;
 // when it is wider (taller) than `p` it ends flush with p's right (bottom)

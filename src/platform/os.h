@@ -71,7 +71,10 @@ inline constexpr std::uintptr_t kScTaskList = 0xF130;
 // controls take.
 inline constexpr std::uint32_t kVkReturn = 0x0D;
 inline constexpr std::uint32_t kVkSpace = 0x20;
+inline constexpr std::uint32_t kVkPageUp = 0x21;
+inline constexpr std::uint32_t kVkPageDown = 0x22;
 inline constexpr std::uint32_t kVkEnd = 0x23;
+inline constexpr std::uint32_t kVkHome = 0x24;
 inline constexpr std::uint32_t kVkLeft = 0x25;
 inline constexpr std::uint32_t kVkUp = 0x26;
 inline constexpr std::uint32_t kVkRight = 0x27;

@@ -169,6 +169,13 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("caption=%ls\nclient=%ldx%ld\nvisible=%d\nmaximizebox=%d\nsizeframe=%d\n",
                 TextOf(main).c_str(), client.right, client.bottom, IsWindowVisible(main) ? 1 : 0,
                 (style & WS_MAXIMIZEBOX) ? 1 : 0, (style & WS_THICKFRAME) ? 1 : 0);
+    // Where the window sits, against the part of the screen the taskbar
+    // leaves free.
+    RECT outer{}, work{};
+    GetWindowRect(main, &outer);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::printf("window=%ld,%ld,%ld,%ld\nworkarea=%ld,%ld,%ld,%ld\n", outer.left, outer.top,
+                outer.right, outer.bottom, work.left, work.top, work.right, work.bottom);
     return 0;
   }
   if (cmd == L"close") return PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;

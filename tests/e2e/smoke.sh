@@ -379,7 +379,9 @@ unicode_checks
 # The keyboard alone, as the dialog manager would have it: the first control
 # in the tab order has the focus, Tab walks the tab order, Enter and Space
 # press the focused button, and the focus comes back after a message box and
-# after "Hide" and a click on the tray icon.
+# after "Hide" and a click on the tray icon. The "?", the opacity bars and the
+# link are stops too: Enter on the "?" shows the about box, and the bars take
+# the track bar's keys.
 keyboard_checks() {
   local focus_path=() i
   # A row count is set, so "Default" is enabled and in the tab order.
@@ -401,13 +403,13 @@ keyboard_checks() {
     equals "$(focus)" "$1"
   }
   check "the first control in the tab order has the focus" focus_is "Button|Exit"
-  for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do
+  for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19; do
     xdotool key Tab
     sleep 0.3
     focus_path+=("$(focus)")
   done
   check "Tab walks the tab order" equals "${focus_path[*]}" \
-    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|&Whole picture Button|Hide VeltranePicture|img320x240 VeltranePicture|Image1 VeltranePicture|Image502x52 Edit Button|Apply Button|Default Button|Exit Button|Apply && Save"
+    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|&Whole picture Static|? Button|Hide VeltranePicture|img320x240 VeltranePicture|Image1 VeltranePicture|Image502x52 Edit Button|Apply Button|Default msctls_trackbar32| msctls_trackbar32| Static|http://veltrane.example.org Button|Exit Button|Apply && Save"
   xdotool key Return
   check "Enter presses the focused button" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
@@ -426,6 +428,15 @@ keyboard_checks() {
   probe wait-visible 10000
   sleep 1
   check "after the tray click the focus is back on Hide" focus_is "Button|Hide"
+  xdotool key shift+Tab
+  check "Shift+Tab goes back to the about label" focus_is "Static|?"
+  xdotool key Return
+  check "Enter on the about label shows the about box" equals \
+    "$(probe message 10000 | tr -d '\r' | head -c 18)" "Veltrane v1.2 beta"
+  probe message-ok
+  sleep 1
+  xdotool key Tab
+  check "the focus comes back to the about label, then Tab reaches Hide" focus_is "Button|Hide"
   # A pattern chosen by the keyboard alone: the grid is one stop, the arrows
   # walk it as it shows, Enter chooses.
   xdotool key Tab
@@ -439,6 +450,21 @@ keyboard_checks() {
   xdotool key Return
   sleep 1
   check "Enter on pattern 7 writes accent 106" equals "$(reg_value "$accent" AccentId_v8.00)" "0x6a"
+  # Both opacities from the keyboard: the strip, the row box, Apply and
+  # Default lie between the grid and the first bar. (The shell is gone by
+  # now: the value label tells what the bar did.)
+  for i in 1 2 3 4 5; do xdotool key Tab; sleep 0.3; done
+  check "Tab reaches the Start Screen bar" focus_is "msctls_trackbar32|"
+  xdotool key Prior
+  sleep 1
+  check "Page Up on the Start Screen bar takes it a fifth down, to 224" probe has-text 224
+  xdotool key Home
+  sleep 1
+  check "Home takes it to 100" probe has-text 100
+  xdotool key Tab
+  sleep 0.3
+  xdotool key Tab
+  check "the link is the last stop" focus_is "Static|http://veltrane.example.org"
   probe close
   probe wait-gone 20000
 }

@@ -1,6 +1,7 @@
 // What a screen reader hears about the owner-drawn buttons and check boxes,
 // the pattern thumbnails and the picture view.
 #include "app/accessible.h"
+#include "app/config.h"
 #include "app_fixture.h"
 
 namespace veltrane::testing {
@@ -52,6 +53,29 @@ TEST_F(AccessibleTest, ThumbnailsArePatternsAndTheChosenOneIsSelected) {
   EXPECT_EQ(Of(form->Image(3)),
             (Accessible{L"Pattern 3", role::kListItem, s | state::kFocused, L""}));
   EXPECT_EQ(Of(form->Image(20)), (Accessible{L"Pattern 20", role::kListItem, s, L""}));
+}
+
+// The bars' windows have no text of their own, the about label shows only
+// "?" and the link only its address: each says what it is.
+TEST_F(AccessibleTest, TheBarsTheAboutLabelAndTheLinkSayWhatTheyAre) {
+  Start();
+  form->TrackBar1.UserSetPosition(200);
+  ui.SetFocus(&form->TrackBar2);
+  const std::uint32_t f = state::kFocusable;
+  const std::wstring url(app::kWebPageUrl);
+  const struct {
+    ui::Control* control;
+    Accessible expected;
+  } cases[] = {
+      {&form->TrackBar1, {L"Start Screen Opacity", role::kSlider, f, L"200"}},
+      {&form->TrackBar2, {L"Tiles Opacity", role::kSlider, f | state::kFocused, L"128"}},
+      {&form->Label6, {L"About Veltrane", role::kPushButton, f, L""}},
+      {&form->Label4, {url, role::kLink, f | state::kLinked, url}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Of(*c.control), c.expected) << c.control->Name();
+  ui.SetFocus(&form->Label4);
+  EXPECT_EQ(Of(form->Label4)->state, f | state::kLinked | state::kFocused);
+  EXPECT_EQ(Of(form->TrackBar2)->state, f);
 }
 
 // A picture that fits is shown at its own size, one twice the view's size at

@@ -133,10 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     {0, 54, 160, 54 + 160.0f * 768 / 1366},
                                     663,
                                     static_cast<float>(768.0 / 1366 * 663)},
-                      // A portrait picture lets the selection grow wider than the picture.
-                      PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 855.1111f, 481},
-                      // Taller than the picture itself: it hangs below until the first drag.
-                      PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 160, 90},
+                      // On a portrait picture the largest is as wide as the picture.
+                      PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 271, 152.4375f},
+                      // Taller than the picture itself: it hangs below until the first drag,
+                      // and its largest, the fit, is under the minimum, so none applies.
+                      PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 113.77778f, 64},
                       // Square: the width leads.
                       PlacementCase{1920, 1080, 400, 400, {132, 40, 292, 130}, 400, 225}));
 
@@ -576,23 +577,23 @@ INSTANTIATE_TEST_SUITE_P(
             1920,
             1080,
             "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=1\r\n",
-            {0, 20, 400, 245},
-            "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=225\r\nOpacity=255\r\nTilesOpacity=255\r\n",
+            {11, 20, 411, 245},  // moved onto the picture, (11, 0, 652, 481)
+            "Left=11\r\nTop=20\r\nWidth=400\r\nHeight=225\r\nOpacity=255\r\nTilesOpacity=255\r\n",
             255},
         RestoreCase{
             1366,
             768,
             "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=1\r\nOpacity=50\r\n",
-            {0, 20, 400, 244.89f},
-            "Left=0\r\nTop=20\r\nWidth=400\r\nHeight=224\r\nOpacity=100\r\nTilesOpacity=255\r\n",
+            {11, 20, 411, 244.89f},
+            "Left=11\r\nTop=20\r\nWidth=400\r\nHeight=224\r\nOpacity=100\r\nTilesOpacity=255\r\n",
             100},
         // "Width" missing: 160 wide; a non-number reads as its default.
         RestoreCase{
             1920,
             1080,
             "Left=abc\r\nTop=10\r\n",
-            {0, 10, 160, 100},
-            "Left=0\r\nTop=10\r\nWidth=160\r\nHeight=90\r\nOpacity=255\r\nTilesOpacity=255\r\n",
+            {11, 10, 171, 100},
+            "Left=11\r\nTop=10\r\nWidth=160\r\nHeight=90\r\nOpacity=255\r\nTilesOpacity=255\r\n",
             255}));
 
 TEST_F(BackgroundTest, RestoreWithTilesAtMaximumTurnsTheTilesOff) {
@@ -611,7 +612,12 @@ TEST_F(BackgroundTest, HandEditedExtremesNeitherOverflowNorCrash) {
                     "Top=-2147483648\r\nWidth=2147483647\r\n");
   Start();
   EXPECT_TRUE(ui.messageBoxes.empty());
-  EXPECT_FLOAT_EQ(form->Seleccionador->Location().right, 4294967294.0f);
+  // Shrunk to the largest crop and brought onto the picture, (11, 0, 652, 481).
+  const gfx::FloatRect s = form->Seleccionador->Location();
+  EXPECT_FLOAT_EQ(s.left, 11);
+  EXPECT_FLOAT_EQ(s.top, 0);
+  EXPECT_FLOAT_EQ(s.right, 652);
+  EXPECT_NEAR(s.bottom, 360.5625f, 1e-3);
 }
 
 TEST_F(BackgroundTest, SavedPictureThatCannotBeReadEndsTheRestore) {

@@ -217,6 +217,86 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoubleClickFit,
                                            // 90, pushed up to the picture's bottom edge.
                                            FitCase{160, 64, {252, 182, 412, 272}}));
 
+// A 16:9 picture on a 16:10 screen: the largest crop in the screen's
+// proportions is as high as the picture, 596.8 x 373 in the view, and
+// nothing the user does with the mouse or the keys takes it further.
+class OtherProportions : public DropAndKeysTest {
+ protected:
+  // The bitmap rectangle of a 1920 x 1080 picture.
+  static constexpr gfx::IntRect kShown{0, 54, 663, 427};
+  static constexpr gfx::FloatRect kLargest{0, 54, 596.8f, 427};
+
+  void SetUp() override {
+    desktop.screenWidth = 1920;
+    desktop.screenHeight = 1200;
+  }
+  // Each edge on the picture, never beyond it.
+  void ExpectOnThePicture(const char* what) {
+    const gfx::FloatRect s = form->Seleccionador->Location();
+    EXPECT_GE(s.left, kShown.left) << what;
+    EXPECT_GE(s.top, kShown.top) << what;
+    EXPECT_LE(s.right, kShown.right) << what;
+    EXPECT_LE(s.bottom, kShown.bottom) << what;
+  }
+  void ExpectNear(const gfx::FloatRect& want, const char* what) {
+    const gfx::FloatRect s = form->Seleccionador->Location();
+    EXPECT_NEAR(s.left, want.left, 1e-3) << what;
+    EXPECT_NEAR(s.top, want.top, 1e-3) << what;
+    EXPECT_NEAR(s.right, want.right, 1e-3) << what;
+    EXPECT_NEAR(s.bottom, want.bottom, 1e-3) << what;
+  }
+};
+
+TEST_F(OtherProportions, ADragNeverTakesTheCropOffThePicture) {
+  Start();
+  LoadPicture(L"C:\\Pictures\\wide.bmp", 1920, 1080);  // crop (0, 54, 160, 154)
+  background::ImageView& view = form->ImgView321;
+  // The bottom-right corner, far beyond the picture's bottom-right.
+  view.MouseDown(ui::MouseButton::Left, 159, 153);
+  view.MouseMove(900, 700);
+  view.MouseUp(ui::MouseButton::Left, 900, 700);
+  ExpectNear(kLargest, "corner");
+  // The whole crop, far down and to the right.
+  view.MouseDown(ui::MouseButton::Left, 300, 200);
+  view.MouseMove(900, 700);
+  view.MouseUp(ui::MouseButton::Left, 900, 700);
+  ExpectNear({66.2f, 54, 663, 427}, "move");
+  // The top-left corner, far up and to the left.
+  view.MouseDown(ui::MouseButton::Left, 66, 54);
+  view.MouseMove(-300, -300);
+  view.MouseUp(ui::MouseButton::Left, -300, -300);
+  ExpectOnThePicture("top-left corner");
+}
+
+TEST_F(OtherProportions, KeysNeverTakeTheCropOffThePicture) {
+  Start();
+  LoadPicture(L"C:\\Pictures\\wide.bmp", 1920, 1080);
+  ui.SetFocus(&form->ImgView321);
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(ui.PressKey(ui::kVkDown, {true, true}));
+  ExpectNear(kLargest, "grown");
+  for (int i = 0; i < 10; ++i) ui.PressKey(ui::kVkRight, {true, false});
+  for (int i = 0; i < 10; ++i) ui.PressKey(ui::kVkDown, {true, false});
+  ExpectNear({66.2f, 54, 663, 427}, "moved");
+}
+
+// Saved on a 16:9 screen as the whole width of the picture; a 16:10 screen
+// needs it taller than the picture: shrunk about its top-left corner, it is
+// pushed, shown and saved as the largest crop.
+TEST_F(OtherProportions, ACropSavedForOtherProportionsIsShrunkOntoThePicture) {
+  desktop.WriteFile(L"C:\\Pictures\\wide.bmp", BmpFile(1920, 1080));
+  desktop.WriteFile(kIni,
+                    "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nLeft=0\r\nTop=54\r\n"
+                    "Width=663\r\nHeight=372\r\n");
+  Start();
+  ExpectNear(kLargest, "restored");
+  EXPECT_NE(Ini().find("Left=0\r\nTop=54\r\nWidth=596\r\nHeight=373\r\n"), std::string::npos)
+      << Ini();
+  // The picture covers the whole Start Screen: no row of it is left empty.
+  const gfx::Bitmap32& pushed = desktop.Find(shell.launcher)->pushedContent;
+  ASSERT_EQ(pushed.Height(), 1200);
+  for (int y : {0, 1199}) EXPECT_NE(pushed.At(960, y) & 0xFFFFFF, 0u) << y;
+}
+
 TEST_F(DropAndKeysTest, KeysAndFitChangeNothingUntilApplyAndSave) {
   Start();
   LoadPicture(L"C:\\Pictures\\wide.bmp", 1920, 1080);

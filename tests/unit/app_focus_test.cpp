@@ -1,6 +1,7 @@
 // Keyboard focus and Enter, as a user of the window meets them: the first
 // control in the tab order takes the focus, and the control that had it gets
 // it back whenever the window is active again.
+#include "app/config.h"
 #include "app_fixture.h"
 
 namespace veltrane::testing {
@@ -63,6 +64,48 @@ TEST_F(FocusTest, EnterOnAFocusedButtonPressesIt) {
   EXPECT_TRUE(form->Visible());
   EXPECT_TRUE(form->Button1.UserKey(L'\r'));  // "Hide"
   EXPECT_FALSE(form->Visible());
+}
+
+// Both opacities from the keyboard alone: each bar takes the keys a track bar
+// takes, and the Start Screen follows as it follows a drag of the thumb.
+TEST_F(FocusTest, TheOpacityBarsTakeTheirKeysAndTheStartScreenFollows) {
+  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
+  Start();
+  form->Show();
+  ui.SetFocus(&form->TrackBar1);
+  EXPECT_TRUE(ui.PressKey(ui::kVkPageUp));
+  EXPECT_TRUE(ui.PressKey(ui::kVkLeft));
+  EXPECT_EQ(form->TrackBar1.Position(), 223);
+  EXPECT_EQ(form->lblStartScreenOpacity.Text(), L"223");
+  EXPECT_EQ(desktop.Find(shell.launcher)->alpha, 223);
+  EXPECT_TRUE(ui.PressKey(ui::kVkHome));
+  EXPECT_EQ(desktop.Find(shell.launcher)->alpha, 100);
+
+  ui.SetFocus(&form->TrackBar2);
+  EXPECT_TRUE(ui.PressKey(ui::kVkRight));
+  EXPECT_EQ(form->lblTilesOpacity.Text(), L"129");
+  EXPECT_EQ(desktop.Find(shell.tiles)->alpha, 129);
+  EXPECT_TRUE(ui.PressKey(ui::kVkEnd));
+  EXPECT_EQ(form->lblTilesOpacity.Text(), L"OFF");
+  EXPECT_EQ(form->TrackBar1.Position(), 100);  // the other bar stays
+}
+
+TEST_F(FocusTest, EnterOnTheAboutLabelOrTheLinkClicksIt) {
+  Start();
+  form->Show();
+  ui.SetFocus(&form->Label6);
+  EXPECT_TRUE(form->Label6.Focused());
+  EXPECT_FALSE(ui.PressKey(ui::kVkSpace));
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_TRUE(ui.PressKey(ui::kVkReturn));
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_EQ(ui.messageBoxes[0].text, form->AboutText());
+
+  ui.SetFocus(&form->Label4);
+  EXPECT_FALSE(form->Label6.Focused());
+  EXPECT_TRUE(ui.PressKey(ui::kVkReturn));
+  EXPECT_EQ(desktop.shellExecuted,
+            std::vector<std::wstring>{L"OPEN|" + std::wstring(app::kWebPageUrl)});
 }
 
 }  // namespace

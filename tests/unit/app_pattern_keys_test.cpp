@@ -75,18 +75,20 @@ TEST_F(PatternKeysTest, ThePreviewAndTheColourStripAreClickedByEnterOrSpace) {
   EXPECT_FALSE(ui.PressKey(ui::kVkDown));
 }
 
-// The new stops sit where they show, between the picture panel's controls
-// and the row-count panel's, which keep their order ("Default" is off while
-// the shell chooses the rows).
-TEST_F(PatternKeysTest, TheGridPreviewAndStripTakeTheirPlaceInTheTabOrder) {
+// The stops sit where they show, and the controls that were stops before
+// keep their order among themselves: the grid between the preview and the
+// colour strip, the about label in the button row between "Smooth" and
+// "Hide", the opacity bars after the row count, the link at the window's
+// bottom right last ("Default" is off while the shell chooses the rows).
+TEST_F(PatternKeysTest, EveryStopTakesItsPlaceInTheTabOrder) {
   Start();
   form->Show();
   EXPECT_EQ(form->TabSequence(),
-            (std::vector<ui::Control*>{&form->btnExit, &form->btnPreview, &form->ImgView321,
-                                       &form->btnLoadPicture, &form->CheckBox1, &form->chkSmooth,
-                                       &form->chkWholePicture, &form->Button1, &form->img320x240,
-                                       &form->Image(1), &form->Image502x52, &form->SpinEdit1,
-                                       &form->Button2}));
+            (std::vector<ui::Control*>{
+                &form->btnExit, &form->btnPreview, &form->ImgView321, &form->btnLoadPicture,
+                &form->CheckBox1, &form->chkSmooth, &form->chkWholePicture, &form->Label6, &form->Button1,
+                &form->img320x240, &form->Image(1), &form->Image502x52, &form->SpinEdit1,
+                &form->Button2, &form->TrackBar1, &form->TrackBar2, &form->Label4}));
   form->Image(14).UserClick();
   EXPECT_EQ(form->TabSequence()[9], &form->Image(14));
 }

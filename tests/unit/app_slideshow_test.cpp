@@ -284,7 +284,7 @@ TEST_F(SlideshowTest, ChangeAppliesTheFitQuietlyAndSavesIt) {
   EXPECT_NEAR(s.right - s.left, b.Height() * 16.0 / 9.0, 1e-3);
   EXPECT_NEAR((s.left + s.right) / 2, (b.left + b.right) / 2.0, 1e-3);
   EXPECT_TRUE(form->Seleccionador->Visible());
-  EXPECT_FLOAT_EQ(form->Seleccionador->MaxWidth, static_cast<float>(b.Width()));
+  EXPECT_NEAR(form->Seleccionador->MaxWidth, s.right - s.left, 1e-3);  // the fit is the largest
   EXPECT_EQ(PushCount(), pushes + 1);
   // The Start Screen is not asked to open.
   EXPECT_TRUE(desktop.LogTexts("PostMessageW(" + std::to_string(form->Handle()) + ", 274").empty());

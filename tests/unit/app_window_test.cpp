@@ -38,7 +38,6 @@ TEST_F(AppTest, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(f.btnPreview.Text(), L"Apply && Save");
   EXPECT_EQ(f.Image(7).Text(), L"Image7");
   EXPECT_FALSE(f.pnlLog.Visible());
-  EXPECT_FALSE(f.TrackBar1.TabStop());
   EXPECT_EQ(f.TrackBar1.Position(), 255);
   EXPECT_EQ(f.TrackBar2.Position(), 128);
   EXPECT_EQ(f.lblTilesOpacity.Text(), L"255");  // not yet tied to its bar
@@ -75,15 +74,16 @@ TEST_F(AppTest, ControlsCarryTheirCaptionsAndTabOrder) {
       {"CheckBox1", L"Run at startup", 4},
       {"chkSmooth", L"Smooth", 5},
       {"chkWholePicture", L"&Whole picture", 6},
-      {"Button1", L"Hide", 7},
+      {"Label6", L"?", 7},
+      {"Button1", L"Hide", 8},
       {"cbDonate", L"$3.00 USD", 0},
       {"Label5", L"Number of rows:", -1},
       {"Label7", L"Start Screen Opacity", -1},
       {"Label8", L"Tiles Opacity", -1},
       {"Label2", L"I like it", -1},
-      {"Label6", L"?", -1},
-      {"TrackBar1", L"", -1},
-      {"TrackBar2", L"", -1},
+      {"TrackBar1", L"", 3},
+      {"TrackBar2", L"", 4},
+      {"Label4", app::kWebPageUrl.data(), 6},
   };
   std::map<std::string, const ui::Control*> all;
   std::function<void(const ui::Control&)> walk = [&](const ui::Control& c) {

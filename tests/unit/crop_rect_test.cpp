@@ -35,15 +35,24 @@ TEST(CropRect, ANewPictureGetsItAtItsCornerInTheScreensProportionsWithLimits) {
        {0, 54, 160, 54 + 160.0f * 768 / 1366},
        663,
        static_cast<float>(768.0 / 1366 * 663)},
-      {"tall picture: the height leads",
+      // The largest is the fit: never wider or taller than the picture.
+      {"tall picture: as wide as the picture",
        {196, 0, 467, 481},
        1920,
        1080,
        {196, 0, 356, 90},
-       855.1111f,
-       481},
+       271,
+       152.4375f},
       {"portrait screen", {196, 0, 467, 481}, 1080, 1920, {196, 0, 356, 284.4444f}, 270.5625f, 481},
       {"square: the width leads", {132, 40, 532, 440}, 1920, 1080, {132, 40, 292, 130}, 400, 225},
+      {"16:9 picture on a 16:10 screen: as high as the picture",
+       {0, 54, 663, 427},
+       1920,
+       1200,
+       {0, 54, 160, 154},
+       596.8f,
+       373},
+      {"no picture", {0, 0, 0, 0}, 1920, 1080, {0, 0, 160, 90}, 0, 0},
   };
   for (const PlacementCase& c : cases) {
     ExpectRect(InitialSelection(c.bitmap, c.screenW, c.screenH), c.initial, c.what);
@@ -105,6 +114,55 @@ TEST(CropRect, ARestoredOneTakesItsHeightFromTheWidthAndTheScreen) {
   };
   for (const auto& c : cases)
     ExpectRect(RestoredSelection(c.left, c.top, c.width, c.screenW, c.screenH), c.expected, c.what);
+}
+
+// A 1920 x 1080 picture, (0, 54, 663, 427) in the view, on a 1920 x 1200
+// screen: the largest crop is 596.8 x 373.
+TEST(CropRect, ARestoredOneIsShrunkAboutItsCornerUntilItFitsThenKeptInside) {
+  const gfx::IntRect wide{0, 54, 663, 427};
+  const struct {
+    const char* what;
+    gfx::IntRect bitmap;
+    int screenW, screenH;
+    gfx::FloatRect saved, restored;
+  } cases[] = {
+      {"fits: unchanged", wide, 1920, 1200, {10, 60, 410, 310}, {10, 60, 410, 310}},
+      {"saved as the whole width at 16:9, restored at 16:10",
+       wide,
+       1920,
+       1200,
+       {0, 54, 663, 468.375f},
+       {0, 54, 596.8f, 427}},
+      {"too large and too low: shrunk, then shifted up",
+       wide,
+       1920,
+       1200,
+       {20, 100, 683, 514.375f},
+       {20, 54, 616.8f, 427}},
+      {"its size fits, its place does not",
+       wide,
+       1920,
+       1200,
+       {600, 400, 760, 500},
+       {503, 327, 663, 427}},
+      {"left of and above the picture", wide, 1920, 1200, {-30, 0, 130, 100}, {0, 54, 160, 154}},
+      {"wider than a portrait picture",
+       {196, 0, 467, 481},
+       1920,
+       1080,
+       {196, 0, 663, 262.6875f},
+       {196, 0, 467, 152.4375f}},
+      // Far beyond a float's fraction: it still lands flush inside, fit-sized.
+      {"hand-edited extremes",
+       wide,
+       1920,
+       1200,
+       {2147483648.0f, -2147483648.0f, 4294967296.0f, -805306368.0f},
+       {66.2f, 54, 663, 427}},
+      {"no picture: unchanged", {0, 0, 0, 0}, 1920, 1200, {5, 6, 165, 106}, {5, 6, 165, 106}},
+  };
+  for (const auto& c : cases)
+    ExpectRect(FittedRestore(c.saved, c.bitmap, c.screenW, c.screenH), c.restored, c.what);
 }
 
 TEST(SelectionClamp, ShiftsWithoutResizing) {

@@ -50,8 +50,8 @@ class SelectionKeys : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(SelectionKeys, EachPressIsOneClampedLimitedStep) {
   const KeyCase& c = GetParam();
   // Landscape: bitmap rectangle (0, 54, 663, 427); portrait: (196, 0, 467, 481).
-  KeyDesk desk(c.portrait ? 1080 : 1920, c.portrait ? 1920 : 1080, c.portrait ? 855.1111f : 663,
-               c.portrait ? 481 : 372.9375f);
+  KeyDesk desk(c.portrait ? 1080 : 1920, c.portrait ? 1920 : 1080, c.portrait ? 271 : 663,
+               c.portrait ? 152.4375f : 372.9375f);
   desk.sel->SetLocation(c.start);
   EXPECT_TRUE(desk.view.KeyDown(c.vk, c.shift));
   const gfx::FloatRect got = desk.sel->Location();
@@ -132,15 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                 ui::kVkDown,
                 kCtrlShift,
                 {0, 331.375f, 170, 427}},
-        // A portrait picture lets the rectangle grow wider than the picture
-        // (its maximum follows the height); it then ends flush right and
-        // sticks out on the left, exactly as after a mouse drag.
-        KeyCase{"PortraitGrowsPastThePictureWidth",
+        // On a portrait picture the largest rectangle is as wide as the
+        // picture: growing stops there, never past its left or right edge.
+        KeyCase{"PortraitStopsAtThePictureWidth",
                 true,
-                {196, 0, 467, 152.4375f},
+                {196, 0, 462, 149.625f},
                 ui::kVkRight,
                 kCtrlShift,
-                {186, 0, 467, 158.0625f}}),
+                {196, 0, 467, 152.4375f}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(SelectionKeys, KeyStepsLandWhereTheSameMouseDragLands) {

@@ -69,10 +69,33 @@ TEST(Scale, LengthsAndCoveringLengths) {
   EXPECT_EQ(Scale(96).CoverLength(131), 131);
 }
 
-TEST(Scale, AWindowTooLargeForTheScreenKeepsItsCaptionOnIt) {
-  EXPECT_EQ(ui::Form::CenteredPosition({1000, 600}, {1280, 800}), (os::Point{140, 100}));
-  EXPECT_EQ(ui::Form::CenteredPosition({1946, 1212}, {1920, 1080}), (os::Point{0, 0}));
-  EXPECT_EQ(ui::Form::CenteredPosition({1000, 1212}, {1920, 1080}), (os::Point{460, 0}));
+// Centred on the work area, the window never sits under the taskbar, wherever
+// the taskbar is; one too large keeps its caption on the work area.
+TEST(Scale, TheWindowIsCentredOnTheWorkAreaAndKeepsItsCaptionOnIt) {
+  struct Case {
+    const char* what;
+    ui::Size outer;
+    ui::Rect work;
+    os::Point at;
+  } cases[] = {
+      {"no taskbar", {1000, 600}, {0, 0, 1280, 800}, {140, 100}},
+      // Drawn at 168 dpi: 1704 x 1052 outside. Centred on the whole screen
+      // its bottom edge would be at 1066, under a taskbar from 1060.
+      {"1920 x 1080, taskbar at the bottom", {1704, 1052}, {0, 0, 1920, 1060}, {108, 4}},
+      // At 120 dpi the window is exactly as high as the work area.
+      {"1280 x 800, taskbar at the bottom", {1222, 764}, {0, 0, 1280, 764}, {29, 0}},
+      {"taskbar at the top", {1000, 600}, {0, 40, 1920, 1040}, {460, 260}},
+      {"taskbar on the left", {1000, 600}, {62, 0, 1858, 1080}, {491, 240}},
+      {"too large", {1946, 1212}, {0, 0, 1920, 1040}, {0, 0}},
+      {"too high, taskbar at the top", {1000, 1212}, {0, 40, 1920, 1040}, {460, 40}},
+  };
+  for (const Case& c : cases) {
+    const os::Point at = ui::Form::CenteredPosition(c.outer, c.work);
+    EXPECT_EQ(at, c.at) << c.what;
+    if (c.outer.height <= c.work.height) {
+      EXPECT_LE(at.y + c.outer.height, c.work.top + c.work.height) << c.what;
+    }
+  }
 }
 
 TEST(Scale, AWindowTooLargeAtTheSystemScaleIsDrawnAtTheLargestThatFits) {

@@ -128,6 +128,29 @@ TEST_F(Win32Accessible, TheViewIsAPictureWhoseValueIsTheCropInPicturePixels) {
   EXPECT_EQ(view.value, L"Left 20, Top 40, Width 600, Height 400");
 }
 
+// The bars, the "?" and the link, reached with Tab, say what they are; a bar
+// tells the position it holds when asked.
+TEST_F(Win32Accessible, TheBarsTheAboutLabelAndTheLinkSayWhatTheyAre) {
+  IAccessible* bar = ObjectOf(H(form->TrackBar1));
+  ASSERT_NE(bar, nullptr);
+  const Heard before = Hear(*bar);
+  EXPECT_EQ(before.name, L"Start Screen Opacity");
+  EXPECT_EQ(before.role, ROLE_SYSTEM_SLIDER);
+  EXPECT_EQ(before.value, L"255");
+  form->TrackBar1.UserKeyDown(VK_HOME);
+  EXPECT_EQ(Hear(*bar).value, L"100");
+  bar->Release();
+  EXPECT_EQ(Hear(form->TrackBar2).name, L"Tiles Opacity");
+
+  const Heard about = Hear(form->Label6), link = Hear(form->Label4);
+  EXPECT_EQ(about.name, L"About Veltrane");
+  EXPECT_EQ(about.role, ROLE_SYSTEM_PUSHBUTTON);
+  EXPECT_EQ(link.role, ROLE_SYSTEM_LINK);
+  EXPECT_NE(link.state & STATE_SYSTEM_LINKED, 0);
+  EXPECT_NE(link.state & STATE_SYSTEM_FOCUSABLE, 0);
+  EXPECT_EQ(link.name, form->Label4.Text());
+}
+
 // A control the system describes well by itself keeps the system's object.
 TEST_F(Win32Accessible, ALabelKeepsTheSystemsOwnDescription) {
   IAccessible* standard = nullptr;

@@ -4,6 +4,7 @@
 // clang-format off
 #include "platform/win32/ui_win32.h"  // first: <windows.h> without the clashing macros
 // clang-format on
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -183,6 +184,81 @@ TEST_F(Win32CropView, ADoubleClickReachesTheModelWithItsPoint) {
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0].x, 400);
   EXPECT_EQ(clicks[0].y, 300);
+}
+
+// A label that is a tab stop, a track bar in a panel and a button, in that tab
+// order, as the about label, the opacity bars and a button of the window.
+class Win32KeyboardStops : public testing::Test {
+ protected:
+  Win32KeyboardStops() {
+    ui.SetVisualStyle(L"Light");
+    form.SetClientSize({300, 200});
+    form.CreateWindow();
+    Place(label, form, {10, 10, 15, 21}, 0);
+    label.SetText(L"?");
+    label.onClick = [this](ui::Control&) { ++clicks; };
+    Place(panel, form, {10, 40, 200, 60}, 1);
+    bar.SetRange(100, 255);
+    bar.SetPosition(200);
+    Place(bar, panel, {8, 8, 117, 22}, 0);
+    Place(button, form, {10, 150, 75, 25}, 2);
+    button.SetText(L"Hide");
+    form.Show();
+    PumpLikeTheProgram(form);
+  }
+  ~Win32KeyboardStops() override { form.DestroyWindow(); }
+
+  static void Place(ui::Control& c, ui::Control& parent, ui::Rect r, int tabOrder) {
+    c.SetBounds(r);
+    c.SetTabOrder(tabOrder);
+    c.Attach(parent);
+  }
+  void Key(UINT vk) {
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, vk, 1);
+    PumpLikeTheProgram(form);
+  }
+  int NativePosition() { return static_cast<int>(::SendMessageW(H(bar), TBM_GETPOS, 0, 0)); }
+
+  Win32Ui ui;
+  ui::Form form{"StopsForm", ui, L"VeltraneKeyboardStopsTestForm"};
+  ui::Label label{"Label6"};
+  ui::Panel panel{"Panel2"};
+  ui::TrackBar bar{"TrackBar1"};
+  ui::Button button{"Button1"};
+  int clicks = 0;
+};
+
+TEST_F(Win32KeyboardStops, TabReachesTheLabelAndTheBarWhichTakeTheirKeys) {
+  for (const ui::Control* c : std::initializer_list<const ui::Control*>{&label, &bar})
+    EXPECT_TRUE(::GetWindowLongPtrW(H(*c), GWL_STYLE) & WS_TABSTOP) << c->Name();
+  EXPECT_EQ(::GetFocus(), H(label));  // the first stop, when the window shows
+
+  // Enter clicks the label and leaves the focus on it.
+  Key(VK_RETURN);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(label.Focused());
+
+  Key(VK_TAB);
+  EXPECT_EQ(::GetFocus(), H(bar));
+  EXPECT_FALSE(label.Focused());
+  EXPECT_TRUE(bar.Focused());
+  struct Step {
+    UINT vk;
+    int position;
+  } steps[] = {{VK_NEXT, 231},  {VK_LEFT, 230}, {VK_UP, 229},  {VK_RIGHT, 230},
+               {VK_PRIOR, 199}, {VK_END, 255},  {VK_HOME, 100}};
+  for (const Step& s : steps) {
+    Key(s.vk);
+    EXPECT_EQ(bar.Position(), s.position) << s.vk;
+    EXPECT_EQ(NativePosition(), s.position) << s.vk;  // the thumb shows it
+  }
+  EXPECT_EQ(::GetFocus(), H(bar));  // no key of the bar's moved the focus
+
+  Key(VK_TAB);
+  EXPECT_EQ(::GetFocus(), H(button));
+  Key(VK_TAB);
+  EXPECT_EQ(::GetFocus(), H(label));
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -180,15 +180,25 @@ TEST_F(Win32UiTest, FormIsAFixedCaptionedWindowOfExactClientSize) {
   EXPECT_EQ(info.ptMinTrackSize.y, outer.bottom - outer.top);
 }
 
+// Centred on the work area, the part of the screen the taskbar leaves free:
+// here a taskbar 120 pixels high along the bottom.
 TEST_F(Win32UiTest, ShowCentresOnFirstShowAndHideRemovesTheWindow) {
+  RECT screen{}, work{};
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0));
+  RECT taskbarLeft = screen;
+  taskbarLeft.bottom -= 120;
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_SETWORKAREA, 0, &taskbarLeft, 0));
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   HWND hwnd = H(form);
   form.SetCenteredOnScreen(true);
   form.Show();
+  ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &screen, 0);
   ASSERT_TRUE(::IsWindowVisible(hwnd));
   RECT r{};
   ::GetWindowRect(hwnd, &r);
-  EXPECT_NEAR((r.left + r.right) / 2, ::GetSystemMetrics(SM_CXSCREEN) / 2, 1);
-  EXPECT_NEAR((r.top + r.bottom) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  EXPECT_EQ(work.bottom, taskbarLeft.bottom);
+  EXPECT_NEAR((r.left + r.right) / 2, (work.left + work.right) / 2, 1);
+  EXPECT_NEAR((r.top + r.bottom) / 2, (work.top + work.bottom) / 2, 1);
   form.Hide();
   EXPECT_FALSE(::IsWindowVisible(hwnd));
 }

@@ -163,13 +163,18 @@ std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
 
 namespace {
 
-// Paint boxes and images in the tab order hear of their focus.
+// Paint boxes, images, labels and track bars in the tab order hear of their
+// focus.
 void TellFocus(ui::Control* control, bool focused) {
   if (!control) return;
   if (control->GetKind() == ui::Kind::PaintBox)
     static_cast<ui::PaintBox*>(control)->UserFocus(focused);
   else if (control->GetKind() == ui::Kind::Image)
     static_cast<ui::Image*>(control)->UserFocus(focused);
+  else if (control->GetKind() == ui::Kind::Label)
+    static_cast<ui::Label*>(control)->UserFocus(focused);
+  else if (control->GetKind() == ui::Kind::TrackBar)
+    static_cast<ui::TrackBar*>(control)->UserFocus(focused);
 }
 
 }  // namespace
@@ -185,6 +190,9 @@ void HeadlessUi::SetFocus(ui::Control* control) {
 bool HeadlessUi::PressKey(std::uint32_t vk, ui::KeyShift shift) {
   if (!focus_ || !focus_->InputEnabled()) return false;
   if (focus_->GetKind() == ui::Kind::Image) return static_cast<ui::Image*>(focus_)->UserKeyDown(vk);
+  if (focus_->GetKind() == ui::Kind::Label) return static_cast<ui::Label*>(focus_)->UserKeyDown(vk);
+  if (focus_->GetKind() == ui::Kind::TrackBar)
+    return static_cast<ui::TrackBar*>(focus_)->UserKeyDown(vk);
   if (focus_->GetKind() != ui::Kind::PaintBox) return false;
   auto& box = *static_cast<ui::PaintBox*>(focus_);
   bool used = false;

@@ -93,8 +93,8 @@ class HeadlessUi : public ui::Backend {
   // Moves the keyboard focus, as a click or Tab does; the paint box that
   // loses it hears first.
   void SetFocus(ui::Control* control);
-  // A key goes down, as the system delivers it: to the focused paint box or
-  // image. True when it used the key.
+  // A key goes down, as the system delivers it: to the focused paint box,
+  // image, label or track bar. True when it used the key.
   bool PressKey(std::uint32_t vk, ui::KeyShift shift = {});
   // The mouse over a paint box, at a point of its window in physical pixels
   // as the system reports it; a disabled window hears nothing.

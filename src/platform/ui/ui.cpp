@@ -136,9 +136,9 @@ void Form::SetClientSize(Size s) { SetBounds({Bounds().left, Bounds().top, s.wid
 
 Size Form::OuterSize() const { return GetPeer() ? GetPeer()->OuterSize() : ClientSize(); }
 
-os::Point Form::CenteredPosition(Size outer, Size screen) {
-  return {std::max((screen.width - outer.width) / 2, 0),
-          std::max((screen.height - outer.height) / 2, 0)};
+os::Point Form::CenteredPosition(Size outer, const Rect& workArea) {
+  return {workArea.left + std::max((workArea.width - outer.width) / 2, 0),
+          workArea.top + std::max((workArea.height - outer.height) / 2, 0)};
 }
 
 void Form::Show() {
@@ -176,7 +176,6 @@ namespace {
 bool TakesFocus(const Control& c) {
   switch (c.GetKind()) {
     case Kind::Form:
-    case Kind::Label:
     case Kind::Panel:
     case Kind::Shape:
       return false;
@@ -258,6 +257,18 @@ void Label::Fit() {
   const Size s = form->GetBackend().MeasureText(Text(), GetFont());
   const Scale scale = form->GetBackend().DisplayScale();
   SetBounds({Bounds().left, Bounds().top, scale.CoverLength(s.width), scale.CoverLength(s.height)});
+}
+
+void Label::UserFocus(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  Sync(Aspect::State);
+}
+
+bool Label::UserKeyDown(std::uint32_t vk) {
+  if (vk != kVkReturn || !onClick) return false;
+  UserClick();
+  return true;
 }
 
 // --- Button ------------------------------------------------------------------
@@ -393,6 +404,39 @@ void TrackBar::SetPosition(int p) {
 
 void TrackBar::UserSetPosition(int p) {
   Fire([this, p] { SetPosition(p); });
+}
+
+int TrackBar::PageSize() const { return std::max((max_ - min_) / 5, 1); }
+
+bool TrackBar::UserKeyDown(std::uint32_t vk) {
+  // 64-bit: a page beyond the ends of the range must clamp, not wrap.
+  long long to = position_;
+  switch (vk) {
+    case kVkLeft:
+    case kVkUp:
+      to -= 1;
+      break;
+    case kVkRight:
+    case kVkDown:
+      to += 1;
+      break;
+    case kVkPageUp:
+      to -= PageSize();
+      break;
+    case kVkPageDown:
+      to += PageSize();
+      break;
+    case kVkHome:
+      to = min_;
+      break;
+    case kVkEnd:
+      to = max_;
+      break;
+    default:
+      return false;
+  }
+  if (InputEnabled()) UserSetPosition(static_cast<int>(std::clamp<long long>(to, min_, max_)));
+  return true;
 }
 
 // --- Shape -------------------------------------------------------------------

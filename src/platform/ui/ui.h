@@ -50,9 +50,13 @@ struct KeyShift {
   bool ctrl = false;
 };
 
-// Keys a paint box may take.
+// Keys a paint box or a track bar may take.
 using os::win::kVkDown;
+using os::win::kVkEnd;
+using os::win::kVkHome;
 using os::win::kVkLeft;
+using os::win::kVkPageDown;
+using os::win::kVkPageUp;
 using os::win::kVkReturn;
 using os::win::kVkRight;
 using os::win::kVkSpace;
@@ -323,10 +327,12 @@ class Form : public Control {
   Size MinimumSize() const { return minimumSize_; }
   bool CenteredOnScreen() const { return centered_; }
   void SetCenteredOnScreen(bool c) { centered_ = c; }
-  // Where a window of `outer` size goes to be centred on `screen`. One larger
-  // than the screen keeps its top-left corner on it, so its caption bar (to
-  // move it, its system menu) can always be reached.
-  static os::Point CenteredPosition(Size outer, Size screen);
+  // Where a window of `outer` size goes to be centred on the screen's work
+  // area (the screen less the taskbar), so no part of it that fits sits
+  // under the taskbar. One larger than the work area keeps its top-left
+  // corner on it, so its caption bar (to move it, its system menu) can
+  // always be reached.
+  static os::Point CenteredPosition(Size outer, const Rect& workArea);
 
   void Show();
   void Hide();
@@ -409,10 +415,18 @@ class Label : public Control {
   Alignment GetAlignment() const { return alignment_; }
   void SetAlignment(Alignment a) { alignment_ = a; }
 
+  // A label in the tab order takes the keyboard focus, shows it, and Enter
+  // clicks it, as Enter follows a link.
+  bool Focused() const { return focused_; }
+  void UserFocus(bool focused);
+  // A key pressed while the label has the focus; true when it was used.
+  bool UserKeyDown(std::uint32_t vk);
+
  private:
   void Fit();
   bool autoSize_ = true;
   Alignment alignment_ = Alignment::Left;
+  bool focused_ = false;
 };
 
 class Button : public Control {
@@ -501,10 +515,23 @@ class TrackBar : public Control {
   void UserSetPosition(int p);
   std::function<void(Control& sender)> onChange;
 
+  // How far Page Up and Page Down move the thumb: a fifth of the range (at
+  // least 1), as the system's track bar moves it by default. The arrows move
+  // it by one.
+  int PageSize() const;
+  // A key pressed while the bar has the focus, taken as the system's track
+  // bar takes it: Left and Up one less, Right and Down one more, Page Up and
+  // Page Down a page less or more, Home the minimum, End the maximum. True
+  // when the key was the bar's; a change runs `onChange` as a drag does.
+  bool UserKeyDown(std::uint32_t vk);
+  bool Focused() const { return focused_; }
+  void UserFocus(bool focused) { focused_ = focused; }
+
  private:
   int min_ = 0;
   int max_ = 10;
   int position_ = 0;
+  bool focused_ = false;
 };
 
 enum class Bevel { None, Raised };

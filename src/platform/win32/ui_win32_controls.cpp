@@ -74,7 +74,8 @@ class PanelPeer : public WindowPeer {
 class LabelPeer : public WindowPeer {
  public:
   LabelPeer(Win32Ui& ui, ui::Label& label) : WindowPeer(ui, label), label_(label) {
-    CreateChild(L"STATIC", ChildStyle(label) | SS_NOTIFY | AlignmentStyle(), 0, label.Bounds());
+    CreateChild(L"STATIC", ChildStyle(label) | SS_NOTIFY | AlignmentStyle() | TabStyle(), 0,
+                label.Bounds());
   }
 
   bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
@@ -94,17 +95,57 @@ class LabelPeer : public WindowPeer {
  protected:
   void ApplyStyle() override {
     const LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
-    const LONG_PTR next = (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | AlignmentStyle();
+    const LONG_PTR next =
+        (style & ~static_cast<LONG_PTR>(SS_TYPEMASK | WS_TABSTOP)) | AlignmentStyle() | TabStyle();
     if (next != style) {
       ::SetWindowLongPtrW(hwnd_, GWL_STYLE, next);
       ::InvalidateRect(hwnd_, nullptr, TRUE);
     }
   }
 
+  // A label in the tab order: Enter is its own key, and it shows the focus.
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (!TabStyle() || hwnd != hwnd_) return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+    switch (msg) {
+      case WM_GETDLGCODE: {
+        const auto* key = reinterpret_cast<const MSG*>(lp);
+        *result = ::DefSubclassProc(hwnd, msg, wp, lp);
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+          *result |= DLGC_WANTMESSAGE;
+        return true;
+      }
+      case WM_KEYDOWN:
+        if (!label_.UserKeyDown(static_cast<std::uint32_t>(wp))) break;
+        *result = 0;
+        return true;
+      case WM_CHAR:  // Enter was taken on the key's way down
+        if (wp != L'\r') break;
+        *result = 0;
+        return true;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        label_.UserFocus(msg == WM_SETFOCUS);
+        break;
+      case WM_PAINT: {
+        *result = ::DefSubclassProc(hwnd, msg, wp, lp);
+        if (label_.Focused()) {
+          HDC dc = ::GetDC(hwnd);
+          RECT r{};
+          ::GetClientRect(hwnd, &r);
+          ::DrawFocusRect(dc, &r);
+          ::ReleaseDC(hwnd, dc);
+        }
+        return true;
+      }
+    }
+    return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+  }
+
  private:
   DWORD AlignmentStyle() const {
     return label_.GetAlignment() == ui::Alignment::Center ? SS_CENTER : SS_LEFT;
   }
+  DWORD TabStyle() const { return label_.TabStop() && label_.TabOrder() >= 0 ? WS_TABSTOP : 0; }
   ui::Label& label_;
 };
 
@@ -375,6 +416,7 @@ class TrackBarPeer : public WindowPeer {
     if (aspect != ui::Aspect::State || !hwnd_) return WindowPeer::Sync(aspect);
     ::SendMessageW(hwnd_, TBM_SETRANGEMIN, FALSE, bar_.Min());
     ::SendMessageW(hwnd_, TBM_SETRANGEMAX, FALSE, bar_.Max());
+    ::SendMessageW(hwnd_, TBM_SETPAGESIZE, 0, bar_.PageSize());
     ::SendMessageW(hwnd_, TBM_SETPOS, TRUE, bar_.Position());
   }
 
@@ -391,6 +433,17 @@ class TrackBarPeer : public WindowPeer {
 
  protected:
   void ApplyStyle() override { SetStyleBit(hwnd_, WS_TABSTOP, bar_.TabStop()); }
+
+  // The keys are the model's: the position it chooses comes back through Sync.
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    if (hwnd == hwnd_ && msg == WM_KEYDOWN && bar_.UserKeyDown(static_cast<std::uint32_t>(wp))) {
+      *result = 0;
+      return true;
+    }
+    if (hwnd == hwnd_ && (msg == WM_SETFOCUS || msg == WM_KILLFOCUS))
+      bar_.UserFocus(msg == WM_SETFOCUS);
+    return WindowPeer::OnMessage(hwnd, msg, wp, lp, result);
+  }
 
  private:
   ui::TrackBar& bar_;

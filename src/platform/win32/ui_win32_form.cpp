@@ -187,9 +187,11 @@ class FormPeer : public WindowPeer {
   void CenterOnScreen() {
     RECT r{};
     ::GetWindowRect(hwnd_, &r);
+    RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const os::Point at = ui::Form::CenteredPosition(
         {r.right - r.left, r.bottom - r.top},
-        {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
     ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
