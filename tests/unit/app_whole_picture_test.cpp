@@ -117,7 +117,8 @@ TEST_F(WholePictureTest, SitsBesideSmoothAndComesNextInTheTabOrder) {
   EXPECT_LE(f.Label6.Bounds().left + f.Label6.Bounds().width, f.Button1.Bounds().left);
   EXPECT_TRUE(f.chkWholePicture.TabStop());
   EXPECT_EQ(f.chkWholePicture.TabOrder(), f.chkSmooth.TabOrder() + 1);
-  EXPECT_EQ(f.Button1.TabOrder(), f.chkWholePicture.TabOrder() + 1);
+  EXPECT_EQ(f.Label6.TabOrder(), f.chkWholePicture.TabOrder() + 1);  // the "?", then "Hide"
+  EXPECT_EQ(f.Button1.TabOrder(), f.Label6.TabOrder() + 1);
   EXPECT_FALSE(f.chkWholePicture.Checked());
 }
 
@@ -208,7 +209,7 @@ class StoredWholePicture : public WholePictureTest,
 TEST_P(StoredWholePicture, ComesBackAtTheNextStartAndDecidesTheRestoredPush) {
   const StoredCase& c = GetParam();
   desktop.WriteFile(kPicture, BmpFile(600, 900));
-  desktop.WriteFile(kIni, std::string("[Settings]\r\nPicture=C:\\Pictures\\tall.bmp\r\nLeft=11\r\n"
+  desktop.WriteFile(kIni, std::string("[Settings]\r\nPicture=C:\\Pictures\\tall.bmp\r\nLeft=200\r\n"
                                       "Top=20\r\nWidth=160\r\n") +
                               c.line);
   Start();
@@ -216,7 +217,7 @@ TEST_P(StoredWholePicture, ComesBackAtTheNextStartAndDecidesTheRestoredPush) {
   EXPECT_EQ(form->chkWholePicture.Checked(), c.ticked);
   EXPECT_EQ(form->Seleccionador->Whole(), c.ticked);
   EXPECT_EQ(Pushed(), c.ticked ? Whole() : Crop());
-  EXPECT_EQ(Line("Left") + Line("Top") + Line("Width"), "Left=11\r\nTop=20\r\nWidth=160\r\n");
+  EXPECT_EQ(Line("Left") + Line("Top") + Line("Width"), "Left=200\r\nTop=20\r\nWidth=160\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredWholePicture,
