@@ -85,6 +85,7 @@ int Usage() {
       "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
       "       tray-icon (whether the taskbar's notification area shows an icon, and where) |\n"
       "       focus (class|text of the focused control) | tray-click |\n"
+      "       count-windows (how many windows of the program's class exist) |\n"
       "       tray-menu (a right click on the tray icon opens its menu) |\n"
       "       tray-menu-up N (right-clicks the tray icon, presses Up N times and Enter)\n",
       stderr);
@@ -133,6 +134,15 @@ int wmain(int argc, wchar_t** argv) {
     HWND box = FindMessageBox(nullptr);
     if (!box) return 1;
     PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  if (cmd == L"count-windows") {
+    // Every top-level window of the program's class, shown or hidden: one per
+    // running copy.
+    int count = 0;
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"Veltrane", nullptr)) != nullptr;)
+      ++count;
+    std::printf("%d\n", count);
     return 0;
   }
   if (cmd == L"tray-icon") {

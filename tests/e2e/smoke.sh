@@ -261,6 +261,34 @@ check "a folder as the picture is called a folder" equals "$message" "\"$(_shell
 probe message-ok
 check "a folder leaves config.ini unchanged" cmp -s "$app/config.ini" "$app/config.before"
 
+# Four copies started together, each with a picture, as Explorer starts one
+# per selected file: one runs, the others hand their pictures to it and end.
+probe close
+probe wait-gone 20000
+four=()
+for n in 1 2 3 4; do
+  convert -size 900x600 "gradient:#1d3557-#f1faee" -rotate $((n * 90)) "$app/four $n.png"
+  four+=("$(_shellsim_winpath "$app/four $n.png")")
+done
+four_pids=()
+for n in 0 1 2 3; do
+  wine_exe "$exe" -hidden "${four[$n]}" >/dev/null 2>&1 &
+  four_pids+=($!)
+done
+answer_admin_warning
+probe wait-window 30000
+ended_copies() {  # how many of the four have ended
+  local pid n=0
+  for pid in "${four_pids[@]}"; do kill -0 "$pid" 2>/dev/null || n=$((n + 1)); done
+  echo "$n"
+}
+for _ in $(seq 60); do [[ $(ended_copies) == 3 ]] && break; sleep 1; done
+check "of four copies started together, three end" equals "$(ended_copies)" "3"
+check "one window runs" equals "$(probe count-windows | tr -d '\r')" "1"
+sleep 3
+check "config.ini holds one of the four pictures" bash -c 'p=$1; shift; for f; do [[ $p == "$f" ]] && exit 0; done; exit 1' _ "$(ini Picture)" "${four[@]}"
+check "no message after the four" no_second_window
+
 # The Explorer verb from the tray menu: the keys appear for every picture type
 # and go again. Explorer's menu cannot be shown under Wine, so its command is
 # run by hand as Explorer would, with the picture for %1.
