@@ -101,7 +101,7 @@ std::int32_t HeadlessOs::RegSetValueEx(os::Hkey key, const std::wstring& name, s
   const OpenKey* open = KeyFor(key);
   if (!open) return sim::kErrorInvalidHandle;
   if (!(open->access & kKeySetValue)) return kErrorAccessDenied;
-  if (!desktop_.RegKeyExists(open->path)) return 1018;  // key marked for deletion
+  if (!desktop_.RegKeyExists(open->path)) return kErrorKeyDeleted;
   desktop_.SetRegValue(open->path, name, type, data);
   return kErrorSuccess;
 }
