@@ -197,7 +197,7 @@ void TForm1::FormCreate() {
   // 1. Stay out of the way of the user's foreground work.
   os_.SetPriorityClass(os::win::kBelowNormalPriorityClass);
   // 2.
-  TaskbarCreatedMsg = os_.RegisterWindowMessage(L"TaskbarCreated");
+  tray_.RegisterTaskbarCreated();
   // 3.
   SetText(std::wstring(kCaption));
   // 4.
@@ -335,10 +335,7 @@ void TForm1::Timer1Timer(ui::Timer&) {
 
 bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
                        std::intptr_t* result) {
-  // The taskbar was (re)created: the icon must be added again. The message
-  // still takes its ordinary course.
-  if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg)
-    Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
+  tray_.OnMessage(msg);
   switch (msg) {
     case kPictureReadMessage:
       WMPictureRead(wParam);

@@ -18,16 +18,12 @@ std::wstring VerbRefusedNote(const std::wstring& reason) {
 void TForm1::QueueCommand(Command command) { intake_.CommandArrived(std::move(command)); }
 
 void TForm1::Tell(const std::wstring& text) {
-  if (Visible() || IconData.uID == 0) {
+  if (Visible() || !tray_.Added()) {
     ShowStatus(text);
     return;
   }
   // Nobody sees the window's status line: the tray icon says it once.
-  os::TrayIcon balloon = IconData;
-  balloon.uFlags |= os::win::kNifInfo;
-  balloon.infoTitle = std::wstring(kApplicationTitle);
-  balloon.info = text;
-  Os().ShellNotifyIcon(os::win::kNimModify, balloon);
+  tray_.ShowBalloon(std::wstring(kApplicationTitle), text);
 }
 
 bool TForm1::CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data) {
