@@ -328,6 +328,17 @@ void TForm1::imgBtnDonateClick(ui::Control&) {
   os_.ShellExecuteA(Handle(), "open", DonationAddress(cbDonate.ItemIndex()), os::win::kSwShow);
 }
 
+void TForm1::ShowStatus(const std::wstring& text) {
+  Label1.SetText(text);
+  Timer1.SetEnabled(true);
+}
+
+void TForm1::ShowNote(const std::wstring& text) {
+  Label1.SetText(text);
+  // A note outlasts the status timer: it stays until the next status text.
+  Timer1.SetEnabled(false);
+}
+
 void TForm1::Timer1Timer(ui::Timer&) {
   Label1.SetText(L"");
   Timer1.SetEnabled(false);

@@ -38,17 +38,6 @@ void TForm1::SaveSlideshowSettings() {
   background::WriteSlideshowSettings(file, {SlideshowFolder, SlideshowMinutes});
 }
 
-void TForm1::ShowStatus(const std::wstring& text) {
-  Label1.SetText(text);
-  Timer1.SetEnabled(true);
-}
-
-void TForm1::ShowNote(const std::wstring& text) {
-  Label1.SetText(text);
-  // A note outlasts the status timer: it stays until the next status text.
-  Timer1.SetEnabled(false);
-}
-
 void TForm1::SlideshowFolderClick() {
   const auto chosen = [&] {
     const ModalScope modal(*this);
