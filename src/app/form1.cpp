@@ -197,7 +197,7 @@ void TForm1::FormCreate() {
   // 1. Stay out of the way of the user's foreground work.
   os_.SetPriorityClass(os::win::kBelowNormalPriorityClass);
   // 2.
-  TaskbarCreatedMsg = os_.RegisterWindowMessage(L"TaskbarCreated");
+  tray_.RegisterTaskbarCreated();
   // 3.
   SetText(std::wstring(kCaption));
   // 4.
@@ -328,6 +328,17 @@ void TForm1::imgBtnDonateClick(ui::Control&) {
   os_.ShellExecuteA(Handle(), "open", DonationAddress(cbDonate.ItemIndex()), os::win::kSwShow);
 }
 
+void TForm1::ShowStatus(const std::wstring& text) {
+  Label1.SetText(text);
+  Timer1.SetEnabled(true);
+}
+
+void TForm1::ShowNote(const std::wstring& text) {
+  Label1.SetText(text);
+  // A note outlasts the status timer: it stays until the next status text.
+  Timer1.SetEnabled(false);
+}
+
 void TForm1::Timer1Timer(ui::Timer&) {
   Label1.SetText(L"");
   Timer1.SetEnabled(false);
@@ -335,10 +346,7 @@ void TForm1::Timer1Timer(ui::Timer&) {
 
 bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
                        std::intptr_t* result) {
-  // The taskbar was (re)created: the icon must be added again. The message
-  // still takes its ordinary course.
-  if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg)
-    Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
+  tray_.OnMessage(msg);
   switch (msg) {
     case kPictureReadMessage:
       WMPictureRead(wParam);

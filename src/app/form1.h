@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/picture_intake.h"
+#include "app/tray_icon.h"
 #include "background/image_view.h"
 #include "background/picture_loader.h"
 #include "background/selection.h"
@@ -86,21 +87,16 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   background::TSeleccionador* Seleccionador = nullptr;
 
   // --- process-wide values set at start-up -----------------------------------
-  std::uint32_t TaskbarCreatedMsg = 0;
   std::wstring SystemDir;
   std::int32_t ElevationType = 0;
   std::int32_t Elevated = 0;
   std::wstring PicturePath;
   // The pattern last chosen in this run, 1-20; 0 before any.
   int SelectedPattern = 0;
-  os::TrayIcon IconData;
   // The slideshow: its folder (empty: none), minutes between pictures (0:
-  // off), and whether it found nothing usable and waits for a new choice.
+  // off).
   std::wstring SlideshowFolder;
   int SlideshowMinutes = 0;
-  bool SlideshowStopped = false;
-  // The verb on Explorer's picture menu is registered (the tray's tick).
-  bool ExplorerVerb = false;
 
   // --- handlers ----------------------------------------------------------------
   void FormCreate();
@@ -209,6 +205,7 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
                  std::intptr_t* result) override;
 
   os::Os& Os() { return os_; }
+  const TrayIcon& Tray() const { return tray_; }
   // A modal box with a single OK button, captioned with the program's title.
   void ShowMessage(ui::MessageKind kind, const std::wstring& text);
   // The default error display.
@@ -285,6 +282,11 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   std::intptr_t DisplayChanged(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
 
   os::Os& os_;
+  TrayIcon tray_{os_};
+  // The slideshow found nothing usable and waits for a new choice.
+  bool SlideshowStopped = false;
+  // The verb on Explorer's picture menu is registered (the tray's tick).
+  bool ExplorerVerb = false;
   int slideshowSkipped_ = 0;  // at the last change
   int modalDepth_ = 0;
   bool showOnRun_ = true;

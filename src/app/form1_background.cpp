@@ -162,16 +162,16 @@ void TForm1::LoadSettings() {
   // and the choice comes back even when the picture is gone.
   chkSmooth.SetChecked(background::ReadSmooth(file));
   chkWholePicture.SetChecked(background::ReadWholePicture(file));
-  PicturePath = file.ReadString(L"Picture", L"");
+  PicturePath = file.Read(background::key::kPicture);
   if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
   ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
   const ScreenSize screen = Screen();
   Seleccionador->SetLocation(
       background::FittedRestore(background::ReadSavedSelection(file, screen.width, screen.height),
                                 ImgView321.GetBitmapRect(), screen.width, screen.height));
-  TrackBar1.SetPosition(file.ReadInteger(L"Opacity", 255));
+  TrackBar1.SetPosition(file.Read(background::key::kOpacity));
   TrackBar1Change(*this);
-  TrackBar2.SetPosition(file.ReadInteger(L"TilesOpacity", TrackBar2.Max()));
+  TrackBar2.SetPosition(background::ReadTilesOpacity(file, TrackBar2.Max()));
   TrackBar2Change(*this);
   Seleccionador->SetVisible(true);
   SetSelectionLimits(screen);

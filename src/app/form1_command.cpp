@@ -10,8 +10,6 @@
 namespace veltrane::app {
 
 namespace {
-constexpr const wchar_t* kExplorerVerbSetting = L"ExplorerVerb";
-
 std::wstring VerbRefusedNote(const std::wstring& reason) {
   return L"Explorer's picture menu was not changed: " + reason;
 }
@@ -20,16 +18,12 @@ std::wstring VerbRefusedNote(const std::wstring& reason) {
 void TForm1::QueueCommand(Command command) { intake_.CommandArrived(std::move(command)); }
 
 void TForm1::Tell(const std::wstring& text) {
-  if (Visible() || IconData.uID == 0) {
+  if (Visible() || !tray_.Added()) {
     ShowStatus(text);
     return;
   }
   // Nobody sees the window's status line: the tray icon says it once.
-  os::TrayIcon balloon = IconData;
-  balloon.uFlags |= os::win::kNifInfo;
-  balloon.infoTitle = std::wstring(kApplicationTitle);
-  balloon.info = text;
-  Os().ShellNotifyIcon(os::win::kNimModify, balloon);
+  tray_.ShowBalloon(std::wstring(kApplicationTitle), text);
 }
 
 bool TForm1::CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data) {
@@ -41,7 +35,7 @@ bool TForm1::CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> 
 
 void TForm1::StartUpExplorerVerb() {
   const background::SettingsFile file(Os());
-  if (file.ReadInteger(kExplorerVerbSetting, 0) != 1) return;
+  if (file.Read(background::key::kExplorerVerb) != 1) return;
   // Portable: the program may have moved since the verb was written.
   const std::wstring program = Os().GetModuleFileName();
   const std::vector<std::wstring> extensions = background::PictureExtensions();
@@ -69,7 +63,7 @@ void TForm1::ExplorerVerbClick() {
   }
   ExplorerVerb = !ExplorerVerb;
   background::SettingsFile file(Os());
-  file.WriteInteger(kExplorerVerbSetting, ExplorerVerb ? 1 : 0);
+  file.Write(background::key::kExplorerVerb, ExplorerVerb ? 1 : 0);
 }
 
 }  // namespace veltrane::app

@@ -28,10 +28,7 @@ void TForm1::StartUpPatterns() {
 }
 
 void TForm1::SetAccentBackground(int accentId) {
-  if (shell::WriteAccent(Os(), accentId)) {
-    Label1.SetText(L"ModernUI Start Screen Background changed!");
-    Timer1.SetEnabled(true);
-  }
+  if (shell::WriteAccent(Os(), accentId)) ShowStatus(L"ModernUI Start Screen Background changed!");
   // Takes the custom picture off the Start Screen.
   background::ClearStartScreen(Os(), kStartScreenWindows, StartScreenOpacity());
 }

@@ -12,8 +12,6 @@
 namespace veltrane::app {
 
 namespace {
-constexpr wchar_t kTrayTitle[] = L"Brindock";
-
 std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
 }  // namespace
 
@@ -38,17 +36,6 @@ void TForm1::RestartSlideshowTimer() {
 void TForm1::SaveSlideshowSettings() {
   background::SettingsFile file(Os());
   background::WriteSlideshowSettings(file, {SlideshowFolder, SlideshowMinutes});
-}
-
-void TForm1::ShowStatus(const std::wstring& text) {
-  Label1.SetText(text);
-  Timer1.SetEnabled(true);
-}
-
-void TForm1::ShowNote(const std::wstring& text) {
-  Label1.SetText(text);
-  // A note outlasts the status timer: it stays until the next status text.
-  Timer1.SetEnabled(false);
 }
 
 void TForm1::SlideshowFolderClick() {
@@ -91,7 +78,7 @@ TForm1::ModalScope::~ModalScope() {
 }
 
 void TForm1::UpdateTrayTip() {
-  std::wstring tip = kTrayTitle;
+  std::wstring tip = TrayIcon::kTitle;
   if (!SlideshowFolder.empty()) {
     background::SlideshowState state;
     state.picture = PicturePath;
@@ -103,11 +90,9 @@ void TForm1::UpdateTrayTip() {
       state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
                          (at >= 24 * 60 ? L" tomorrow" : L"");
     }
-    tip = background::SlideshowTip(kTrayTitle, state);
+    tip = background::SlideshowTip(TrayIcon::kTitle, state);
   }
-  if (tip == IconData.tip || IconData.uID == 0) return;
-  IconData.tip = tip;
-  Os().ShellNotifyIcon(os::win::kNimModify, IconData);
+  tray_.SetTip(tip);
 }
 
 std::optional<std::vector<std::wstring>> TForm1::SlideshowFiles(bool asked) {

@@ -8,35 +8,9 @@
 
 namespace veltrane::app {
 
-namespace {
-constexpr std::uint32_t kTrayIconId = 100;
-// NIF_MESSAGE | NIF_ICON | NIF_TIP: the record's callback message, icon and
-// tip are valid, and only they. Any other flag would make the shell read a
-// field we leave empty (a balloon, a state, a GUID) as meant.
-constexpr std::uint32_t kTrayFlags = 7;
-// The tray record's size tells the shell which fields it carries: the full
-// record (with guidItem and hBalloonIcon) from Vista on, the one before it
-// otherwise. Pointers and handles make it larger in a 64-bit program, and the
-// shell refuses a size that matches neither.
-constexpr bool k64Bit = sizeof(void*) == 8;
-constexpr std::uint32_t kFullRecordSize = k64Bit ? 976 : 956;
-constexpr std::uint32_t kLegacyRecordSize = k64Bit ? 952 : 936;
-}  // namespace
+void TForm1::StartUpTray() { tray_.Add(Handle(), kTrayCallbackMessage); }
 
-void TForm1::StartUpTray() {
-  IconData.cbSize = Os().GetVersion().major >= 6 ? kFullRecordSize : kLegacyRecordSize;
-  IconData.hwnd = Handle();
-  IconData.uID = kTrayIconId;
-  IconData.uFlags = kTrayFlags;
-  IconData.uCallbackMessage = kTrayCallbackMessage;
-  IconData.hasIcon = true;
-  IconData.tip = L"Brindock";
-  Os().ShellNotifyIcon(os::win::kNimAdd, IconData);
-}
-
-void TForm1::FormDestroy() {
-  if (IconData.uID != 0) Os().ShellNotifyIcon(os::win::kNimDelete, IconData);
-}
+void TForm1::FormDestroy() { tray_.Remove(); }
 
 void TForm1::BuildSystrayMenu() {
   std::vector<ui::MenuItem> intervals;

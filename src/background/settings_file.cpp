@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "background/crop_rect.h"
 #include "background/slideshow.h"
 #include "platform/decimal.h"
 #include "platform/error.h"
@@ -155,57 +154,55 @@ void SettingsFile::WriteInteger(const std::wstring& key, int value) {
   WriteString(key, std::to_wstring(value));
 }
 
+void SettingsFile::Write(const FlagKey& key, bool ticked) {
+  if (ticked || !ReadString(key.name, L"").empty()) WriteInteger(key.name, ticked ? 1 : 0);
+}
+
 void SaveSettings(SettingsFile& file, const SavedState& s) {
   const gfx::FloatRect& r = s.selection;
-  file.WriteString(L"Picture", s.picture);
-  file.WriteInteger(L"Left", TruncToInt(r.left));
-  file.WriteInteger(L"Top", TruncToInt(r.top));
-  file.WriteInteger(L"Width", TruncToInt(static_cast<double>(r.right) - r.left));
-  file.WriteInteger(L"Height", TruncToInt(static_cast<double>(r.bottom) - r.top));
-  file.WriteInteger(L"Opacity", s.opacity);
-  file.WriteInteger(L"TilesOpacity", s.tilesOpacity);
+  file.Write(key::kPicture, s.picture);
+  file.Write(key::kLeft, TruncToInt(r.left));
+  file.Write(key::kTop, TruncToInt(r.top));
+  file.Write(key::kWidth, TruncToInt(static_cast<double>(r.right) - r.left));
+  file.Write(key::kHeight, TruncToInt(static_cast<double>(r.bottom) - r.top));
+  file.Write(key::kOpacity, s.opacity);
+  file.WriteInteger(key::kTilesOpacity, s.tilesOpacity);
   SaveSmooth(file, s.smooth);
   SaveWholePicture(file, s.wholePicture);
 }
 
-void SaveSmooth(SettingsFile& file, bool smooth) {
-  if (smooth || !file.ReadString(L"Smooth", L"").empty())
-    file.WriteInteger(L"Smooth", smooth ? 1 : 0);
+int ReadTilesOpacity(const SettingsFile& file, int tilesMaximum) {
+  return file.ReadInteger(key::kTilesOpacity, tilesMaximum);
 }
 
-bool ReadSmooth(const SettingsFile& file) { return file.ReadInteger(L"Smooth", 0) != 0; }
+void SaveSmooth(SettingsFile& file, bool smooth) { file.Write(key::kSmooth, smooth); }
 
-void SaveWholePicture(SettingsFile& file, bool whole) {
-  if (whole || !file.ReadString(L"WholePicture", L"").empty())
-    file.WriteInteger(L"WholePicture", whole ? 1 : 0);
-}
+bool ReadSmooth(const SettingsFile& file) { return file.Read(key::kSmooth); }
 
-bool ReadWholePicture(const SettingsFile& file) {
-  return file.ReadInteger(L"WholePicture", 0) != 0;
-}
+void SaveWholePicture(SettingsFile& file, bool whole) { file.Write(key::kWholePicture, whole); }
+
+bool ReadWholePicture(const SettingsFile& file) { return file.Read(key::kWholePicture); }
 
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum) {
-  file.WriteString(L"Picture", L"");
-  for (const wchar_t* key : {L"Left", L"Top", L"Width", L"Height"}) file.WriteInteger(key, 0);
-  file.WriteInteger(L"Opacity", 255);
-  file.WriteInteger(L"TilesOpacity", tilesMaximum);
+  file.Write(key::kPicture, L"");
+  for (const IntegerKey& k : {key::kLeft, key::kTop, key::kWidth, key::kHeight}) file.Write(k, 0);
+  file.Write(key::kOpacity, kOpaque);
+  file.WriteInteger(key::kTilesOpacity, tilesMaximum);
 }
 
 gfx::FloatRect ReadSavedSelection(const SettingsFile& file, int screenW, int screenH) {
-  const int left = file.ReadInteger(L"Left", 0);
-  const int top = file.ReadInteger(L"Top", 0);
-  const int width = file.ReadInteger(L"Width", kCropWidth);
-  return RestoredSelection(left, top, width, screenW, screenH);
+  return RestoredSelection(file.Read(key::kLeft), file.Read(key::kTop), file.Read(key::kWidth),
+                           screenW, screenH);
 }
 
 SlideshowSettings ReadSlideshowSettings(const SettingsFile& file) {
-  return {file.ReadString(L"SlideshowFolder", L""),
-          ClampSlideshowMinutes(file.ReadInteger(L"SlideshowMinutes", 0))};
+  return {file.Read(key::kSlideshowFolder),
+          ClampSlideshowMinutes(file.Read(key::kSlideshowMinutes))};
 }
 
 void WriteSlideshowSettings(SettingsFile& file, const SlideshowSettings& s) {
-  file.WriteString(L"SlideshowFolder", s.folder);
-  file.WriteInteger(L"SlideshowMinutes", s.minutes);
+  file.Write(key::kSlideshowFolder, s.folder);
+  file.Write(key::kSlideshowMinutes, s.minutes);
 }
 
 }  // namespace veltrane::background

@@ -7,10 +7,51 @@
 #include <string>
 #include <vector>
 
+#include "background/crop_rect.h"
 #include "platform/gfx/bitmap32.h"
 #include "platform/os.h"
 
 namespace veltrane::background {
+
+// Fully opaque: what both opacities read as when config.ini has none.
+inline constexpr int kOpaque = 255;
+
+// A key of config.ini with what a missing or unreadable value reads as.
+struct StringKey {
+  const wchar_t* name;
+  const wchar_t* fallback;
+};
+struct IntegerKey {
+  const wchar_t* name;
+  int fallback;
+};
+// A tick box: 1 when ticked. Unticked, it is written only over a value
+// already there, so files of users who never tick it stay exactly as they
+// were. Missing or not a number reads as unticked.
+struct FlagKey {
+  const wchar_t* name;
+};
+
+// Every key the program keeps in config.ini, each named here alone.
+namespace key {
+inline constexpr StringKey kPicture{L"Picture", L""};
+// The crop rectangle; "Height" is written for the record but never read:
+// the screen's proportions give it back.
+inline constexpr IntegerKey kLeft{L"Left", 0};
+inline constexpr IntegerKey kTop{L"Top", 0};
+inline constexpr IntegerKey kWidth{L"Width", kCropWidth};
+inline constexpr IntegerKey kHeight{L"Height", 0};
+inline constexpr IntegerKey kOpacity{L"Opacity", kOpaque};
+// Its fallback is the tiles bar's maximum, which the reader is given.
+inline constexpr const wchar_t* kTilesOpacity = L"TilesOpacity";
+inline constexpr FlagKey kSmooth{L"Smooth"};
+inline constexpr FlagKey kWholePicture{L"WholePicture"};
+// Written only by the user's choices from the tray menu.
+inline constexpr StringKey kSlideshowFolder{L"SlideshowFolder", L""};
+inline constexpr IntegerKey kSlideshowMinutes{L"SlideshowMinutes", 0};
+// 1 while the Explorer verb is on; any other value reads as off.
+inline constexpr IntegerKey kExplorerVerb{L"ExplorerVerb", 0};
+}  // namespace key
 
 // The program's folder: config.ini lives there.
 std::wstring AppDir(os::Os& os);
@@ -41,6 +82,14 @@ class SettingsFile {
   void WriteString(const std::wstring& key, const std::wstring& value);
   void WriteInteger(const std::wstring& key, int value);
 
+  // The same through the key table, each with its own fallback and rule.
+  std::wstring Read(const StringKey& key) const { return ReadString(key.name, key.fallback); }
+  int Read(const IntegerKey& key) const { return ReadInteger(key.name, key.fallback); }
+  bool Read(const FlagKey& key) const { return ReadInteger(key.name, 0) != 0; }
+  void Write(const StringKey& key, const std::wstring& value) { WriteString(key.name, value); }
+  void Write(const IntegerKey& key, int value) { WriteInteger(key.name, value); }
+  void Write(const FlagKey& key, bool ticked);
+
   // Before anything reads the file: one whose bytes are valid UTF-8 and hold
   // a character beyond ASCII becomes UTF-16LE, every line kept. Any other
   // file, and one that cannot be read, stays as it is. Throws as a write
@@ -67,19 +116,18 @@ class SettingsFile {
 struct SavedState {
   std::wstring picture;
   gfx::FloatRect selection;
-  int opacity = 255;
-  int tilesOpacity = 255;
+  int opacity = kOpaque;
+  int tilesOpacity = kOpaque;
   bool smooth = false;
   bool wholePicture = false;
 };
 void SaveSettings(SettingsFile& file, const SavedState& state);
+// "TilesOpacity", missing or not a number read as the bar's maximum.
+int ReadTilesOpacity(const SettingsFile& file, int tilesMaximum);
 
-// "Smooth": 1 when ticked. Unticked, it is written only over a value already
-// there, so files of users who never tick it stay exactly as they were.
+// "Smooth" and "WholePicture", kept as tick boxes (FlagKey).
 void SaveSmooth(SettingsFile& file, bool smooth);
-// Missing or not a number reads as unticked.
 bool ReadSmooth(const SettingsFile& file);
-// "WholePicture", kept the same way as "Smooth".
 void SaveWholePicture(SettingsFile& file, bool whole);
 bool ReadWholePicture(const SettingsFile& file);
 

@@ -45,7 +45,7 @@ TEST_F(AppTest, CreationSequenceSetsWindowUp) {
   EXPECT_EQ(f.Label1.Text(), L"");
   EXPECT_TRUE(f.CenteredOnScreen());
   EXPECT_EQ(desktop.priorityClass, 0x4000u);
-  EXPECT_NE(f.TaskbarCreatedMsg, 0u);
+  EXPECT_NE(f.Tray().TaskbarCreatedMessage(), 0u);
   EXPECT_EQ(f.MinimumSize(), f.OuterSize());
   EXPECT_EQ(f.ClientSize(), (ui::Size{967, 577}));
   EXPECT_TRUE(ui.messageBoxes.empty());

@@ -218,7 +218,7 @@ TEST_F(AppTest, TrayClicksShowTheHiddenWindowOnly) {
   // The taskbar came back: the icon is added again.
   desktop.trayIcons.clear();
   std::intptr_t result = 0;
-  form->OnMessage(form->TaskbarCreatedMsg, 0, 0, &result);
+  form->OnMessage(form->Tray().TaskbarCreatedMessage(), 0, 0, &result);
   ASSERT_EQ(desktop.trayIcons.count(100), 1u);
   EXPECT_EQ(desktop.trayIcons[100].tip, L"Brindock");
   EXPECT_EQ(desktop.trayIcons[100].uCallbackMessage, 0x0401u);

@@ -69,8 +69,8 @@ class SecondCopyOs : public Win32Os {
 
 class RecordingUi : public Win32Ui {
  public:
-  void MessageBox(ui::Form*, ui::MessageKind, const std::wstring& text,
-                  const std::wstring&) override {
+  void ShowMessageBox(ui::Form*, ui::MessageKind, const std::wstring& text,
+                      const std::wstring&) override {
     shown.push_back(text);
   }
   std::vector<std::wstring> shown;

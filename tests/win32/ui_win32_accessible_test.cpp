@@ -24,8 +24,8 @@ HWND H(const ui::Control& c) { return reinterpret_cast<HWND>(c.Handle()); }
 // system has no pattern library) noted instead of waiting for a click.
 class QuietUi : public Win32Ui {
  public:
-  void MessageBox(ui::Form*, ui::MessageKind, const std::wstring& text,
-                  const std::wstring&) override {
+  void ShowMessageBox(ui::Form*, ui::MessageKind, const std::wstring& text,
+                      const std::wstring&) override {
     boxes.push_back(text);
   }
   std::vector<std::wstring> boxes;
