@@ -8,9 +8,11 @@
 
 namespace veltrane::testing {
 
-// A 24-bit bottom-up Windows bitmap of the given size; pixel (x, y) has red x,
-// green y and blue 7 (mod 256), so crops can be traced back.
-inline std::vector<std::uint8_t> BmpFile(int w, int h) {
+// A 24-bit bottom-up Windows bitmap of the given size whose pixel (x, y),
+// visited row by row from the top, is `bgr(x, y, out)` writing blue, green
+// and red to out[0..2].
+template <typename Bgr>
+std::vector<std::uint8_t> BmpFileOf(int w, int h, Bgr bgr) {
   const int stride = (w * 3 + 3) & ~3;
   const std::uint32_t size = 54 + static_cast<std::uint32_t>(stride) * h;
   std::vector<std::uint8_t> b(size, 0);
@@ -27,13 +29,19 @@ inline std::vector<std::uint8_t> BmpFile(int w, int h) {
   b[26] = 1;
   b[28] = 24;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const std::size_t at = 54 + static_cast<std::size_t>(h - 1 - y) * stride + x * 3;
-      b[at] = 7;
-      b[at + 1] = static_cast<std::uint8_t>(y);
-      b[at + 2] = static_cast<std::uint8_t>(x);
-    }
+    for (int x = 0; x < w; ++x)
+      bgr(x, y, &b[54 + static_cast<std::size_t>(h - 1 - y) * stride + x * 3]);
   return b;
+}
+
+// Pixel (x, y) has red x, green y and blue 7 (mod 256), so crops can be
+// traced back.
+inline std::vector<std::uint8_t> BmpFile(int w, int h) {
+  return BmpFileOf(w, h, [](int x, int y, std::uint8_t* out) {
+    out[0] = 7;
+    out[1] = static_cast<std::uint8_t>(y);
+    out[2] = static_cast<std::uint8_t>(x);
+  });
 }
 
 }  // namespace veltrane::testing

@@ -16,36 +16,24 @@ namespace {
 // judged: a sky from deep blue to amber, a sun, two ridges of hills, a row
 // of dark trees, and a fine grain over all of it.
 std::vector<std::uint8_t> PhotoFile(int w, int h) {
-  const int stride = (w * 3 + 3) & ~3;
-  std::vector<std::uint8_t> b(54 + static_cast<std::size_t>(stride) * h, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B', b[1] = 'M', b[26] = 1, b[28] = 24;
-  put32(2, static_cast<std::uint32_t>(b.size()));
-  put32(10, 54), put32(14, 40), put32(18, static_cast<std::uint32_t>(w));
-  put32(22, static_cast<std::uint32_t>(h));
   std::uint32_t grain = 12345;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double u = double(x) / w, v = double(y) / h;
-      double r = 30 + 215 * v, g = 50 + 130 * v, bl = 140 - 80 * v;  // the sky
-      const double sun = std::hypot(u - 0.7, (v - 0.3) * h / w) * w / std::min(w, h);
-      if (sun < 0.08)
-        r = 255, g = 236, bl = 180;
-      else if (sun < 0.25)
-        r += 60 * (0.25 - sun) / 0.17, g += 40 * (0.25 - sun) / 0.17;
-      if (v > 0.62 + 0.06 * std::sin(u * 9)) r = 70 + 40 * v, g = 90 + 30 * u, bl = 60;
-      if (v > 0.75 + 0.05 * std::sin(u * 5 + 1)) r = 25 + 30 * u, g = 60 + 20 * v, bl = 35;
-      if (v > 0.7 && std::fmod(u * 23, 1.0) < 0.12 && v < 0.9) r = 15, g = 35, bl = 20;
-      grain = grain * 1664525u + 1013904223u;
-      const double n = static_cast<int>(grain >> 28) - 7.5;
-      const std::size_t at = 54 + static_cast<std::size_t>(h - 1 - y) * stride + x * 3;
-      b[at] = static_cast<std::uint8_t>(std::clamp(bl + n, 0.0, 255.0));
-      b[at + 1] = static_cast<std::uint8_t>(std::clamp(g + n, 0.0, 255.0));
-      b[at + 2] = static_cast<std::uint8_t>(std::clamp(r + n, 0.0, 255.0));
-    }
-  return b;
+  return BmpFileOf(w, h, [&](int x, int y, std::uint8_t* out) {
+    const double u = double(x) / w, v = double(y) / h;
+    double r = 30 + 215 * v, g = 50 + 130 * v, bl = 140 - 80 * v;  // the sky
+    const double sun = std::hypot(u - 0.7, (v - 0.3) * h / w) * w / std::min(w, h);
+    if (sun < 0.08)
+      r = 255, g = 236, bl = 180;
+    else if (sun < 0.25)
+      r += 60 * (0.25 - sun) / 0.17, g += 40 * (0.25 - sun) / 0.17;
+    if (v > 0.62 + 0.06 * std::sin(u * 9)) r = 70 + 40 * v, g = 90 + 30 * u, bl = 60;
+    if (v > 0.75 + 0.05 * std::sin(u * 5 + 1)) r = 25 + 30 * u, g = 60 + 20 * v, bl = 35;
+    if (v > 0.7 && std::fmod(u * 23, 1.0) < 0.12 && v < 0.9) r = 15, g = 35, bl = 20;
+    grain = grain * 1664525u + 1013904223u;
+    const double n = static_cast<int>(grain >> 28) - 7.5;
+    out[0] = static_cast<std::uint8_t>(std::clamp(bl + n, 0.0, 255.0));
+    out[1] = static_cast<std::uint8_t>(std::clamp(g + n, 0.0, 255.0));
+    out[2] = static_cast<std::uint8_t>(std::clamp(r + n, 0.0, 255.0));
+  });
 }
 
 // What was pushed, as a 24-bit bitmap file in the folder VELTRANE_SAVE_PUSHED
@@ -54,21 +42,11 @@ std::vector<std::uint8_t> PhotoFile(int w, int h) {
 void SaveWhenAsked(const gfx::Bitmap32& pushed, const std::string& name) {
   const char* folder = std::getenv("VELTRANE_SAVE_PUSHED");
   if (!folder || !*folder) return;
-  const int w = pushed.Width(), h = pushed.Height(), stride = (w * 3 + 3) & ~3;
-  std::vector<std::uint8_t> b(54 + static_cast<std::size_t>(stride) * h, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B', b[1] = 'M', b[26] = 1, b[28] = 24;
-  put32(2, static_cast<std::uint32_t>(b.size()));
-  put32(10, 54), put32(14, 40), put32(18, static_cast<std::uint32_t>(w));
-  put32(22, static_cast<std::uint32_t>(h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const gfx::Color32 c = pushed.At(x, y);
-      const std::size_t at = 54 + static_cast<std::size_t>(h - 1 - y) * stride + x * 3;
-      b[at] = gfx::BlueOf(c), b[at + 1] = gfx::GreenOf(c), b[at + 2] = gfx::RedOf(c);
-    }
+  const std::vector<std::uint8_t> b =
+      BmpFileOf(pushed.Width(), pushed.Height(), [&](int x, int y, std::uint8_t* out) {
+        const gfx::Color32 c = pushed.At(x, y);
+        out[0] = gfx::BlueOf(c), out[1] = gfx::GreenOf(c), out[2] = gfx::RedOf(c);
+      });
   std::ofstream(std::string(folder) + "/" + name + ".bmp", std::ios::binary)
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
