@@ -447,7 +447,7 @@ keyboard_checks() {
   check "Space presses it too" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
   sleep 1
-  for i in 1 2 3 4 5 6; do xdotool key Tab; sleep 0.3; done
+  for i in 1 2 3 4 5 6 7; do xdotool key Tab; sleep 0.3; done
   check "Tab reaches Hide" equals "$(focus)" "Button|Hide"
   xdotool key Return
   sleep 1
