@@ -66,7 +66,10 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
   // A box of the creation sequence lets sent and posted messages through;
   // commands wait until the window is complete. Without the crop rectangle
   // the start-up failed early, and said so: they are not run at all.
-  if (Seleccionador) intake_.Open();
+  if (Seleccionador)
+    intake_.Open();
+  else
+    intake_.Refuse();
 }
 
 TForm1::~TForm1() {

@@ -28,7 +28,7 @@ void TForm1::Tell(const std::wstring& text) {
 
 bool TForm1::CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data) {
   const std::optional<Command> command = DecodeHandover(tag, data);
-  if (!command) return false;
+  if (!command || !intake_.TakesCommands()) return false;
   QueueCommand(*command);
   return true;
 }

@@ -60,6 +60,11 @@ void PictureIntake::Open() {
   Post();
 }
 
+void PictureIntake::Refuse() {
+  refused_ = true;
+  commands_.clear();
+}
+
 void PictureIntake::Post() {
   // Whatever waits runs from the message loop, never inside the handler that
   // let it go: one posted message at a time, however many requests wait.
@@ -104,6 +109,7 @@ void PictureIntake::SlideshowDue() {
 }
 
 void PictureIntake::CommandArrived(Command command) {
+  if (refused_) return;
   commands_.push_back(std::move(command));
   // The sender of a hand-over must not wait for its outcome.
   Post();

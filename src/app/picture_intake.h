@@ -86,6 +86,11 @@ class PictureIntake {
 
   // Until the window is complete, commands only gather.
   void Open();
+  // The window's start-up failed before it was complete, and said so: what
+  // gathered is dropped, and no command is taken from now on, so a second
+  // copy hears that its hand-over was refused instead of waiting forever.
+  void Refuse();
+  bool TakesCommands() const { return !refused_; }
   void UserChose(const std::wstring& path);
   void SlideshowDue();
   void CommandArrived(Command command);
@@ -118,6 +123,7 @@ class PictureIntake {
   const std::uint32_t readMessage_;
   const std::uint32_t runMessage_;
   bool open_ = false;
+  bool refused_ = false;
   bool posted_ = false;
   std::optional<Request> reading_;
   std::deque<Command> commands_;

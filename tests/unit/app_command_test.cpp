@@ -150,6 +150,26 @@ TEST_F(CommandTest, TheRunningCopyIgnoresAMalformedRecord) {
   EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
 }
 
+// A window whose start-up ended before it was complete never runs a
+// command: the one it was started with is dropped, and a second copy hears
+// that its hand-over was refused and says one runs, instead of being told
+// its picture was taken when it never would be.
+TEST_F(CommandTest, AWindowWhoseStartUpEndedEarlyRefusesEveryCommand) {
+  desktop.AddLibrary(L"C:\\Windows\\system32\\imageres.dll", {});  // the patterns are missing
+  desktop.arguments = {In(L"first.bmp")};
+  Start();
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_THAT(ui.messageBoxes[0].text, HasSubstr(L"not found"));
+  headless::HeadlessUi secondUi(desktop);
+  EXPECT_EQ(SecondCopy({In(L"wide photo.bmp")}, secondUi), 0);
+  ASSERT_EQ(secondUi.messageBoxes.size(), 1u);
+  EXPECT_EQ(secondUi.messageBoxes[0].text, L"Application is already running in systray.");
+  Settle();
+  EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
+  EXPECT_TRUE(form->PicturePath.empty());
+  EXPECT_EQ(ui.messageBoxes.size(), 1u);
+}
+
 // --- the Explorer verb ---------------------------------------------------------------
 
 class VerbTest : public CommandTest {
