@@ -88,8 +88,13 @@ void TForm1::BuildLayout() {
       {Label3, *this, 8, 564, kAutoSize, kAutoSize, kCreditLine.data(), -1},
       {Label2, *this, 288, 556, 34, 13, L"I like it", -1},
       {Image21, *this, 327, 556, 10, 10, L"", -1},
-      // The link, at the window's bottom right, is the last stop.
-      {Label4, *this, 816, 564, 135, 13, kWebPageUrl.data(), 6},
+      // The about label sits at the window's bottom right, above the link,
+      // clear of the image view's own window so nothing covers it: the
+      // picture panel's button row has no room for it beside the check
+      // boxes' whole texts. Tab reaches it there, just before the link, the
+      // last stop.
+      {Label6, *this, 943, 541, 15, 21, L"?", 6},
+      {Label4, *this, 816, 564, 135, 13, kWebPageUrl.data(), 7},
       {Panel1, *this, 278, 8, 680, 531, L"", 0},
       {pnlLog, *this, 278, 545, 523, 31, L"", 1},
 
@@ -110,11 +115,8 @@ void TForm1::BuildLayout() {
       {btnPreview, Panel1, 129, 495, 104, 25, L"Apply && Save", 1},
       {CheckBox1, Panel1, 239, 499, 97, 17, L"Run at startup", 4},
       {chkSmooth, Panel1, 342, 499, 56, 17, L"Smooth", 5},
-      {chkWholePicture, Panel1, 400, 499, 80, 17, L"&Whole picture", 6},
-      // The about label sits in the button row, clear of the image view's own
-      // window, so nothing covers it; Tab reaches it where it shows.
-      {Label6, Panel1, 480, 497, 15, 21, L"?", 7},
-      {Button1, Panel1, 495, 495, 75, 25, L"Hide", 8},
+      {chkWholePicture, Panel1, 400, 499, 95, 17, L"&Whole picture", 6},
+      {Button1, Panel1, 495, 495, 75, 25, L"Hide", 7},
       {btnExit, Panel1, 576, 495, 97, 25, L"Exit", 0},
 
       {lblSupport, pnlLog, 10, 9, kAutoSize, kAutoSize,

@@ -437,7 +437,7 @@ keyboard_checks() {
     focus_path+=("$(focus)")
   done
   check "Tab walks the tab order" equals "${focus_path[*]}" \
-    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|&Whole picture Static|? Button|Hide VeltranePicture|img320x240 VeltranePicture|Image1 VeltranePicture|Image502x52 Edit Button|Apply Button|Default msctls_trackbar32| msctls_trackbar32| Static|http://veltrane.example.org Button|Exit Button|Apply && Save"
+    "Button|Apply && Save VeltranePaintBox| Button|Load Picture Button|Run at startup Button|Smooth Button|&Whole picture Button|Hide VeltranePicture|img320x240 VeltranePicture|Image1 VeltranePicture|Image502x52 Edit Button|Apply Button|Default msctls_trackbar32| msctls_trackbar32| Static|? Static|http://veltrane.example.org Button|Exit Button|Apply && Save"
   xdotool key Return
   check "Enter presses the focused button" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
@@ -447,7 +447,7 @@ keyboard_checks() {
   check "Space presses it too" equals "$(probe message 10000 | tr -d '\r')" "Please load a picture first!"
   probe message-ok
   sleep 1
-  for i in 1 2 3 4 5 6 7; do xdotool key Tab; sleep 0.3; done
+  for i in 1 2 3 4 5 6; do xdotool key Tab; sleep 0.3; done
   check "Tab reaches Hide" equals "$(focus)" "Button|Hide"
   xdotool key Return
   sleep 1
@@ -457,14 +457,9 @@ keyboard_checks() {
   sleep 1
   check "after the tray click the focus is back on Hide" focus_is "Button|Hide"
   xdotool key shift+Tab
-  check "Shift+Tab goes back to the about label" focus_is "Static|?"
-  xdotool key Return
-  check "Enter on the about label shows the about box" equals \
-    "$(probe message 10000 | tr -d '\r' | head -c 18)" "Veltrane v1.2 beta"
-  probe message-ok
-  sleep 1
+  check "Shift+Tab goes back to Whole picture" focus_is "Button|&Whole picture"
   xdotool key Tab
-  check "the focus comes back to the about label, then Tab reaches Hide" focus_is "Button|Hide"
+  check "Tab reaches Hide again" focus_is "Button|Hide"
   # A pattern chosen by the keyboard alone: the grid is one stop, the arrows
   # walk it as it shows, Enter chooses.
   xdotool key Tab
@@ -491,6 +486,14 @@ keyboard_checks() {
   check "Home takes it to 100" probe has-text 100
   xdotool key Tab
   sleep 0.3
+  xdotool key Tab
+  check "Tab reaches the about label at the window's bottom right" focus_is "Static|?"
+  xdotool key Return
+  check "Enter on the about label shows the about box" equals \
+    "$(probe message 10000 | tr -d '\r' | head -c 18)" "Veltrane v1.2 beta"
+  probe message-ok
+  sleep 1
+  check "the focus comes back to the about label" focus_is "Static|?"
   xdotool key Tab
   check "the link is the last stop" focus_is "Static|http://veltrane.example.org"
   probe close

@@ -77,21 +77,20 @@ TEST_F(PatternKeysTest, ThePreviewAndTheColourStripAreClickedByEnterOrSpace) {
 
 // The stops sit where they show, and the controls that were stops before
 // keep their order among themselves: the grid between the preview and the
-// colour strip, the about label in the button row between "Smooth" and
-// "Hide" (after "Whole picture"), the opacity bars after the row count, the link at the window's
-// bottom right last ("Default" is off while the shell chooses the rows).
+// colour strip, the opacity bars after the row count, then the about label
+// and the link at the window's bottom right, the link last ("Default" is off
+// while the shell chooses the rows).
 TEST_F(PatternKeysTest, EveryStopTakesItsPlaceInTheTabOrder) {
   Start();
   form->Show();
-  EXPECT_EQ(
-      form->TabSequence(),
-      (std::vector<ui::Control*>{
-          &form->btnExit, &form->btnPreview, &form->ImgView321, &form->btnLoadPicture,
-          &form->CheckBox1, &form->chkSmooth, &form->chkWholePicture, &form->Label6, &form->Button1,
-          &form->img320x240, &form->Image(1), &form->Image502x52, &form->SpinEdit1, &form->Button2,
-          &form->TrackBar1, &form->TrackBar2, &form->Label4}));
+  EXPECT_EQ(form->TabSequence(),
+            (std::vector<ui::Control*>{
+                &form->btnExit, &form->btnPreview, &form->ImgView321, &form->btnLoadPicture,
+                &form->CheckBox1, &form->chkSmooth, &form->chkWholePicture, &form->Button1,
+                &form->img320x240, &form->Image(1), &form->Image502x52, &form->SpinEdit1,
+                &form->Button2, &form->TrackBar1, &form->TrackBar2, &form->Label6, &form->Label4}));
   form->Image(14).UserClick();
-  EXPECT_EQ(form->TabSequence()[10], &form->Image(14));
+  EXPECT_EQ(form->TabSequence()[9], &form->Image(14));
 }
 
 }  // namespace

@@ -50,8 +50,6 @@ TEST_F(SmoothTest, SitsBesideRunAtStartupAndComesNextInTheTabOrder) {
   EXPECT_TRUE(f.chkSmooth.TabStop());
   EXPECT_EQ(f.chkSmooth.TabOrder(), f.CheckBox1.TabOrder() + 1);
   EXPECT_EQ(f.chkWholePicture.TabOrder(), f.chkSmooth.TabOrder() + 1);
-  EXPECT_EQ(f.Label6.TabOrder(),
-            f.chkWholePicture.TabOrder() + 1);  // the "?" after it, then "Hide"
   EXPECT_FALSE(f.chkSmooth.Checked());
 }
 

@@ -91,12 +91,10 @@ TEST_F(WholePictureTest, SitsBesideSmoothAndComesNextInTheTabOrder) {
   EXPECT_GE(f.chkWholePicture.Bounds().left,
             f.chkSmooth.Bounds().left + f.chkSmooth.Bounds().width);
   EXPECT_LE(f.chkWholePicture.Bounds().left + f.chkWholePicture.Bounds().width,
-            f.Label6.Bounds().left);
-  EXPECT_LE(f.Label6.Bounds().left + f.Label6.Bounds().width, f.Button1.Bounds().left);
+            f.Button1.Bounds().left);
   EXPECT_TRUE(f.chkWholePicture.TabStop());
   EXPECT_EQ(f.chkWholePicture.TabOrder(), f.chkSmooth.TabOrder() + 1);
-  EXPECT_EQ(f.Label6.TabOrder(), f.chkWholePicture.TabOrder() + 1);  // the "?", then "Hide"
-  EXPECT_EQ(f.Button1.TabOrder(), f.Label6.TabOrder() + 1);
+  EXPECT_EQ(f.Button1.TabOrder(), f.chkWholePicture.TabOrder() + 1);
   EXPECT_FALSE(f.chkWholePicture.Checked());
 }
 

@@ -45,9 +45,22 @@ TEST_F(AppTest, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(f.cbDonate.Text(), L"$3.00 USD");
   EXPECT_EQ(f.Image21.Picture().Width(), 10);
   EXPECT_EQ(f.imgBtnDonate.Picture().Width(), 64);
-  // The about label is not covered by the image view's window.
-  const ui::Rect q = f.Label6.Bounds(), v = f.ImgView321.Bounds();
-  EXPECT_TRUE(q.left >= v.left + v.width || q.top >= v.top + v.height);
+  // The about label shows whole: on the window itself, it overlaps none of
+  // the window's other controls (the picture panel and its image view, the
+  // support panel, the link) and lies inside the client area.
+  const ui::Rect q = f.Label6.Bounds();
+  EXPECT_EQ(f.Label6.Parent(), &f);
+  EXPECT_GE(q.left, 0);
+  EXPECT_GE(q.top, 0);
+  EXPECT_LE(q.left + q.width, f.ClientSize().width);
+  EXPECT_LE(q.top + q.height, f.ClientSize().height);
+  for (const ui::Control* other : f.Children()) {
+    if (other == &f.Label6) continue;
+    const ui::Rect o = other->Bounds();
+    EXPECT_TRUE(q.left >= o.left + o.width || o.left >= q.left + q.width ||
+                q.top >= o.top + o.height || o.top >= q.top + q.height)
+        << other->Name();
+  }
 }
 
 struct Caption {
@@ -74,8 +87,8 @@ TEST_F(AppTest, ControlsCarryTheirCaptionsAndTabOrder) {
       {"CheckBox1", L"Run at startup", 4},
       {"chkSmooth", L"Smooth", 5},
       {"chkWholePicture", L"&Whole picture", 6},
-      {"Label6", L"?", 7},
-      {"Button1", L"Hide", 8},
+      {"Label6", L"?", 6},
+      {"Button1", L"Hide", 7},
       {"cbDonate", L"$3.00 USD", 0},
       {"Label5", L"Number of rows:", -1},
       {"Label7", L"Start Screen Opacity", -1},
@@ -83,7 +96,7 @@ TEST_F(AppTest, ControlsCarryTheirCaptionsAndTabOrder) {
       {"Label2", L"I like it", -1},
       {"TrackBar1", L"", 3},
       {"TrackBar2", L"", 4},
-      {"Label4", app::kWebPageUrl.data(), 6},
+      {"Label4", app::kWebPageUrl.data(), 7},
   };
   std::map<std::string, const ui::Control*> all;
   std::function<void(const ui::Control&)> walk = [&](const ui::Control& c) {

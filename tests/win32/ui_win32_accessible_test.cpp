@@ -1,5 +1,6 @@
 // What a screen reader hears from the program's own window: it asks each
-// control's window for its client object, as readers do, and reads it.
+// control's window for its client object, as readers do, and reads it. And
+// what the eye reads there: every caption whole.
 
 // clang-format off
 #include "platform/win32/ui_win32.h"  // first: <windows.h> without the clashing macros
@@ -103,6 +104,29 @@ TEST_F(Win32Accessible, ButtonsAndCheckBoxesSayTheirCaptionRoleAndLiveState) {
   ASSERT_TRUE(form->chkSmooth.Checked());
   EXPECT_NE(Hear(*smooth).state & STATE_SYSTEM_CHECKED, 0);
   smooth->Release();
+}
+
+// Each check box's caption fits beside its box in the font the window draws
+// it with, so no reader of the screen finds one cut off at the right. The
+// box and the gap after it take 17 pixels at 96 dpi.
+TEST_F(Win32Accessible, EveryCheckBoxShowsItsWholeCaption) {
+  for (const ui::CheckBox* box : {&form->CheckBox1, &form->chkSmooth, &form->chkWholePicture}) {
+    const HWND hwnd = H(*box);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(hwnd, text, 64);
+    const HDC dc = ::GetDC(hwnd);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    RECT caption{};
+    ::DrawTextW(dc, text, -1, &caption, DT_CALCRECT | DT_SINGLELINE);
+    const int glyph = ::MulDiv(17, ::GetDeviceCaps(dc, LOGPIXELSX), 96);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd, dc);
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    EXPECT_GT(caption.right, 0) << text;
+    EXPECT_LE(glyph + caption.right, client.right) << text;
+  }
 }
 
 TEST_F(Win32Accessible, ThumbnailsArePatternsAndTheChosenOneIsSelected) {
