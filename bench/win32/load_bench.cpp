@@ -6,7 +6,8 @@
 // memory case in a fresh process of its own.
 //
 //   veltrane_loadbench.exe [RUNS]       makes 6000 x 4000 JPEG and PNG files
-//                                       in the temporary folder and reports
+//                                       in the temporary folder and reports,
+//                                       with where each peak comes from
 //   veltrane_loadbench.exe peak CASE FILE  one case, once; exits with its
 //                                       peak working set in KiB
 //   veltrane_loadbench.exe weigh ours FILE  the same, and prints the outcome,
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/win32/bench_win32.h"
@@ -59,6 +61,52 @@ void BareDecode(const std::wstring& path) {
   Ok(converter->CopyPixels(nullptr, w * 4, w * h * 4, pixels.get()), "copy");
 }
 
+// The decoder made to decode (one row through the converter, as our load's
+// first band asks), with no picture of ours: what the system's decoder holds
+// of its own. From the file on disk, nothing of the file is ours to hold.
+void DecoderOnly(IWICBitmapDecoder* decoder) {
+  Com<IWICBitmapFrameDecode> frame;
+  Ok(decoder->GetFrame(0, &frame.p), "frame");
+  UINT w = 0, h = 0;
+  Ok(frame->GetSize(&w, &h), "size");
+  Com<IWICFormatConverter> converter;
+  Ok(Factory()->CreateFormatConverter(&converter.p), "converter");
+  Ok(converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                           0.0, WICBitmapPaletteTypeCustom),
+     "converter init");
+  std::vector<BYTE> row(std::size_t{w} * 4);
+  const WICRect first{0, 0, static_cast<INT>(w), 1};
+  Ok(converter->CopyPixels(&first, w * 4, w * 4, row.data()), "copy");
+}
+
+void FrameFromFile(const std::wstring& path) {
+  Com<IWICBitmapDecoder> decoder;
+  Ok(Factory()->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                          WICDecodeMetadataCacheOnDemand, &decoder.p),
+     "decoder");
+  DecoderOnly(decoder.p);
+}
+
+std::vector<std::uint8_t> FileBytes(const std::wstring& path) {
+  win32::Win32Os os;
+  auto bytes = os.ReadFile(path, background::kMaxReadFileBytes, nullptr, nullptr);
+  if (!bytes) Die("cannot read the test file");
+  return std::move(*bytes);
+}
+
+// The same from the file's bytes in memory, as our load hands them over.
+void FrameFromBytes(const std::wstring& path) {
+  std::vector<std::uint8_t> bytes = FileBytes(path);
+  Com<IWICStream> stream;
+  Ok(Factory()->CreateStream(&stream.p), "stream");
+  Ok(stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())), "memory");
+  Com<IWICBitmapDecoder> decoder;
+  Ok(Factory()->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
+                                        &decoder.p),
+     "decoder");
+  DecoderOnly(decoder.p);
+}
+
 // The program's own path, from the file to the view's first paint.
 void OurLoad(const std::wstring& path) {
   win32::Win32Os os;
@@ -70,13 +118,33 @@ void OurLoad(const std::wstring& path) {
   view.Paint(buffer);
 }
 
+struct Case {
+  const char* name;
+  void (*run)(const std::wstring& path);
+  const char* holds;  // what its peak is made of
+};
+
+const Case kCases[] = {
+    {"idle", [](const std::wstring&) {}, "the program started, nothing loaded"},
+    {"file", [](const std::wstring& p) { FileBytes(p); }, "the file's bytes, read as we read them"},
+    {"picture", [](const std::wstring&) { gfx::Bitmap32 picture(kWidth, kHeight, 0xFF000000u); },
+     "one 32-bit picture of the file's size"},
+    {"frame", FrameFromFile, "the decoder's own, decoding from the file on disk"},
+    {"bytes+frame", FrameFromBytes, "the file's bytes and the decoder's own"},
+    {"decode",
+     [](const std::wstring& p) {
+       win32::Win32Os os;
+       background::ReadPictureFile(os, p);
+     },
+     "our read and decode, no view"},
+    {"ours", OurLoad, "our whole load, to the view's first paint"},
+    {"bare", BareDecode, "the decoder copied out in one call"},
+};
+
 void RunCase(const std::string& name, const std::wstring& path) {
-  if (name == "bare")
-    BareDecode(path);
-  else if (name == "ours")
-    OurLoad(path);
-  else if (name != "idle")
-    Die("unknown case");
+  for (const Case& c : kCases)
+    if (name == c.name) return c.run(path);
+  Die("unknown case");
 }
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
@@ -173,6 +241,20 @@ int Report(int runs) {
     }
     std::printf("%-5s ours/bare: time %.3f, peak %.3f\n\n", label, total[1] / total[0],
                 peak[1] / peak[0]);
+  }
+  std::printf("Where the peaks come from (peak working set less the idle one):\n");
+  for (const auto& [label, path] : {std::pair{"JPEG", jpeg}, std::pair{"PNG", png}}) {
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &file);
+    const double fileMiB =
+        (static_cast<double>(file.nFileSizeHigh) * 4294967296.0 + file.nFileSizeLow) / 1048576.0;
+    std::printf("\n%s file, %.1f MiB\n%-12s %9s %9s  %s\n", label, fileMiB, "case", "peak MiB",
+                "of floor", "holds");
+    for (const Case& c : kCases) {
+      if (std::string(c.name) == "idle") continue;
+      const double peak = PeakMiB(c.name, path) - idle;
+      std::printf("%-12s %9.1f %9.2f  %s\n", c.name, peak, peak / floorMiB, c.holds);
+    }
   }
   ::DeleteFileW(jpeg.c_str());
   ::DeleteFileW(png.c_str());

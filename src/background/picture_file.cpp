@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/gfx/picture.h"
@@ -47,17 +48,17 @@ gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path) {
   if (!bytes && os.FolderExists(path))
     throw Error(L"\"" + path + L"\" is a folder, not a picture.");
   if (!bytes) throw Error(L"Cannot open file \"" + path + L"\". " + TrimSystemText(reason));
-  return DecodePicture(os, path, *bytes);
+  return DecodePicture(os, path, std::move(*bytes));
 }
 
-gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path,
-                            const std::vector<std::uint8_t>& bytes) {
+gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path, std::vector<std::uint8_t> bytes) {
   const gfx::PictureFormat format = gfx::FormatForFile(path, bytes);
   try {
     if (format == gfx::PictureFormat::Bmp) return gfx::ReadBmp(bytes);
     gfx::CheckStatedPicture(format, bytes);
-    if (const auto trimmed = gfx::TrimmedForDecoder(format, bytes))
-      return os.DecodePicture(format, *trimmed);
+    // The whole file goes before the decoder starts: kept, it would sit beside
+    // its trimmed copy, the picture and the decoder's own buffers.
+    if (auto trimmed = gfx::TrimmedForDecoder(format, bytes)) bytes = std::move(*trimmed);
     return os.DecodePicture(format, bytes);
   } catch (const gfx::PictureError& e) {
     throw Error(path + L"\n" + e.Message());

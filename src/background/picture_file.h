@@ -31,8 +31,8 @@ gfx::Bitmap32 ReadPictureFile(os::Os& os, const std::wstring& path);
 // A decoder's refusal (gfx::PictureError) and running out of memory come
 // back as veltrane::Error with the file's path on the line above the reason;
 // the bitmap reader's "Bitmap image is not valid" and an unknown extension
-// keep their own words. Nothing of the caller's state is touched.
-gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path,
-                            const std::vector<std::uint8_t>& bytes);
+// keep their own words. Nothing of the caller's state is touched. The bytes
+// are taken, so that a file whose trimmed copy is decoded is not held twice.
+gfx::Bitmap32 DecodePicture(os::Os& os, const std::wstring& path, std::vector<std::uint8_t> bytes);
 
 }  // namespace veltrane::background

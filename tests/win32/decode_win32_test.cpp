@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/error.h"
@@ -264,6 +265,32 @@ TEST(Win32Decode, RasterFormatsRoundTripThroughTheSystemEncoders) {
     if (c.tolerance == 0) {
       EXPECT_EQ(decoded, picture);
     }
+  }
+}
+
+// Large enough to be copied out in many bands, with a last one cut short,
+// and no two rows alike: a band out of place or a row lost shows.
+TEST(Win32Decode, LargePictureArrivesWholeAcrossItsBands) {
+  constexpr int kW = 1024, kH = 1100;
+  gfx::Bitmap32 picture(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      picture.Set(x, y,
+                  Argb(255, static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8),
+                       static_cast<std::uint8_t>(x)));
+  for (const auto& [name, container, format] :
+       {std::tuple{"PNG", &GUID_ContainerFormatPng, PictureFormat::Png},
+        std::tuple{"TIFF", &GUID_ContainerFormatTiff, PictureFormat::Tiff}}) {
+    SCOPED_TRACE(name);
+    Bytes bytes;
+    ASSERT_NO_FATAL_FAILURE(Encode(*container, picture, &bytes));
+    const gfx::Bitmap32 decoded = DecodePicture(format, bytes);
+    ASSERT_EQ(decoded.Width(), kW);
+    ASSERT_EQ(decoded.Height(), kH);
+    int firstWrongRow = -1;
+    for (int y = 0; y < kH && firstWrongRow < 0; ++y)
+      if (std::memcmp(decoded.Row(y), picture.Row(y), kW * sizeof(Color32)) != 0) firstWrongRow = y;
+    EXPECT_EQ(firstWrongRow, -1);
   }
 }
 

@@ -21,10 +21,17 @@ using namespace os::win;
 std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
+  if (ec || !in) return std::nullopt;
+  // One block of the file's size, as the system's ReadFile fills: a block
+  // grown while reading would hold the old and the new one at once, and
+  // keep up to twice the file's size. A file that shrank since its size was
+  // asked gives what it still holds.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 bool HeadlessOs::FileExists(const std::wstring& path) {

@@ -76,9 +76,12 @@ void Check(HRESULT hr, gfx::PictureFormat format) {
   gfx::ThrowNotValid(format);
 }
 
-// A band's worth of our pixels: small beside a large picture, large enough
-// that a decoder's per-call work is spread over many rows.
-constexpr UINT kBandBytes = 4u << 20;
+// A band's worth of our pixels. While it copies a band, the converter keeps
+// the decoder's pixels of it in a buffer of its own, on top of the picture
+// and the decoder's frame at the load's peak: so a band is small, yet still
+// ten rows of a 6000-pixel-wide picture, enough to spread a decoder's
+// per-call work.
+constexpr UINT kBandBytes = 256u << 10;
 
 struct RasterFormat {
   const GUID* container;
