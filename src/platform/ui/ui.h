@@ -16,120 +16,17 @@
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/os.h"
+#include "platform/ui/control.h"
+#include "platform/ui/focus_cue.h"
 #include "platform/ui/scale.h"
+#include "platform/ui/types.h"
 
 namespace veltrane::ui {
-
-enum class Kind {
-  Form,
-  Label,
-  Button,
-  CheckBox,
-  ComboBox,
-  SpinEdit,
-  TrackBar,
-  Panel,
-  Shape,
-  Image,
-  PaintBox,  // owner-drawn control with a back buffer and mouse input
-};
-
-// Wait: set on a form, it shows over the whole window while the form is busy.
-enum class Cursor { Default, Hand, SizeNWSE, SizeNESW, Wait };
-
-enum class MouseButton { Left, Right, Middle };
-
-// What changed on a control, so a peer mirrors only that.
-// Front: a form comes to the foreground. Drop: a form starts or stops taking
-// files dropped on it.
-enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font, Front, Drop };
-
-// Modifier keys held while a key goes down.
-struct KeyShift {
-  bool shift = false;
-  bool ctrl = false;
-};
-
-// Keys a paint box or a track bar may take.
-using os::win::kVkDown;
-using os::win::kVkEnd;
-using os::win::kVkHome;
-using os::win::kVkLeft;
-using os::win::kVkPageDown;
-using os::win::kVkPageUp;
-using os::win::kVkReturn;
-using os::win::kVkRight;
-using os::win::kVkSpace;
-using os::win::kVkUp;
-
-// The keyboard focus cue: a dotted frame along the edge of `buffer` in two
-// colours, so it shows on a light picture, a dark one and the white around
-// them alike. Its dots grow with the display scale, so it stays as visible.
-inline constexpr gfx::Color32 kFocusDark = gfx::Argb(255, 0, 120, 215);
-inline constexpr gfx::Color32 kFocusLight = gfx::Argb(255, 255, 255, 255);
-void DrawFocusCue(gfx::Bitmap32& buffer, const Scale& scale = Scale(),
-                  gfx::Color32 dark = kFocusDark, gfx::Color32 light = kFocusLight);
-
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const Rect&) const = default;
-};
-
-struct Size {
-  int width = 0;
-  int height = 0;
-  bool operator==(const Size&) const = default;
-};
-
-struct Font {
-  std::wstring face = L"Segoe UI";
-  int heightPx = 11;  // 8 pt at 96 dpi
-  bool bold = false;
-  bool operator==(const Font&) const = default;
-};
-
-// COLORREF-style 0x00BBGGRR is avoided on purpose: plain channels.
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
-// What a screen reader is told about a control the system cannot describe by
-// itself. Roles and states are the accessibility API's own numbers, so the
-// backend passes them on unchanged.
-struct Accessible {
-  std::wstring name;
-  int role = 0;
-  std::uint32_t state = 0;
-  std::wstring value;
-  bool operator==(const Accessible&) const = default;
-};
 
 class Control;
 class Form;
 class Timer;
 class PopupMenu;
-
-// The backend's side of one control.
-class Peer {
- public:
-  virtual ~Peer() = default;
-  virtual void Sync(Aspect aspect) = 0;
-  // PaintBox only.
-  virtual void Invalidate() {}
-  virtual void SetCapture(bool) {}
-  // PaintBox and Image only: moves the keyboard focus to the control.
-  virtual void TakeFocus() {}
-  virtual os::Hwnd Handle() const { return 0; }
-  // Form only: destroys the native window (and its children's) now; the form
-  // hears WM_DESTROY while its handle is still valid.
-  virtual void DestroyNative() {}
-  // Form only: client size plus frame and caption bar, in the screen's pixels.
-  virtual Size OuterSize() const { return {}; }
-};
 
 enum class MessageKind { Information, Warning, Error, Plain };
 
@@ -215,93 +112,6 @@ class Backend {
 
 // Where an event handler's uncaught error goes (the default error display).
 using ErrorSink = std::function<void(const std::wstring& message)>;
-
-class Control {
- public:
-  Control(Kind kind, std::string name);
-  virtual ~Control();
-  Control(const Control&) = delete;
-  Control& operator=(const Control&) = delete;
-
-  Kind GetKind() const { return kind_; }
-  const std::string& Name() const { return name_; }
-  Control* Parent() const { return parent_; }
-  const std::vector<Control*>& Children() const { return children_; }
-  Form* OwnerForm();
-  const Form* OwnerForm() const;
-  // The scale of the form's backend; 96 dpi for a control outside a form.
-  Scale DisplayScale() const;
-
-  // Places the control in `parent`; its peer is created once the form's
-  // window exists.
-  void Attach(Control& parent);
-
-  const Rect& Bounds() const { return bounds_; }
-  void SetBounds(const Rect& r);
-  const std::wstring& Text() const { return text_; }
-  virtual void SetText(const std::wstring& text);
-  bool Visible() const { return visible_; }
-  void SetVisible(bool visible);
-  // Visible itself and every parent visible.
-  bool Showing() const;
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled);
-  // Enabled itself and every parent enabled: a disabled window passes no
-  // input on to the controls in it.
-  bool InputEnabled() const;
-  Cursor GetCursor() const { return cursor_; }
-  void SetCursor(Cursor c);
-  const Font& GetFont() const { return font_; }
-  void SetFont(const Font& f);
-  Rgb TextColor() const { return textColor_; }
-  void SetTextColor(Rgb c);
-  int TabOrder() const { return tabOrder_; }
-  void SetTabOrder(int order) { tabOrder_ = order; }
-  bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool stop) {
-    tabStop_ = stop;
-    Sync(Aspect::State);
-  }
-
-  std::function<void(Control& sender)> onClick;
-  // Asked each time a screen reader looks at the control, so it hears the
-  // state of that moment; nothing (or no function) leaves the control to
-  // the system's own description.
-  std::function<std::optional<Accessible>()> describe;
-  // The user clicked the control (win32: the native notification; tests:
-  // directly). Runs `onClick` through the error sink.
-  virtual void UserClick();
-
-  Peer* GetPeer() const { return peer_.get(); }
-  os::Hwnd Handle() const { return peer_ ? peer_->Handle() : 0; }
-
- protected:
-  void Sync(Aspect a) {
-    if (peer_) peer_->Sync(a);
-  }
-  // Creates the peers of this control and of its children that have none.
-  void CreatePeers();
-  // Releases the peers of the children, then this control's own.
-  void ReleasePeers();
-  // Runs a handler; an uncaught Error goes to the owner form's error sink.
-  void Fire(const std::function<void()>& handler);
-
- private:
-  Kind kind_;
-  std::string name_;
-  Control* parent_ = nullptr;
-  std::vector<Control*> children_;
-  Rect bounds_;
-  std::wstring text_;
-  bool visible_ = true;
-  bool enabled_ = true;
-  Cursor cursor_ = Cursor::Default;
-  Font font_;
-  Rgb textColor_{0, 0, 0};
-  int tabOrder_ = -1;
-  bool tabStop_ = true;
-  std::unique_ptr<Peer> peer_;
-};
 
 class Form : public Control {
  public:
