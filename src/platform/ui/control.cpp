@@ -1,7 +1,8 @@
 #include "platform/ui/control.h"
 
 #include "platform/error.h"
-#include "platform/ui/ui.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/form.h"
 
 namespace veltrane::ui {
 

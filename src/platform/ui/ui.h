@@ -16,8 +16,11 @@
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/os.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/control.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/focus_cue.h"
+#include "platform/ui/form.h"
 #include "platform/ui/scale.h"
 #include "platform/ui/types.h"
 
@@ -27,192 +30,6 @@ class Control;
 class Form;
 class Timer;
 class PopupMenu;
-
-enum class MessageKind { Information, Warning, Error, Plain };
-
-// A step the system refused a backend. The backend raises veltrane::Error
-// with RefusalText, so every backend words its failures alike.
-enum class Refusal {
-  OpenDialog,     // the open-picture dialog could not be shown
-  FolderPicker,   // the folder picker could not be shown
-  FormWindow,     // `name`: the form's window class
-  ControlWindow,  // `name`: the control's
-  SpinArrows,     // `name`: the spin edit's
-  WindowClass,    // `name`: the class
-  NoParent,       // `name`: the control's
-  UnknownKind,    // `name`: the control's
-};
-// The text the user reads; `code` is the system's error number.
-std::wstring RefusalText(Refusal what, const std::wstring& name = {}, std::uint64_t code = 0);
-
-struct FilterEntry {
-  std::wstring description;
-  std::wstring pattern;
-};
-
-class Backend {
- public:
-  virtual ~Backend() = default;
-  // Starts what the windows and dialogs rely on (the system's controls and
-  // picture decoders, our window classes). The program calls it after the
-  // single-instance check, so a refused second copy sets nothing up.
-  virtual void PrepareApplication() = 0;
-  // Called once per control, parents before children; the form first.
-  virtual std::unique_ptr<Peer> CreatePeer(Control& control) = 0;
-  // Chooses the look of every window and dialog created afterwards.
-  virtual void SetVisualStyle(const std::wstring& name) = 0;
-  virtual std::wstring VisualStyle() const = 0;
-  // A modal box with a single OK button. A path too wide for the box has
-  // its middle shortened first (see BoxText), so the box fits the screen.
-  void MessageBox(Form* owner, MessageKind kind, const std::wstring& text,
-                  const std::wstring& caption);
-  // `text` as a box shows it: each path, and each run without a blank, no
-  // wider than half the screen in the system's message font.
-  std::wstring BoxText(const std::wstring& text);
-  // The open-picture dialog: the chosen file's full path, or nothing when
-  // cancelled. Only an existing file can be chosen. `filters` in order;
-  // *filterIndex (0-based) is selected first and, when a file is chosen,
-  // becomes the filter the user left selected.
-  virtual std::optional<std::wstring> OpenPictureDialog(Form* owner,
-                                                        const std::vector<FilterEntry>& filters,
-                                                        int* filterIndex) = 0;
-  // The text drawn in `font` at the display scale, in the screen's pixels.
-  virtual Size MeasureText(const std::wstring& text, const Font& font) = 0;
-  // The scale the program's windows are drawn at, fixed for the run: the
-  // system's dpi as this process sees it.
-  virtual Scale DisplayScale() const { return Scale(); }
-  // Arms the timer at its interval; a timer that runs starts its interval anew.
-  virtual void StartTimer(Timer& timer) = 0;
-  virtual void StopTimer(Timer& timer) = 0;
-  // Tracks the menu until it closes: the chosen command (MenuItem::command),
-  // 0 when none was chosen.
-  virtual int ShowPopupMenu(PopupMenu& menu, Form& owner, os::Point screenPos) = 0;
-  // The system's folder picker: the chosen folder's full path, or nothing
-  // when cancelled. `initialFolder` may be empty.
-  virtual std::optional<std::wstring> BrowseForFolder(Form* owner, const std::wstring& title,
-                                                      const std::wstring& initialFolder) = 0;
-  // Runs until a quit request; shows `main` first when `show` is true.
-  virtual void RunMessageLoop(Form& main, bool show) = 0;
-  virtual void PostQuit() = 0;
-  virtual void Beep() = 0;
-  // The display settings the look follows: whether the user turned high
-  // contrast on, and the colour the system gives a display element
-  // (numbered as in ui/look.h). Read anew whenever the system announces a
-  // change of settings or colours.
-  virtual bool HighContrast() const = 0;
-  virtual Rgb SystemColor(int element) const = 0;
-  // The primary screen's width in the pixels MeasureText gives.
-  virtual int ScreenWidth() const = 0;
-
- protected:
-  // The system's box, showing `text` as it is.
-  virtual void ShowMessageBox(Form* owner, MessageKind kind, const std::wstring& text,
-                              const std::wstring& caption) = 0;
-};
-
-// Where an event handler's uncaught error goes (the default error display).
-using ErrorSink = std::function<void(const std::wstring& message)>;
-
-class Form : public Control {
- public:
-  Form(std::string name, Backend& backend, std::wstring windowClassName);
-  // Destroys the native window if it is still there (its children may be
-  // gone already).
-  ~Form() override;
-  Backend& GetBackend() const { return backend_; }
-  const std::wstring& WindowClassName() const { return windowClassName_; }
-
-  // Creates the native window (hidden). Children attach after this.
-  void CreateWindow();
-  // Destroys the native windows, the form's own first (which runs
-  // `onDestroy`); the controls stay.
-  void DestroyWindow();
-
-  Size ClientSize() const { return {Bounds().width, Bounds().height}; }
-  void SetClientSize(Size s);
-  // Outer size: client plus frame and caption, as the backend reports it, in
-  // the screen's pixels (so is the minimum size).
-  Size OuterSize() const;
-  void SetMinimumSize(Size s) { minimumSize_ = s; }
-  Size MinimumSize() const { return minimumSize_; }
-  bool CenteredOnScreen() const { return centered_; }
-  void SetCenteredOnScreen(bool c) { centered_ = c; }
-  // Where a window of `outer` size goes to be centred on the screen's work
-  // area (the screen less the taskbar), so no part of it that fits sits
-  // under the taskbar. One larger than the work area keeps its top-left
-  // corner on it, so its caption bar (to move it, its system menu) can
-  // always be reached.
-  static os::Point CenteredPosition(Size outer, const Rect& workArea);
-
-  void Show();
-  void Hide();
-  // Closing ends the program: the message loop receives a quit request.
-  void Close();
-  bool Minimized() const { return minimized_; }
-  void SetMinimized(bool m) { minimized_ = m; }
-  void BringToFront();
-
-  // --- keyboard focus, kept as the dialog manager keeps a dialog's ---------
-  // While the form is active, the control with the keyboard focus (nullptr:
-  // the window itself); while it is not, the control that gets it back.
-  Control* FocusedControl() const { return focused_; }
-  bool Active() const { return active_; }
-  // The user moved the focus to `control` (Tab, a click).
-  void UserFocus(Control* control) { focused_ = control; }
-  // The window became the active one: the control that takes the focus. That
-  // is the one that had it when the window was last left, if it can still
-  // take it, else the first control in the tab order.
-  Control* Activated();
-  // The window stopped being the active one while `had` held the focus.
-  void Deactivated(Control* had);
-  // The first control in the tab order that can take the focus, looking into
-  // panels in their own place of the tab order; nullptr when there is none.
-  Control* FirstInTabOrder();
-  // Every control Tab stops at, in the order it visits them.
-  std::vector<Control*> TabSequence();
-
-  void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
-  void ReportError(const std::wstring& message);
-
-  // A window message reaching the form. Returns true when handled, with the
-  // result in *result; otherwise the backend's default handling runs. Errors
-  // raised here go to the error sink and count as handled.
-  virtual bool OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
-                         std::intptr_t* result);
-  // The backend's default window procedure for a message (set by the peer).
-  std::function<std::intptr_t(std::uint32_t, std::uintptr_t, std::intptr_t)> defaultHandler;
-  std::intptr_t DefaultHandling(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
-
-  // The window's destruction handler: runs from WM_DESTROY, once, whether
-  // the message loop's end or DestroyWindow takes the window away.
-  std::function<void()> onDestroy;
-
-  // Files dropped on the window, in the order the system lists them. The
-  // window takes drops only while AcceptsFiles is set.
-  bool AcceptsFiles() const { return acceptsFiles_; }
-  void SetAcceptsFiles(bool accepts);
-  std::function<void(const std::vector<std::wstring>& files)> onDropFiles;
-  // The user dropped files on the window: runs `onDropFiles` through the
-  // error sink.
-  void UserDropFiles(const std::vector<std::wstring>& files);
-
-  // Data another program sent the window (WM_COPYDATA): its tag and bytes,
-  // valid only during the call. The answer goes back to the sender.
-  std::function<bool(std::uintptr_t tag, std::span<const std::uint8_t> data)> onCopyData;
-  // Runs `onCopyData` through the error sink; false without one or on error.
-  bool UserCopyData(std::uintptr_t tag, std::span<const std::uint8_t> data);
-
- private:
-  Backend& backend_;
-  std::wstring windowClassName_;
-  bool acceptsFiles_ = false;
-  Size minimumSize_;
-  bool centered_ = false;
-  bool minimized_ = false;
-  bool active_ = false;
-  Control* focused_ = nullptr;
-  ErrorSink errorSink_;
-};
 
 enum class Alignment { Left, Center };
 
@@ -500,20 +317,6 @@ struct MenuItem {
 
 // A menu entry's text as the user reads it, without its access-key marks.
 std::wstring WithoutAccessKeys(const std::wstring& text);
-
-// The open-picture dialog as a component of a form: it opens on the filter
-// the user chose the last time within this run.
-class OpenDialog {
- public:
-  explicit OpenDialog(std::string name) : name_(std::move(name)) {}
-  const std::string& Name() const { return name_; }
-  std::optional<std::wstring> Execute(Form& owner, const std::vector<FilterEntry>& filters);
-  int FilterIndex() const { return filterIndex_; }
-
- private:
-  std::string name_;
-  int filterIndex_ = 0;
-};
 
 class PopupMenu {
  public:
