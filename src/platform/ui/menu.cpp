@@ -1,13 +1,6 @@
-#include "platform/ui/ui.h"
+#include "platform/ui/menu.h"
 
-#include <algorithm>
-
-#include "platform/decimal.h"
 #include "platform/error.h"
-#include "platform/gfx/polygon.h"
-#include "platform/gfx/resample.h"
-#include "platform/gfx/stretch.h"
-#include "platform/names.h"
 
 namespace veltrane::ui {
 
@@ -18,34 +11,6 @@ std::wstring WithoutAccessKeys(const std::wstring& text) {
     out += text[i];
   }
   return out;
-}
-
-// --- Timer -------------------------------------------------------------------
-
-Timer::Timer(std::string name, Form& owner) : name_(std::move(name)), owner_(owner) {}
-
-Timer::~Timer() {
-  if (enabled_) owner_.GetBackend().StopTimer(*this);
-}
-
-void Timer::SetInterval(std::uint32_t ms) {
-  interval_ = ms;
-  if (enabled_) owner_.GetBackend().StartTimer(*this);
-}
-
-void Timer::SetEnabled(bool enabled) {
-  if (enabled == enabled_) return;
-  enabled_ = enabled;
-  if (enabled)
-    owner_.GetBackend().StartTimer(*this);
-  else
-    owner_.GetBackend().StopTimer(*this);
-}
-
-void Timer::Tick() {
-  if (!enabled_ || !onTimer) return;
-  ReportingErrors([this] { onTimer(*this); },
-                  [this](const std::wstring& message) { owner_.ReportError(message); });
 }
 
 // --- PopupMenu ---------------------------------------------------------------
