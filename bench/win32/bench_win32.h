@@ -3,6 +3,8 @@
 // after <windows.h> and <wincodec.h>.
 #pragma once
 
+#include <wrl/client.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,17 +24,7 @@ inline void Ok(HRESULT hr, const char* what) {
   if (FAILED(hr)) Die(what, hr);
 }
 
-template <class T>
-struct Com {
-  T* p = nullptr;
-  Com() = default;
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-};
+using Microsoft::WRL::ComPtr;
 
 // The imaging factory of the calling thread's apartment, made once.
 inline IWICImagingFactory* Factory() {
@@ -61,16 +53,16 @@ inline void WritePhotoLike(const GUID& container, const std::wstring& path, int 
       p[1] = clamp(y * 255 / height + grain);
       p[2] = clamp(((x / 40 + y / 40) % 2 ? 180 : 60) + grain);
     }
-  Com<IWICStream> stream;
-  Ok(Factory()->CreateStream(&stream.p), "stream");
+  ComPtr<IWICStream> stream;
+  Ok(Factory()->CreateStream(&stream), "stream");
   Ok(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE), "output file");
-  Com<IWICBitmapEncoder> encoder;
-  Ok(Factory()->CreateEncoder(container, nullptr, &encoder.p), "encoder");
-  Ok(encoder->Initialize(stream.p, WICBitmapEncoderNoCache), "encoder init");
-  Com<IWICBitmapFrameEncode> frame;
-  Com<IPropertyBag2> options;
-  Ok(encoder->CreateNewFrame(&frame.p, &options.p), "frame");
-  Ok(frame->Initialize(options.p), "frame init");
+  ComPtr<IWICBitmapEncoder> encoder;
+  Ok(Factory()->CreateEncoder(container, nullptr, &encoder), "encoder");
+  Ok(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), "encoder init");
+  ComPtr<IWICBitmapFrameEncode> frame;
+  ComPtr<IPropertyBag2> options;
+  Ok(encoder->CreateNewFrame(&frame, &options), "frame");
+  Ok(frame->Initialize(options.Get()), "frame init");
   Ok(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)), "size");
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
   Ok(frame->SetPixelFormat(&format), "pixel format");

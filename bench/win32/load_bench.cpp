@@ -44,18 +44,18 @@ constexpr int kWidth = 6000, kHeight = 4000;
 
 // What any program would do: the file to 32-bit BGRA pixels, nothing else.
 void BareDecode(const std::wstring& path) {
-  Com<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapDecoder> decoder;
   Ok(Factory()->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                          WICDecodeMetadataCacheOnDemand, &decoder.p),
+                                          WICDecodeMetadataCacheOnDemand, &decoder),
      "decoder");
-  Com<IWICBitmapFrameDecode> frame;
-  Ok(decoder->GetFrame(0, &frame.p), "frame");
+  ComPtr<IWICBitmapFrameDecode> frame;
+  Ok(decoder->GetFrame(0, &frame), "frame");
   UINT w = 0, h = 0;
   Ok(frame->GetSize(&w, &h), "size");
-  Com<IWICFormatConverter> converter;
-  Ok(Factory()->CreateFormatConverter(&converter.p), "converter");
-  Ok(converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
-                           0.0, WICBitmapPaletteTypeCustom),
+  ComPtr<IWICFormatConverter> converter;
+  Ok(Factory()->CreateFormatConverter(&converter), "converter");
+  Ok(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                           nullptr, 0.0, WICBitmapPaletteTypeCustom),
      "converter init");
   std::unique_ptr<BYTE[]> pixels(new BYTE[std::size_t{w} * h * 4]);
   Ok(converter->CopyPixels(nullptr, w * 4, w * h * 4, pixels.get()), "copy");
@@ -65,14 +65,14 @@ void BareDecode(const std::wstring& path) {
 // first band asks), with no picture of ours: what the system's decoder holds
 // of its own. From the file on disk, nothing of the file is ours to hold.
 void DecoderOnly(IWICBitmapDecoder* decoder) {
-  Com<IWICBitmapFrameDecode> frame;
-  Ok(decoder->GetFrame(0, &frame.p), "frame");
+  ComPtr<IWICBitmapFrameDecode> frame;
+  Ok(decoder->GetFrame(0, &frame), "frame");
   UINT w = 0, h = 0;
   Ok(frame->GetSize(&w, &h), "size");
-  Com<IWICFormatConverter> converter;
-  Ok(Factory()->CreateFormatConverter(&converter.p), "converter");
-  Ok(converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
-                           0.0, WICBitmapPaletteTypeCustom),
+  ComPtr<IWICFormatConverter> converter;
+  Ok(Factory()->CreateFormatConverter(&converter), "converter");
+  Ok(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                           nullptr, 0.0, WICBitmapPaletteTypeCustom),
      "converter init");
   std::vector<BYTE> row(std::size_t{w} * 4);
   const WICRect first{0, 0, static_cast<INT>(w), 1};
@@ -80,11 +80,11 @@ void DecoderOnly(IWICBitmapDecoder* decoder) {
 }
 
 void FrameFromFile(const std::wstring& path) {
-  Com<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapDecoder> decoder;
   Ok(Factory()->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                          WICDecodeMetadataCacheOnDemand, &decoder.p),
+                                          WICDecodeMetadataCacheOnDemand, &decoder),
      "decoder");
-  DecoderOnly(decoder.p);
+  DecoderOnly(decoder.Get());
 }
 
 std::vector<std::uint8_t> FileBytes(const std::wstring& path) {
@@ -97,14 +97,14 @@ std::vector<std::uint8_t> FileBytes(const std::wstring& path) {
 // The same from the file's bytes in memory, as our load hands them over.
 void FrameFromBytes(const std::wstring& path) {
   std::vector<std::uint8_t> bytes = FileBytes(path);
-  Com<IWICStream> stream;
-  Ok(Factory()->CreateStream(&stream.p), "stream");
+  ComPtr<IWICStream> stream;
+  Ok(Factory()->CreateStream(&stream), "stream");
   Ok(stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())), "memory");
-  Com<IWICBitmapDecoder> decoder;
-  Ok(Factory()->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
-                                        &decoder.p),
+  ComPtr<IWICBitmapDecoder> decoder;
+  Ok(Factory()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                        &decoder),
      "decoder");
-  DecoderOnly(decoder.p);
+  DecoderOnly(decoder.Get());
 }
 
 // The program's own path, from the file to the view's first paint.

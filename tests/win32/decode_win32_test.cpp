@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <psapi.h>
 #include <wincodec.h>
+#include <wrl/client.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 using gfx::Argb;
 using gfx::Color32;
 using gfx::PictureFormat;
+using Microsoft::WRL::ComPtr;
 
 constexpr Color32 kRed = Argb(255, 255, 0, 0);
 constexpr Color32 kGreen = Argb(255, 0, 255, 0);
@@ -41,15 +43,6 @@ gfx::Bitmap32 Quadrants(int width, int height) {
     }
   return picture;
 }
-
-template <class T>
-struct Com {
-  T* p = nullptr;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-};
 
 void Ok(HRESULT hr, const char* what) {
   ASSERT_TRUE(SUCCEEDED(hr)) << what << " 0x" << std::hex << hr;
@@ -69,19 +62,19 @@ Bytes StreamBytes(IStream* stream) {
 // Encodes with the system's encoder for `container`. Formats that only take
 // palette pictures get the four quadrant colours as their palette.
 void Encode(const GUID& container, const gfx::Bitmap32& picture, Bytes* out) {
-  Com<IWICImagingFactory> factory;
+  ComPtr<IWICImagingFactory> factory;
   Ok(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                        IID_IWICImagingFactory, reinterpret_cast<void**>(&factory.p)),
+                        IID_IWICImagingFactory, &factory),
      "factory");
-  Com<IStream> stream;
-  Ok(::CreateStreamOnHGlobal(nullptr, TRUE, &stream.p), "stream");
-  Com<IWICBitmapEncoder> encoder;
-  Ok(factory->CreateEncoder(container, nullptr, &encoder.p), "encoder");
-  Ok(encoder->Initialize(stream.p, WICBitmapEncoderNoCache), "encoder init");
-  Com<IWICBitmapFrameEncode> frame;
-  Com<IPropertyBag2> options;
-  Ok(encoder->CreateNewFrame(&frame.p, &options.p), "frame");
-  Ok(frame->Initialize(options.p), "frame init");
+  ComPtr<IStream> stream;
+  Ok(::CreateStreamOnHGlobal(nullptr, TRUE, &stream), "stream");
+  ComPtr<IWICBitmapEncoder> encoder;
+  Ok(factory->CreateEncoder(container, nullptr, &encoder), "encoder");
+  Ok(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), "encoder init");
+  ComPtr<IWICBitmapFrameEncode> frame;
+  ComPtr<IPropertyBag2> options;
+  Ok(encoder->CreateNewFrame(&frame, &options), "frame");
+  Ok(frame->Initialize(options.Get()), "frame init");
   const UINT w = picture.Width(), h = picture.Height();
   Ok(frame->SetSize(w, h), "size");
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
@@ -89,26 +82,26 @@ void Encode(const GUID& container, const gfx::Bitmap32& picture, Bytes* out) {
 
   if (IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed)) {
     WICColor colours[] = {kRed, kGreen, kBlue, kWhite};
-    Com<IWICPalette> palette;
-    Ok(factory->CreatePalette(&palette.p), "palette");
+    ComPtr<IWICPalette> palette;
+    Ok(factory->CreatePalette(&palette), "palette");
     Ok(palette->InitializeCustom(colours, 4), "palette init");
-    Ok(frame->SetPalette(palette.p), "set palette");
+    Ok(frame->SetPalette(palette.Get()), "set palette");
     std::vector<BYTE> indices(std::size_t{w} * h);
     for (UINT i = 0; i < indices.size(); ++i)
       for (BYTE c = 0; c < 4; ++c)
         if (picture.Data()[i] == colours[c]) indices[i] = c;
     Ok(frame->WritePixels(h, w, static_cast<UINT>(indices.size()), indices.data()), "pixels");
   } else {
-    Com<IWICBitmap> source;
+    ComPtr<IWICBitmap> source;
     Ok(factory->CreateBitmapFromMemory(
            w, h, GUID_WICPixelFormat32bppBGRA, w * 4, w * h * 4,
-           reinterpret_cast<BYTE*>(const_cast<Color32*>(picture.Data())), &source.p),
+           reinterpret_cast<BYTE*>(const_cast<Color32*>(picture.Data())), &source),
        "source");
-    Ok(frame->WriteSource(source.p, nullptr), "write");
+    Ok(frame->WriteSource(source.Get(), nullptr), "write");
   }
   Ok(frame->Commit(), "frame commit");
   Ok(encoder->Commit(), "commit");
-  *out = StreamBytes(stream.p);
+  *out = StreamBytes(stream.Get());
 }
 
 void Put16(Bytes& b, unsigned v) {

@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 #include <wincodec.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <climits>
@@ -19,24 +20,7 @@
 namespace veltrane::win32 {
 namespace {
 
-// Owns one COM interface pointer.
-template <class T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  T** Out() { return &p_; }
-  void** OutVoid() { return reinterpret_cast<void**>(&p_); }
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
+using Microsoft::WRL::ComPtr;
 
 // The imaging component needs COM on this thread. A thread that already
 // chose the other apartment model works as well, so that answer is no
@@ -94,15 +78,15 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
   if (bytes.empty() || bytes.size() > MAXDWORD) gfx::ThrowNotValid(format);
 
   ComApartment com;
-  Com<IWICImagingFactory> factory;
+  ComPtr<IWICImagingFactory> factory;
   CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IWICImagingFactory, factory.OutVoid()));
-  Com<IWICStream> stream;
-  CheckSystem(factory->CreateStream(stream.Out()));
+                                 IID_IWICImagingFactory, &factory));
+  ComPtr<IWICStream> stream;
+  CheckSystem(factory->CreateStream(&stream));
   CheckSystem(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                            static_cast<DWORD>(bytes.size())));
-  Com<IWICBitmapDecoder> decoder;
-  CheckSystem(factory->CreateDecoder(*raster.container, nullptr, decoder.Out()));
+  ComPtr<IWICBitmapDecoder> decoder;
+  CheckSystem(factory->CreateDecoder(*raster.container, nullptr, &decoder));
   Check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), format);
 
   UINT frameCount = 0;
@@ -113,8 +97,8 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
   if (raster.largestFrame) {
     std::uint64_t largestArea = 0;
     for (UINT i = 0; i < frameCount; ++i) {
-      Com<IWICBitmapFrameDecode> frame;
-      Check(decoder->GetFrame(i, frame.Out()), format);
+      ComPtr<IWICBitmapFrameDecode> frame;
+      Check(decoder->GetFrame(i, &frame), format);
       UINT w = 0, h = 0;
       Check(frame->GetSize(&w, &h), format);
       if (std::uint64_t{w} * h > largestArea) {
@@ -124,16 +108,16 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
     }
   }
 
-  Com<IWICBitmapFrameDecode> frame;
-  Check(decoder->GetFrame(chosen, frame.Out()), format);
+  ComPtr<IWICBitmapFrameDecode> frame;
+  Check(decoder->GetFrame(chosen, &frame), format);
   UINT width = 0, height = 0;
   Check(frame->GetSize(&width, &height), format);
   gfx::CheckPixelCount(width, height);
 
   // 32bppBGRA in memory is exactly our little-endian ARGB Color32, so the
   // converter writes straight into the picture's own pixels.
-  Com<IWICFormatConverter> converter;
-  CheckSystem(factory->CreateFormatConverter(converter.Out()));
+  ComPtr<IWICFormatConverter> converter;
+  CheckSystem(factory->CreateFormatConverter(&converter));
   Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                               nullptr, 0.0, WICBitmapPaletteTypeCustom),
         format);

@@ -4,17 +4,19 @@
 #include <commdlg.h>
 #include <objbase.h>
 #include <shobjidl.h>
+#include <wrl/client.h>
 
 #include <cwchar>
 #include <functional>
 #include <optional>
 
 #include "platform/error.h"
-#include "platform/scope_exit.h"
 #include "platform/win32/ui_win32_peers.h"
 
 namespace veltrane::win32 {
 namespace {
+
+using Microsoft::WRL::ComPtr;
 
 constexpr wchar_t kLightStyle[] = L"Light";
 
@@ -312,35 +314,27 @@ int Win32Ui::ShowPopupMenu(ui::PopupMenu& popup, ui::Form& owner, os::Point scre
 
 std::optional<std::wstring> Win32Ui::BrowseForFolder(ui::Form* owner, const std::wstring& title,
                                                      const std::wstring& initialFolder) {
-  IFileOpenDialog* dialog = nullptr;
+  ComPtr<IFileOpenDialog> dialog;
   HRESULT hr = ::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_PPV_ARGS(&dialog));
   if (FAILED(hr))
     throw Error(ui::RefusalText(ui::Refusal::FolderPicker, {}, static_cast<unsigned long>(hr)));
-  const ScopeExit releaseDialog([dialog] {
-    if (dialog) dialog->Release();
-  });
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
   if (!title.empty()) dialog->SetTitle(title.c_str());
   if (!initialFolder.empty()) {
-    IShellItem* folder = nullptr;
+    ComPtr<IShellItem> folder;
     if (SUCCEEDED(
-            ::SHCreateItemFromParsingName(initialFolder.c_str(), nullptr, IID_PPV_ARGS(&folder)))) {
-      dialog->SetFolder(folder);
-      folder->Release();
-    }
+            ::SHCreateItemFromParsingName(initialFolder.c_str(), nullptr, IID_PPV_ARGS(&folder))))
+      dialog->SetFolder(folder.Get());
   }
   hr = dialog->Show(OwnerWindow(owner));
   if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
   if (FAILED(hr))
     throw Error(ui::RefusalText(ui::Refusal::FolderPicker, {}, static_cast<unsigned long>(hr)));
-  IShellItem* chosen = nullptr;
+  ComPtr<IShellItem> chosen;
   if (FAILED(dialog->GetResult(&chosen))) return std::nullopt;
-  const ScopeExit releaseChosen([chosen] {
-    if (chosen) chosen->Release();
-  });
   PWSTR path = nullptr;
   if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
   std::wstring result(path);
