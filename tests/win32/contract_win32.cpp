@@ -8,6 +8,7 @@
 
 #include "contract/contract_backend.h"
 #include "platform/error.h"
+#include "platform/win32/gdi_scope.h"
 #include "platform/win32/os_win32.h"
 #include "platform/win32/ui_win32.h"
 
@@ -113,10 +114,9 @@ class Win32ContractBackend final : public ContractBackend {
   std::optional<std::uint32_t> LayeredPixel(os::Hwnd hwnd, int x, int y) override {
     RECT r{};
     if (!::GetWindowRect(win32::ToHwnd(hwnd), &r)) return std::nullopt;
-    HDC dc = ::GetDC(nullptr);
-    if (!dc) return std::nullopt;
-    const COLORREF c = ::GetPixel(dc, r.left + x, r.top + y);
-    ::ReleaseDC(nullptr, dc);
+    const win32::WindowDc screen;
+    if (!screen.Get()) return std::nullopt;
+    const COLORREF c = ::GetPixel(screen.Get(), r.left + x, r.top + y);
     if (c == CLR_INVALID) return std::nullopt;
     return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
   }

@@ -17,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/win32/dib.h"
+#include "platform/win32/gdi_scope.h"
 
 namespace veltrane::win32 {
 namespace {
@@ -154,12 +155,11 @@ void FillQuadrants(HDC dc, int width, int height) {
 // An enhanced metafile drawn on a reference device of the screen's
 // resolution, framed to `width` x `height` of that device's pixels.
 Bytes RecordEmf(int width, int height) {
-  HDC screen = ::GetDC(nullptr);
-  int mmX = ::GetDeviceCaps(screen, HORZSIZE), pxX = ::GetDeviceCaps(screen, HORZRES);
-  int mmY = ::GetDeviceCaps(screen, VERTSIZE), pxY = ::GetDeviceCaps(screen, VERTRES);
+  const WindowDc screen;
+  int mmX = ::GetDeviceCaps(screen.Get(), HORZSIZE), pxX = ::GetDeviceCaps(screen.Get(), HORZRES);
+  int mmY = ::GetDeviceCaps(screen.Get(), VERTSIZE), pxY = ::GetDeviceCaps(screen.Get(), VERTRES);
   RECT frame{0, 0, ::MulDiv(width, mmX * 100, pxX), ::MulDiv(height, mmY * 100, pxY)};
-  HDC dc = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
-  ::ReleaseDC(nullptr, screen);
+  HDC dc = ::CreateEnhMetaFileW(screen.Get(), nullptr, &frame, nullptr);
   FillQuadrants(dc, width, height);
   HENHMETAFILE emf = ::CloseEnhMetaFile(dc);
   Bytes bytes(::GetEnhMetaFileBits(emf, 0, nullptr));

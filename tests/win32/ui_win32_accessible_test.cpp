@@ -14,6 +14,7 @@
 
 #include "app/form1.h"
 #include "background/selection.h"
+#include "platform/win32/gdi_scope.h"
 #include "win32/test_heap.h"
 
 namespace veltrane::win32 {
@@ -114,14 +115,12 @@ TEST_F(Win32Accessible, EveryCheckBoxShowsItsWholeCaption) {
     const HWND hwnd = H(*box);
     wchar_t text[64] = {};
     ::GetWindowTextW(hwnd, text, 64);
-    const HDC dc = ::GetDC(hwnd);
-    const HGDIOBJ old =
-        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    const WindowDc dc(hwnd);
+    const SelectedObject font(dc.Get(),
+                              reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
     RECT caption{};
-    ::DrawTextW(dc, text, -1, &caption, DT_CALCRECT | DT_SINGLELINE);
-    const int glyph = ::MulDiv(17, ::GetDeviceCaps(dc, LOGPIXELSX), 96);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(hwnd, dc);
+    ::DrawTextW(dc.Get(), text, -1, &caption, DT_CALCRECT | DT_SINGLELINE);
+    const int glyph = ::MulDiv(17, ::GetDeviceCaps(dc.Get(), LOGPIXELSX), 96);
     RECT client{};
     ::GetClientRect(hwnd, &client);
     EXPECT_GT(caption.right, 0) << text;

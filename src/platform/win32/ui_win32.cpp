@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/error.h"
+#include "platform/win32/gdi_scope.h"
 #include "platform/win32/ui_win32_peers.h"
 
 namespace veltrane::win32 {
@@ -230,8 +231,9 @@ HBRUSH Win32Ui::BrushFor(COLORREF color) {
 }
 
 ui::Size Win32Ui::MeasureText(const std::wstring& text, const ui::Font& font) {
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, FontFor(font));
+  const WindowDc screen;
+  const HDC dc = screen.Get();
+  const SelectedObject selected(dc, FontFor(font));
   ui::Size size;
   if (text.empty()) {
     TEXTMETRICW tm{};
@@ -244,8 +246,6 @@ ui::Size Win32Ui::MeasureText(const std::wstring& text, const ui::Font& font) {
                 DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
     size = {r.right - r.left, r.bottom - r.top};
   }
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
   return size;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/win32/gdi_scope.h"
 
 namespace veltrane::win32::detail {
 namespace {
@@ -129,11 +130,10 @@ class LabelPeer : public WindowPeer {
       case WM_PAINT: {
         *result = ::DefSubclassProc(hwnd, msg, wp, lp);
         if (label_.Focused()) {
-          HDC dc = ::GetDC(hwnd);
+          const WindowDc dc(hwnd);
           RECT r{};
           ::GetClientRect(hwnd, &r);
-          ::DrawFocusRect(dc, &r);
-          ::ReleaseDC(hwnd, dc);
+          ::DrawFocusRect(dc.Get(), &r);
         }
         return true;
       }
@@ -184,7 +184,7 @@ class ButtonPeer : public WindowPeer {
     FillSolid(item.hDC, r, pushed ? p.buttonPushed : p.button);
     FrameSolid(item.hDC, r, focused || pushed ? p.focus : p.buttonBorder, Px(1));
     if (focused && p.focusWidth > 1) FrameSolid(item.hDC, r, p.focus, Px(p.focusWidth));
-    HGDIOBJ old = ::SelectObject(item.hDC, ui_.FontFor(control_.GetFont()));
+    const SelectedObject font(item.hDC, ui_.FontFor(control_.GetFont()));
     ::SetBkMode(item.hDC, TRANSPARENT);
     ::SetTextColor(
         item.hDC, disabled ? p.grayText
@@ -192,7 +192,6 @@ class ButtonPeer : public WindowPeer {
     const UINT prefix = (item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
     ::DrawTextW(item.hDC, control_.Text().c_str(), -1, &r,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);
-    ::SelectObject(item.hDC, old);
   }
 
  protected:

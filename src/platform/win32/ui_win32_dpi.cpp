@@ -6,14 +6,14 @@
 #include "platform/win32/ui_win32_peers.h"  // first: <windows.h> comes with it
 // clang-format on
 
+#include "platform/win32/gdi_scope.h"
+
 namespace veltrane::win32 {
 
 ui::Scale SystemScale() {
-  HDC screen = ::GetDC(nullptr);
-  if (!screen) return ui::Scale();
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-  ::ReleaseDC(nullptr, screen);
-  return ui::Scale(dpi);
+  const WindowDc screen;
+  if (!screen.Get()) return ui::Scale();
+  return ui::Scale(::GetDeviceCaps(screen.Get(), LOGPIXELSX));
 }
 
 void Win32Ui::FitScale(const ui::Size& logicalClient, const ui::Size& frame) {
