@@ -25,6 +25,12 @@ constexpr std::array<std::uint8_t, 3> kUtf8Mark = {0xEF, 0xBB, 0xBF};
 // Far beyond any real config.ini: a bigger one is not ours to rewrite.
 constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{64} << 20;
 
+// Every failure to keep the settings says so in these words, a failed read
+// of the file too: the user was changing a setting when it happened.
+std::wstring CannotWriteText(const std::wstring& path) {
+  return Format(L"Unable to write to %s", path);
+}
+
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF)
 // holding at least one character beyond ASCII: what an editor writes for a
 // name in another script, and what ANSI text all but never happens to be.
@@ -82,7 +88,7 @@ int SettingsFile::ReadInteger(const std::wstring& key, int defaultValue) const {
 void SettingsFile::WriteString(const std::wstring& key, const std::wstring& value) {
   if (!FitsCodePage(key) || !FitsCodePage(value)) MakeUnicode();
   if (!os_.WritePrivateProfileString(kSection, key, value, path_))
-    throw Error(Format(L"Unable to write to %s", path_));
+    throw Error(CannotWriteText(path_));
 }
 
 bool SettingsFile::FitsCodePage(const std::wstring& text) const {
@@ -97,10 +103,10 @@ std::optional<std::vector<std::uint8_t>> SettingsFile::ReadBytes() const {
   std::uint64_t tooLarge = 0;
   auto read = os_.ReadFile(path_, kMaxSettingsBytes, &reason, &tooLarge);
   if (tooLarge > kMaxSettingsBytes)
-    throw Error(Format(L"Unable to write to %s", path_) + L": the file is too large to read (" +
+    throw Error(CannotWriteText(path_) + L": the file is too large to read (" +
                 std::to_wstring(tooLarge) + L" bytes; at most " +
                 std::to_wstring(kMaxSettingsBytes) + L" bytes are read)");
-  if (!read) throw Error(Format(L"Unable to write to %s", path_));
+  if (!read) throw Error(CannotWriteText(path_));
   return read;
 }
 
@@ -147,7 +153,7 @@ void SettingsFile::WriteUnicode(const std::wstring& text, bool replace) {
   const std::wstring target = replace ? path_ + L".new" : path_;
   if (!os_.WriteFile(target, unicode) ||
       (replace && !os_.MoveFileEx(target, path_, os::win::kMoveFileReplaceExisting)))
-    throw Error(Format(L"Unable to write to %s", path_));
+    throw Error(CannotWriteText(path_));
 }
 
 void SettingsFile::WriteInteger(const std::wstring& key, int value) {
