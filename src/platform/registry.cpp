@@ -25,6 +25,10 @@ std::vector<std::uint8_t> TextBytes(const std::wstring& text) {
 // a buffer twice as large, until it fits, so it is never taken for empty.
 constexpr std::uint32_t kTextBufferBytes = 64 * 1024;
 constexpr std::uint32_t kLargestTextBufferBytes = 256u * 1024 * 1024;
+// A refused write of a value, whatever its type.
+[[noreturn]] void ThrowCannotSet(const std::wstring& name) {
+  throw Error(Format(L"Failed to set data for '%s'", name));
+}
 }  // namespace
 
 RegistryAccessor::RegistryAccessor(os::Os& os, os::Hkey root, std::uint32_t access)
@@ -70,14 +74,14 @@ bool RegistryAccessor::OpenKeyReadOnly(const std::wstring& path) {
 void RegistryAccessor::WriteString(const std::wstring& name, const std::wstring& value) {
   if (os_.RegSetValueEx(current_, name, os::win::kRegSz, TextBytes(value)) !=
       os::win::kErrorSuccess)
-    throw Error(Format(L"Failed to set data for '%s'", name));
+    ThrowCannotSet(name);
 }
 
 void RegistryAccessor::WriteDword(const std::wstring& name, std::uint32_t value) {
   std::vector<std::uint8_t> bytes(4);
   std::memcpy(bytes.data(), &value, 4);
   if (os_.RegSetValueEx(current_, name, os::win::kRegDword, bytes) != os::win::kErrorSuccess)
-    throw Error(Format(L"Failed to set data for '%s'", name));
+    ThrowCannotSet(name);
 }
 
 std::wstring RegistryAccessor::ReadString(const std::wstring& name) {
