@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/form1.h"
 #include "platform/error.h"
+#include "platform/ui/look.h"
 
 namespace veltrane::app {
 
@@ -49,7 +50,7 @@ int RunProgram(os::Os& os, ui::Backend& ui) {
     return 0;
   }
   ui.PrepareApplication();
-  ui.SetVisualStyle(L"Light");
+  ui.SetVisualStyle(ui::kLightStyle);
   // Whatever escapes the window's own handling still reaches the user rather
   // than ending the process without a word.
   ReportingErrors(

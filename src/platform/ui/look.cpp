@@ -4,8 +4,6 @@ namespace veltrane::ui {
 
 namespace {
 
-constexpr wchar_t kLightStyle[] = L"Light";
-
 Rgb FromColor(gfx::Color32 c) { return {gfx::RedOf(c), gfx::GreenOf(c), gfx::BlueOf(c)}; }
 
 // Light: a pale grey window, near-white raised panels with a thin grey edge,

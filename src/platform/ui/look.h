@@ -47,6 +47,10 @@ struct Palette {
 
 using SystemColors = std::function<Rgb(int element)>;
 
+// The visual style the program draws itself; any other name means the
+// system's own look.
+inline constexpr wchar_t kLightStyle[] = L"Light";
+
 // The colours of `style` ("Light" or the system's own look).
 Palette PaletteFor(const std::wstring& style, bool highContrast, const SystemColors& system);
 // The colours the backend's windows draw with now.

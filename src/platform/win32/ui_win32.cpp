@@ -19,8 +19,6 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr wchar_t kLightStyle[] = L"Light";
-
 COLORREF Ref(ui::Rgb c) { return RGB(c.r, c.g, c.b); }
 
 Palette NativePalette(const ui::Palette& p) {
@@ -127,7 +125,7 @@ std::unique_ptr<ui::Peer> Win32Ui::CreatePeer(ui::Control& control) {
 
 void Win32Ui::SetVisualStyle(const std::wstring& name) {
   style_ = name;
-  light_ = name == kLightStyle;
+  light_ = name == ui::kLightStyle;
   RefreshColors();
 }
 
