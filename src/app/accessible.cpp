@@ -14,19 +14,21 @@ std::uint32_t CommonState(const ui::Control& control) {
   return state::kFocusable | (control.Enabled() ? 0 : state::kUnavailable);
 }
 
+std::wstring RectText(int left, int top, int width, int height) {
+  return L"Left " + std::to_wstring(left) + L", Top " + std::to_wstring(top) + L", Width " +
+         std::to_wstring(width) + L", Height " + std::to_wstring(height);
+}
+
 // The crop rectangle in the picture's own pixels, as the apply step cuts it.
 std::wstring CropValue(TForm1& form) {
   const gfx::Bitmap32& picture = form.ImgView321.Bitmap();
   if (picture.Empty() || !form.Seleccionador || !form.Seleccionador->Visible()) return L"";
   // The whole picture is what the apply step takes meanwhile.
-  if (form.Seleccionador->Whole())
-    return L"Left 0, Top 0, Width " + std::to_wstring(picture.Width()) + L", Height " +
-           std::to_wstring(picture.Height());
+  if (form.Seleccionador->Whole()) return RectText(0, 0, picture.Width(), picture.Height());
   const gfx::IntRect bitmapRect = form.ImgView321.GetBitmapRect();
   const gfx::IntRect r = background::SourceRect(form.Seleccionador->Location(), bitmapRect,
                                                 background::ScaleFactorsFor(picture, bitmapRect));
-  return L"Left " + std::to_wstring(r.left) + L", Top " + std::to_wstring(r.top) + L", Width " +
-         std::to_wstring(r.Width()) + L", Height " + std::to_wstring(r.Height());
+  return RectText(r.left, r.top, r.Width(), r.Height());
 }
 
 }  // namespace
