@@ -436,6 +436,17 @@ TEST_F(ShellTest, RunAtStartupWritesQuotedPathAndIsRefreshedAtStart) {
   EXPECT_EQ(desktop.openRegKeys, 0);
 }
 
+TEST_F(ShellTest, RefusedRunAtStartupWriteIsShown) {
+  Start();
+  desktop.InjectFailure("RegSetValueExW", 5);
+  form->CheckBox1.UserClick();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Failed to set data for 'Veltrane'"});
+  EXPECT_FALSE(
+      desktop.GetRegValue(L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane")
+          .has_value());
+  EXPECT_EQ(desktop.openRegKeys, 0);
+}
+
 struct RunValueCase {
   const char* what;
   std::uint32_t type;
