@@ -9,7 +9,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST_F(AppTest, TheSingleInstanceCheckComesBeforeAnySetUp) {
+class LifecycleTest : public AppTest {};
+
+TEST_F(LifecycleTest, TheSingleInstanceCheckComesBeforeAnySetUp) {
   ui.onIdle = [&] {
     ui.PostQuit();
     return true;
@@ -31,7 +33,7 @@ TEST_F(AppTest, TheSingleInstanceCheckComesBeforeAnySetUp) {
 
 // On an old system the quit request is pending while the rest of the start-up
 // runs; every later box meets it in its own modal loop and closes at once.
-TEST_F(AppTest, MessageBoxesAfterTheQuitRequestCloseAtOnce) {
+TEST_F(LifecycleTest, MessageBoxesAfterTheQuitRequestCloseAtOnce) {
   desktop.version = {6, 1};
   desktop.elevationType = 2;
   desktop.elevated = 1;
@@ -46,7 +48,7 @@ TEST_F(AppTest, MessageBoxesAfterTheQuitRequestCloseAtOnce) {
   EXPECT_EQ(answered, 1);
 }
 
-TEST_F(AppTest, TheTrayIconGoesOnceWithTheWindowHoweverItEnds) {
+TEST_F(LifecycleTest, TheTrayIconGoesOnceWithTheWindowHoweverItEnds) {
   for (bool throughTheLoop : {true, false}) {
     desktop.ClearLog();
     Start();

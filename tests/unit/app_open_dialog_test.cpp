@@ -5,7 +5,9 @@
 namespace veltrane::testing {
 namespace {
 
-TEST_F(AppTest, TheOpenDialogComesBackOnTheFilterLastChosen) {
+class OpenDialogTest : public AppTest {};
+
+TEST_F(OpenDialogTest, TheOpenDialogComesBackOnTheFilterLastChosen) {
   Start();
   desktop.WriteFile(L"C:\\Pictures\\a.bmp", BmpFile(800, 600));
   ui.dialogFilterChoices.push_back(5);  // "Bitmaps", then the file
@@ -30,7 +32,7 @@ TEST_F(AppTest, TheOpenDialogComesBackOnTheFilterLastChosen) {
   EXPECT_EQ(ui.dialogs.back().openedOnFilter, 0);
 }
 
-TEST_F(AppTest, TheOpenDialogRefusesAFileThatIsNotThere) {
+TEST_F(OpenDialogTest, TheOpenDialogRefusesAFileThatIsNotThere) {
   Start();
   LoadPicture(L"C:\\Pictures\\a.bmp", 800, 600);
   ui.dialogAnswers.push_back(L"C:\\Pictures\\gone.png");

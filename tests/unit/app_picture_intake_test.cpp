@@ -342,6 +342,8 @@ TEST_F(IntakeTest, NextWithoutAFolderTellsAHiddenUserThroughTheTrayIcon) {
 
 // --- copies started together -----------------------------------------------------
 
+class CopiesStartedTogetherTest : public AppTest {};
+
 // A copy whose window appears only after `windowAfterMs` of its sleeps.
 class LateWindowOs : public headless::HeadlessOs {
  public:
@@ -360,7 +362,7 @@ class LateWindowOs : public headless::HeadlessOs {
   std::uint64_t left_;
 };
 
-TEST_F(AppTest, ACopyThatLosesTheRaceWaitsForTheWinnersWindowThenHandsOver) {
+TEST_F(CopiesStartedTogetherTest, ACopyThatLosesTheRaceWaitsForTheWinnersWindowThenHandsOver) {
   headless::HeadlessOs winner(desktop);
   ASSERT_TRUE(winner.CreateNamedMutex(L"Local\\Veltrane.OneCopy"));
   desktop.arguments = {L"C:\\p.bmp"};
@@ -373,7 +375,7 @@ TEST_F(AppTest, ACopyThatLosesTheRaceWaitsForTheWinnersWindowThenHandsOver) {
   EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
 }
 
-TEST_F(AppTest, ACopyThatLosesAndSeesNoWindowInTenSecondsSaysOneRuns) {
+TEST_F(CopiesStartedTogetherTest, ACopyThatLosesAndSeesNoWindowInTenSecondsSaysOneRuns) {
   headless::HeadlessOs winner(desktop);
   ASSERT_TRUE(winner.CreateNamedMutex(L"Local\\Veltrane.OneCopy"));
   desktop.arguments = {L"C:\\p.bmp"};
@@ -387,7 +389,7 @@ TEST_F(AppTest, ACopyThatLosesAndSeesNoWindowInTenSecondsSaysOneRuns) {
   EXPECT_EQ(ui.VisualStyle(), L"");
 }
 
-TEST_F(AppTest, TheFirstCopyHoldsTheMutexUntilItEnds) {
+TEST_F(CopiesStartedTogetherTest, TheFirstCopyHoldsTheMutexUntilItEnds) {
   ui.onIdle = [&] {
     EXPECT_EQ(desktop.namedMutexes.count(L"Local\\Veltrane.OneCopy"), 1u);
     ui.PostQuit();

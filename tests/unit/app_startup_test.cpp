@@ -9,7 +9,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST_F(AppTest, SecondCopyRefusesToRunAndSetsNothingUp) {
+class StartupTest : public AppTest {};
+
+TEST_F(StartupTest, SecondCopyRefusesToRunAndSetsNothingUp) {
   desktop.AddWindow(L"Veltrane");  // a running copy, hidden in the tray
   EXPECT_EQ(app::RunProgram(os, ui), 0);
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
@@ -19,7 +21,7 @@ TEST_F(AppTest, SecondCopyRefusesToRunAndSetsNothingUp) {
   EXPECT_TRUE(desktop.trayIcons.empty());
 }
 
-TEST_F(AppTest, ProgramRunsUntilTheWindowIsClosedAndRemovesItsTrayIcon) {
+TEST_F(StartupTest, ProgramRunsUntilTheWindowIsClosedAndRemovesItsTrayIcon) {
   bool sawIcon = false;
   ui.onIdle = [&] {
     sawIcon = desktop.trayIcons.count(100) == 1;
@@ -35,7 +37,7 @@ TEST_F(AppTest, ProgramRunsUntilTheWindowIsClosedAndRemovesItsTrayIcon) {
   EXPECT_EQ(desktop.FindTopLevel(L"Veltrane"), 0u);
 }
 
-TEST_F(AppTest, CreationSequenceSetsWindowUp) {
+TEST_F(StartupTest, CreationSequenceSetsWindowUp) {
   desktop.windowsDirectory = L"C:\\Windows";
   app::TForm1& f = Start();
   EXPECT_EQ(f.Text(), L"Veltrane 1.3.3 beta");
@@ -123,7 +125,7 @@ class WatchedUi : public headless::HeadlessUi {
   StepWatch& watch_;
 };
 
-TEST_F(AppTest, CreationStepsRunInTheirOrder) {
+TEST_F(StartupTest, CreationStepsRunInTheirOrder) {
   StepWatch watch(desktop);
   WatchedOs watchedOs(desktop, watch);
   WatchedUi watchedUi(desktop, watch);
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HiddenArgument,
                                            HiddenCase{{L"-hidden", L"x.jpg"}, false},
                                            HiddenCase{{L"x.jpg", L"-hidden"}, false}));
 
-TEST_F(AppTest, HiddenStartKeepsWindowHiddenButRunsEverything) {
+TEST_F(StartupTest, HiddenStartKeepsWindowHiddenButRunsEverything) {
   desktop.arguments = {L"-hidden"};
   ui.onIdle = [] { return false; };
   form = std::make_unique<app::TForm1>(os, ui);
@@ -222,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OsCheck,
                                            VersionCase{{6, 2}, false}, VersionCase{{6, 3}, false},
                                            VersionCase{{10, 0}, false}));
 
-TEST_F(AppTest, RefusedSystemEndsOnItsOwnAfterShowingTheWindow) {
+TEST_F(StartupTest, RefusedSystemEndsOnItsOwnAfterShowingTheWindow) {
   desktop.version = {6, 1};
   ui.onIdle = [] {
     ADD_FAILURE() << "the loop should end by itself";
@@ -260,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Elevation,
                                            ElevationCase{1, 1, false}, ElevationCase{3, 0, false},
                                            ElevationCase{3, 1, false}));
 
-TEST_F(AppTest, TokenThatCannotBeOpenedShowsTheSystemsReasonTrimmed) {
+TEST_F(StartupTest, TokenThatCannotBeOpenedShowsTheSystemsReasonTrimmed) {
   desktop.tokenOpenFails = true;
   desktop.tokenOpenError = 5;
   desktop.systemMessages[5] = L"Access is denied.\r\n";
@@ -272,7 +274,7 @@ TEST_F(AppTest, TokenThatCannotBeOpenedShowsTheSystemsReasonTrimmed) {
   EXPECT_EQ(form->Elevated, 0);
 }
 
-TEST_F(AppTest, ErrorInCreationEndsTheSequenceAndTheProgramRunsOn) {
+TEST_F(StartupTest, ErrorInCreationEndsTheSequenceAndTheProgramRunsOn) {
   // A Run value of the wrong type fails at the log-on step: the settings
   // file step after it never runs.
   desktop.SetRegValue(L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane",

@@ -5,12 +5,14 @@
 namespace veltrane::testing {
 namespace {
 
+class WindowTest : public AppTest {};
+
 struct Placement {
   const char* name;
   ui::Rect bounds;
 };
 
-TEST_F(AppTest, ControlsSitWhereTheLayoutPutsThem) {
+TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
   app::TForm1& f = Start();
   const Placement cases[] = {
       {"img320x240", {8, 8, 264, 198}},  {"Image502x52", {8, 441, 264, 26}},
@@ -69,7 +71,7 @@ struct Caption {
   int tabOrder;  // -1: not a tab stop
 };
 
-TEST_F(AppTest, ControlsCarryTheirCaptionsAndTabOrder) {
+TEST_F(WindowTest, ControlsCarryTheirCaptionsAndTabOrder) {
   app::TForm1& f = Start();
   const Caption cases[] = {
       {"Panel1", L"", 0},
@@ -111,7 +113,7 @@ TEST_F(AppTest, ControlsCarryTheirCaptionsAndTabOrder) {
   }
 }
 
-TEST_F(AppTest, AboutBoxShowsTwelveLinesJoinedByCarriageReturns) {
+TEST_F(WindowTest, AboutBoxShowsTwelveLinesJoinedByCarriageReturns) {
   Start();
   form->Label6.UserClick();
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
@@ -128,7 +130,7 @@ TEST_F(AppTest, AboutBoxShowsTwelveLinesJoinedByCarriageReturns) {
   EXPECT_EQ(lines[11], L"Windows 8 \u00AE is a registered trademark by Microsoft");
 }
 
-TEST_F(AppTest, WebLinkOpensTheProjectPage) {
+TEST_F(WindowTest, WebLinkOpensTheProjectPage) {
   Start();
   form->Label4.UserClick();
   EXPECT_EQ(desktop.shellExecuted,
@@ -138,7 +140,7 @@ TEST_F(AppTest, WebLinkOpensTheProjectPage) {
                 Narrow(std::wstring(app::kWebPageUrl)) + "\", 1)");
 }
 
-TEST_F(AppTest, ThumbsUpAndLabelBothOpenTheSupportPanel) {
+TEST_F(WindowTest, ThumbsUpAndLabelBothOpenTheSupportPanel) {
   for (bool viaPicture : {false, true}) {
     Start();
     (viaPicture ? static_cast<ui::Control&>(form->Image21) : form->Label2).UserClick();
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Donation,
                                            DonationCase{2, "VLT10USD"}, DonationCase{3, "VLTMORE"},
                                            DonationCase{-2, "VLTMORE"}));
 
-TEST_F(AppTest, StatusLabelClearsAtTheRunningTimersTick) {
+TEST_F(WindowTest, StatusLabelClearsAtTheRunningTimersTick) {
   Start();
   desktop.Advance(1000);  // the first tick clears an empty label and stops
   form->Label1.SetText(L"Saved");
@@ -192,7 +194,7 @@ TEST_F(AppTest, StatusLabelClearsAtTheRunningTimersTick) {
   EXPECT_FALSE(form->Timer1.Enabled());
 }
 
-TEST_F(AppTest, HideAndExit) {
+TEST_F(WindowTest, HideAndExit) {
   Start();
   form->Show();
   form->Button1.UserClick();
@@ -204,7 +206,7 @@ TEST_F(AppTest, HideAndExit) {
   EXPECT_TRUE(ui.quitRequested);
 }
 
-TEST_F(AppTest, TrayClicksShowTheHiddenWindowOnly) {
+TEST_F(WindowTest, TrayClicksShowTheHiddenWindowOnly) {
   Start();
   auto tray = [&](std::intptr_t mouse) {
     std::intptr_t result = 0;
