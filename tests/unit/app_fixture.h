@@ -23,6 +23,17 @@ namespace veltrane::testing {
 
 inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
+// Every control under `root`, `root` among them, by its name.
+inline std::map<std::string, const ui::Control*> ControlsByName(const ui::Control& root) {
+  std::map<std::string, const ui::Control*> all;
+  std::function<void(const ui::Control&)> walk = [&](const ui::Control& c) {
+    all[c.Name()] = &c;
+    for (const ui::Control* child : c.Children()) walk(*child);
+  };
+  walk(root);
+  return all;
+}
+
 class AppTest : public ::testing::Test {
  protected:
   headless::Desktop desktop;

@@ -25,12 +25,7 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
       {"Image11", {8, 387, 48, 48}},     {"Image16", {8, 333, 48, 48}},
       {"Image20", {224, 333, 48, 48}},
   };
-  std::map<std::string, const ui::Control*> all;
-  std::function<void(const ui::Control&)> walk = [&](const ui::Control& c) {
-    all[c.Name()] = &c;
-    for (const ui::Control* child : c.Children()) walk(*child);
-  };
-  walk(f);
+  std::map<std::string, const ui::Control*> all = ControlsByName(f);
   for (const Placement& p : cases) {
     ASSERT_TRUE(all.count(p.name)) << p.name;
     EXPECT_EQ(all[p.name]->Bounds(), p.bounds) << p.name;
@@ -100,12 +95,7 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsAndTabOrder) {
       {"TrackBar2", L"", 4},
       {"Label4", app::kWebPageUrl.data(), 7},
   };
-  std::map<std::string, const ui::Control*> all;
-  std::function<void(const ui::Control&)> walk = [&](const ui::Control& c) {
-    all[c.Name()] = &c;
-    for (const ui::Control* child : c.Children()) walk(*child);
-  };
-  walk(f);
+  std::map<std::string, const ui::Control*> all = ControlsByName(f);
   for (const Caption& c : cases) {
     ASSERT_TRUE(all.count(c.name)) << c.name;
     EXPECT_EQ(all[c.name]->Text(), c.text) << c.name;
