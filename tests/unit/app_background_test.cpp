@@ -13,12 +13,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class BackgroundTest : public AppTest {
+class BackgroundTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kPicture = L"C:\\Pictures\\wide.bmp";
 
-  headless::Window& Launcher() { return *desktop.Find(shell.launcher); }
   headless::Window& Tiles() { return *desktop.Find(shell.tiles); }
   std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
   // The program's own window, as the log shows it.
@@ -413,7 +411,7 @@ TEST_P(Clearing, PushesAScreenSizedBlankAndUnlayersTheTiles) {
   Start();
   form->TrackBar2.UserSetPosition(150);
   ASSERT_NE(Tiles().exStyle & 0x80000, 0);
-  Launcher().exStyle |= 0x80000;
+  LayerTheLauncher();
   background::ClearStartScreen(os, app::kStartScreenWindows, 255);
   EXPECT_EQ(Launcher().pushedWidth, w);
   EXPECT_EQ(Launcher().pushedHeight, h);
@@ -443,7 +441,7 @@ TEST_F(BackgroundTest, ApplyWithoutPictureOnlyAsksForOne) {
 TEST_F(BackgroundTest, ApplyPushesTheCropOpensTheStartScreenThenSaves) {
   Start();
   LoadPicture(kPicture, 1920, 1080);
-  Launcher().exStyle |= 0x80000;
+  LayerTheLauncher();
   desktop.ClearLog();
   form->btnPreview.UserClick();
   // Pushed, then the Start Screen asked for, then the file written.

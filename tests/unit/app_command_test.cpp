@@ -12,12 +12,11 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class CommandTest : public AppTest {
+class CommandTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kPictures = L"C:\\Pictures";
   CommandTest() {
-    desktop.Find(shell.launcher)->exStyle |= 0x80000;
+    LayerTheLauncher();
     desktop.WriteFile(In(L"first.bmp"), BmpFile(640, 480));
     desktop.WriteFile(In(L"wide photo.bmp"), BmpFile(1000, 400));
     desktop.WriteFile(In(L"tiny.bmp"), BmpFile(100, 50));

@@ -5,9 +5,8 @@
 namespace veltrane::testing {
 namespace {
 
-class DropAndKeysTest : public AppTest {
+class DropAndKeysTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kBase = L"C:\\Pictures\\base.bmp";
 
   std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }

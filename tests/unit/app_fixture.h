@@ -80,4 +80,16 @@ class AppTest : public ::testing::Test {
   }
 };
 
+// The program on a desktop whose shell runs the Start Screen: its launcher
+// and tile surface windows, as the shell makes them.
+class StartScreenAppTest : public AppTest {
+ protected:
+  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
+
+  headless::Window& Launcher() { return *desktop.Find(shell.launcher); }
+  // As the running shell leaves its launcher: a layered window, so a push
+  // lands at the first try.
+  void LayerTheLauncher() { Launcher().exStyle |= 0x80000; }
+};
+
 }  // namespace veltrane::testing

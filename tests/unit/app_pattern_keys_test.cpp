@@ -5,10 +5,8 @@
 namespace veltrane::testing {
 namespace {
 
-class PatternKeysTest : public AppTest {
+class PatternKeysTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
-
   std::vector<int> TabStops() {
     std::vector<int> stops;
     for (int n = 1; n <= 20; ++n)

@@ -134,13 +134,12 @@ TEST(GatheredFailures, OneBoxNamesTheFirstAndCountsTheRest) {
 
 // --- the program, with a Start Screen and a folder of pictures ------------------------
 
-class IntakeTest : public AppTest {
+class IntakeTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kFolder = L"C:\\Pictures";
   const std::wstring kMine = L"C:\\Mine\\own.bmp";
   IntakeTest() {
-    desktop.Find(shell.launcher)->exStyle |= 0x80000;
+    LayerTheLauncher();
     for (const wchar_t* name : {L"a.bmp", L"b.bmp", L"c.bmp", L"d.bmp"})
       desktop.WriteFile(In(name), BmpFile(800, 450));
     desktop.WriteFile(In(L"tiny.bmp"), BmpFile(100, 50));

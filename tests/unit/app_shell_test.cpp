@@ -12,9 +12,8 @@ constexpr int kThumbnailIds[] = {10000, 10100, 10220, 10310, 10430, 10500, 10600
                                  10710, 10810, 10910, 11010, 11100, 11210, 11300,
                                  11430, 11510, 11600, 11700, 11800, 11900};
 
-class ShellTest : public AppTest {
+class ShellTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   static constexpr const wchar_t* kAccent =
       L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent";
   static constexpr const wchar_t* kGrid =
@@ -171,7 +170,7 @@ TEST_P(PatternClick, WritesTheAccentClearsTheOverlayAndShowsThePreview) {
   InstallPatternLibrary();
   Start();
   desktop.Find(shell.tiles)->exStyle |= 0x80000;
-  desktop.Find(shell.launcher)->exStyle |= 0x80000;
+  LayerTheLauncher();
   form->Image(GetParam().image).UserClick();
   EXPECT_EQ(Dword(kAccent, L"AccentId_v8.00"), GetParam().accent);
   EXPECT_EQ(form->Label1.Text(), L"ModernUI Start Screen Background changed!");

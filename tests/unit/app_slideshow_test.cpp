@@ -12,12 +12,11 @@ using ::testing::HasSubstr;
 
 constexpr std::uint64_t kMinute = 60 * 1000;
 
-class SlideshowTest : public AppTest {
+class SlideshowTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kFolder = L"C:\\Wallpapers";
   // The running shell's launcher is a layered window.
-  SlideshowTest() { desktop.Find(shell.launcher)->exStyle |= 0x80000; }
+  SlideshowTest() { LayerTheLauncher(); }
 
   std::wstring In(const std::wstring& name) const { return kFolder + L"\\" + name; }
   void Picture(const std::wstring& name, int w, int h) {

@@ -7,12 +7,11 @@
 namespace veltrane::testing {
 namespace {
 
-class SmoothTest : public AppTest {
+class SmoothTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kPicture = L"C:\\Pictures\\wide.bmp";
   // Layered already, so the simulated shell takes a push.
-  SmoothTest() { desktop.Find(shell.launcher)->exStyle |= 0x80000; }
+  SmoothTest() { LayerTheLauncher(); }
 
   std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
   // The "Smooth" line of the file, empty when there is none.

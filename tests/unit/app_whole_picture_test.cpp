@@ -51,12 +51,11 @@ void SaveWhenAsked(const gfx::Bitmap32& pushed, const std::string& name) {
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-class WholePictureTest : public AppTest {
+class WholePictureTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kPicture = L"C:\\Pictures\\tall.bmp";
   // Layered already, so the simulated shell takes a push.
-  WholePictureTest() { desktop.Find(shell.launcher)->exStyle |= 0x80000; }
+  WholePictureTest() { LayerTheLauncher(); }
 
   std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
   std::string Line(const std::string& key) {

@@ -10,13 +10,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class WorkerLoadTest : public AppTest {
+class WorkerLoadTest : public StartScreenAppTest {
  protected:
-  headless::Desktop::StartScreen shell = desktop.AddStartScreen();
   const std::wstring kFolder = L"C:\\Wallpapers";
   const std::wstring kMine = L"C:\\Mine\\own.bmp";
 
-  WorkerLoadTest() { desktop.Find(shell.launcher)->exStyle |= 0x80000; }
+  WorkerLoadTest() { LayerTheLauncher(); }
   // The window goes first: it still talks to the desktop while it closes.
   ~WorkerLoadTest() override { form.reset(); }
 
