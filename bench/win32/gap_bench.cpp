@@ -203,17 +203,17 @@ int main(int argc, char** argv) {
   std::vector<Figures> worker, guiThread;
   for (int i = 0; i < runs; ++i) {
     // On the worker: the program's own change.
-    form.SlideshowFolder = folder;
-    const std::wstring before = form.PicturePath;
+    form.SetSlideshowFolderUnsaved(folder);
+    const std::wstring before = form.PicturePath();
     const double t0 = Now();
     form.NextPictureClick();
-    if (!PumpUntil([&] { return form.PicturePath != before; })) Die("the change did not come");
+    if (!PumpUntil([&] { return form.PicturePath() != before; })) Die("the change did not come");
     const double t1 = Now();
     worker.push_back({t1 - t0, pinger.LongestWait(t0, t1), pinger.Count(t0, t1)});
     PumpUntil([start = Now()] { return Now() - start > 0.3; });
 
     // The same steps with the picture read on the GUI thread.
-    const std::wstring& next = form.PicturePath == pictures[0] ? pictures[1] : pictures[0];
+    const std::wstring& next = form.PicturePath() == pictures[0] ? pictures[1] : pictures[0];
     const double s0 = Now();
     form.AcceptPicture(next, background::ReadPictureFile(os, next));
     form.FitSelectionToPicture();

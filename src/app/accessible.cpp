@@ -22,11 +22,11 @@ std::wstring RectText(int left, int top, int width, int height) {
 // The crop rectangle in the picture's own pixels, as the apply step cuts it.
 std::wstring CropValue(TForm1& form) {
   const gfx::Bitmap32& picture = form.ImgView321.Bitmap();
-  if (picture.Empty() || !form.Seleccionador || !form.Seleccionador->Visible()) return L"";
+  if (picture.Empty() || !form.Seleccionador() || !form.Seleccionador()->Visible()) return L"";
   // The whole picture is what the apply step takes meanwhile.
-  if (form.Seleccionador->Whole()) return RectText(0, 0, picture.Width(), picture.Height());
+  if (form.Seleccionador()->Whole()) return RectText(0, 0, picture.Width(), picture.Height());
   const gfx::IntRect bitmapRect = form.ImgView321.GetBitmapRect();
-  const gfx::IntRect r = background::SourceRect(form.Seleccionador->Location(), bitmapRect,
+  const gfx::IntRect r = background::SourceRect(form.Seleccionador()->Location(), bitmapRect,
                                                 background::ScaleFactorsFor(picture, bitmapRect));
   return RectText(r.left, r.top, r.Width(), r.Height());
 }
@@ -71,7 +71,7 @@ std::optional<Accessible> Describe(TForm1& form, ui::Control& control) {
     ui::Image& thumbnail = form.Image(n);
     if (&control != &thumbnail) continue;
     std::uint32_t s = CommonState(control) | state::kSelectable;
-    if (form.SelectedPattern == n) s |= state::kSelected;
+    if (form.SelectedPattern() == n) s |= state::kSelected;
     if (thumbnail.Focused()) s |= state::kFocused;
     return Accessible{L"Pattern " + std::to_wstring(n), role::kListItem, s, L""};
   }

@@ -66,7 +66,7 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
   // A box of the creation sequence lets sent and posted messages through;
   // commands wait until the window is complete. Without the crop rectangle
   // the start-up failed early, and said so: they are not run at all.
-  if (Seleccionador)
+  if (seleccionador_)
     intake_.Open();
   else
     intake_.Refuse();
@@ -215,7 +215,7 @@ void TForm1::FormCreate() {
   }
   // 6.
   QueryElevation();
-  if (ElevationType == kTokenElevationTypeFull && Elevated != 0)
+  if (elevationType_ == kTokenElevationTypeFull && elevated_ != 0)
     ShowMessage(ui::MessageKind::Warning, L"There is no need to start this application as admin.");
   // 7.
   SetCenteredOnScreen(true);
@@ -232,7 +232,7 @@ void TForm1::FormCreate() {
     if (command.action != Command::Action::None) QueueCommand(std::move(command));
   }
   // 9.
-  SystemDir = JoinPath(os_.GetWindowsDirectory(), L"system32\\");
+  systemDir_ = JoinPath(os_.GetWindowsDirectory(), L"system32\\");
   // 10.
   StartUpPatterns();
   // 11.
@@ -241,7 +241,7 @@ void TForm1::FormCreate() {
   SetMinimumSize({MinimumSize().width, OuterSize().height});
   SetMinimumSize({OuterSize().width, MinimumSize().height});
   // 13.
-  Seleccionador =
+  seleccionador_ =
       &background::SetUpSelection(ImgView321, [this] { return ImgView321.GetBitmapRect(); });
   // 14.
   ImgView321.SetScaleMode(background::ScaleMode::OptimalScaled);
@@ -271,12 +271,12 @@ void TForm1::QueryElevation() {
     ShowMessage(ui::MessageKind::Plain, TrimSystemText(os_.FormatSystemMessage(code)));
     return;
   }
-  std::uint32_t value = static_cast<std::uint32_t>(ElevationType);
+  std::uint32_t value = static_cast<std::uint32_t>(elevationType_);
   os_.GetTokenInformation(token, os::win::kTokenElevationTypeClass, &value);
-  ElevationType = static_cast<std::int32_t>(value);
-  value = static_cast<std::uint32_t>(Elevated);
+  elevationType_ = static_cast<std::int32_t>(value);
+  value = static_cast<std::uint32_t>(elevated_);
   os_.GetTokenInformation(token, os::win::kTokenElevationClass, &value);
-  Elevated = static_cast<std::int32_t>(value);
+  elevated_ = static_cast<std::int32_t>(value);
   os_.CloseHandle(token);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -84,19 +85,24 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
 
   ui::Image& Image(int n) { return Images.at(static_cast<std::size_t>(n - 1)); }
 
-  background::TSeleccionador* Seleccionador = nullptr;
+  // The crop rectangle's layer; null when the start-up ended before making it.
+  background::TSeleccionador* Seleccionador() const { return seleccionador_; }
 
   // --- process-wide values set at start-up -----------------------------------
-  std::wstring SystemDir;
-  std::int32_t ElevationType = 0;
-  std::int32_t Elevated = 0;
-  std::wstring PicturePath;
+  const std::wstring& SystemDir() const { return systemDir_; }
+  std::int32_t ElevationType() const { return elevationType_; }
+  std::int32_t Elevated() const { return elevated_; }
+  const std::wstring& PicturePath() const { return picturePath_; }
   // The pattern last chosen in this run, 1-20; 0 before any.
-  int SelectedPattern = 0;
+  int SelectedPattern() const { return selectedPattern_; }
   // The slideshow: its folder (empty: none), minutes between pictures (0:
   // off).
-  std::wstring SlideshowFolder;
-  int SlideshowMinutes = 0;
+  const std::wstring& SlideshowFolder() const { return slideshowFolder_; }
+  int SlideshowMinutes() const { return slideshowMinutes_; }
+  // The folder the next change reads from, for this run only: unlike the
+  // tray's choice it is not saved, and the timer and the tray tip stay as
+  // they are.
+  void SetSlideshowFolderUnsaved(std::wstring folder) { slideshowFolder_ = std::move(folder); }
 
   // --- handlers ----------------------------------------------------------------
   void FormCreate();
@@ -238,7 +244,7 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   void UserReadBegins() override;
   void UserReadEnded() override;
   std::optional<std::vector<std::wstring>> SlideshowFiles(bool asked) override;
-  std::wstring SlideshowFolderName() override { return SlideshowFolder; }
+  std::wstring SlideshowFolderName() override { return slideshowFolder_; }
   void Accept(background::PictureResult& read, bool fit) override;
   void ApplyQuietly() override { ApplyAndSave(OpenStartScreen::No); }
   void ShowBox(const std::wstring& text) override { ShowError(text); }
@@ -283,6 +289,14 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
 
   os::Os& os_;
   TrayIcon tray_{os_};
+  background::TSeleccionador* seleccionador_ = nullptr;
+  std::wstring systemDir_;
+  std::int32_t elevationType_ = 0;
+  std::int32_t elevated_ = 0;
+  std::wstring picturePath_;
+  int selectedPattern_ = 0;
+  std::wstring slideshowFolder_;
+  int slideshowMinutes_ = 0;
   // The slideshow found nothing usable and waits for a new choice.
   bool SlideshowStopped = false;
   // The verb on Explorer's picture menu is registered (the tray's tick).

@@ -70,12 +70,12 @@ void TForm1::Accept(background::PictureResult& read, bool fit) {
 }
 
 void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {
-  PicturePath = path;
+  picturePath_ = path;
   ImgView321.SetBitmap(std::move(picture));
   const ScreenSize screen = Screen();
-  Seleccionador->SetLocation(
+  seleccionador_->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
-  Seleccionador->SetVisible(true);
+  seleccionador_->SetVisible(true);
   SetSelectionLimits(screen);
 }
 
@@ -101,7 +101,7 @@ void TForm1::ImgView321DblClick(int x, int y) {
 
 void TForm1::FitSelectionToPicture() {
   const ScreenSize screen = Screen();
-  Seleccionador->StepTo(
+  seleccionador_->StepTo(
       background::FitSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
 }
 
@@ -110,8 +110,8 @@ void TForm1::SetSelectionLimits() { SetSelectionLimits(Screen()); }
 void TForm1::SetSelectionLimits(ScreenSize screen) {
   const background::SizeLimits limits =
       background::SelectionLimits(ImgView321.GetBitmapRect(), screen.width, screen.height);
-  Seleccionador->SetMaxWidth(limits.maxWidth);
-  Seleccionador->SetMaxHeight(limits.maxHeight);
+  seleccionador_->SetMaxWidth(limits.maxWidth);
+  seleccionador_->SetMaxHeight(limits.maxHeight);
 }
 
 void TForm1::btnPreviewClick(ui::Control&) { ApplyAndSave(OpenStartScreen::Yes); }
@@ -126,7 +126,7 @@ void TForm1::ApplyAndSave(OpenStartScreen openStartScreen) {
       chkWholePicture.Checked()
           ? background::WholePictureToScreen(ImgView321.Bitmap(), screen.width, screen.height,
                                              ImgView321.GetSampling())
-          : background::CropToScreen(ImgView321.Bitmap(), Seleccionador->Location(),
+          : background::CropToScreen(ImgView321.Bitmap(), seleccionador_->Location(),
                                      ImgView321.GetBitmapRect(), screen.width, screen.height,
                                      ImgView321.GetSampling());
   background::PushToStartScreen(Os(), kStartScreenWindows, onScreen, StartScreenOpacity());
@@ -148,7 +148,7 @@ void TForm1::TrackBar2Change(ui::Control&) {
 void TForm1::SaveSettings() {
   background::SettingsFile file(Os());
   background::SaveSettings(
-      file, {PicturePath, Seleccionador->Location(), TrackBar1.Position(), TrackBar2.Position(),
+      file, {picturePath_, seleccionador_->Location(), TrackBar1.Position(), TrackBar2.Position(),
              chkSmooth.Checked(), chkWholePicture.Checked()});
 }
 
@@ -162,18 +162,18 @@ void TForm1::LoadSettings() {
   // and the choice comes back even when the picture is gone.
   chkSmooth.SetChecked(background::ReadSmooth(file));
   chkWholePicture.SetChecked(background::ReadWholePicture(file));
-  PicturePath = file.Read(background::key::kPicture);
-  if (PicturePath.empty() || !Os().FileExists(PicturePath)) return;
-  ImgView321.SetBitmap(background::ReadPictureFile(Os(), PicturePath));
+  picturePath_ = file.Read(background::key::kPicture);
+  if (picturePath_.empty() || !Os().FileExists(picturePath_)) return;
+  ImgView321.SetBitmap(background::ReadPictureFile(Os(), picturePath_));
   const ScreenSize screen = Screen();
-  Seleccionador->SetLocation(
+  seleccionador_->SetLocation(
       background::FittedRestore(background::ReadSavedSelection(file, screen.width, screen.height),
                                 ImgView321.GetBitmapRect(), screen.width, screen.height));
   TrackBar1.SetPosition(file.Read(background::key::kOpacity));
   TrackBar1Change(*this);
   TrackBar2.SetPosition(background::ReadTilesOpacity(file, TrackBar2.Max()));
   TrackBar2Change(*this);
-  Seleccionador->SetVisible(true);
+  seleccionador_->SetVisible(true);
   SetSelectionLimits(screen);
   ApplyAndSave(OpenStartScreen::No);
 }
@@ -183,7 +183,7 @@ void TForm1::chkSmoothClick(ui::Control&) {
 }
 
 void TForm1::chkWholePictureClick(ui::Control&) {
-  Seleccionador->SetWhole(chkWholePicture.Checked());
+  seleccionador_->SetWhole(chkWholePicture.Checked());
 }
 
 void TForm1::WMDisplayChange() {

@@ -15,7 +15,7 @@ constexpr wchar_t kRegistryAltered[] = L"Your Windows 8 Registry has been altere
 }
 
 void TForm1::LoadSystemPicture(int resourceId, ui::Image& image, const std::wstring& type) {
-  if (auto picture = shell::LoadSystemPicture(Os(), SystemDir, resourceId, type))
+  if (auto picture = shell::LoadSystemPicture(Os(), systemDir_, resourceId, type))
     image.SetPicture(std::move(*picture));
 }
 
@@ -34,7 +34,7 @@ void TForm1::SetAccentBackground(int accentId) {
 }
 
 void TForm1::PatternClick(int n) {
-  SelectedPattern = n;
+  selectedPattern_ = n;
   SetPatternTabStop(n);
   SetAccentBackground(shell::kFirstAccentId - 1 + n);
   LoadSystemPicture(shell::kPatternResourceIds[n - 1] + shell::kPreviewIdOffset, img320x240,

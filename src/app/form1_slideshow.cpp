@@ -20,31 +20,31 @@ void TForm1::StartUpSlideshow() {
   ImgView321.onDragEnd = [this] { intake_.MayRun(); };
   const background::SettingsFile file(Os());
   const background::SlideshowSettings saved = background::ReadSlideshowSettings(file);
-  SlideshowFolder = saved.folder;
-  SlideshowMinutes = saved.minutes;
+  slideshowFolder_ = saved.folder;
+  slideshowMinutes_ = saved.minutes;
   RestartSlideshowTimer();
   UpdateTrayTip();
 }
 
 void TForm1::RestartSlideshowTimer() {
   SlideshowTimer.SetEnabled(false);
-  if (SlideshowFolder.empty() || SlideshowMinutes <= 0 || SlideshowStopped) return;
-  SlideshowTimer.SetInterval(background::SlideshowIntervalMs(SlideshowMinutes));
+  if (slideshowFolder_.empty() || slideshowMinutes_ <= 0 || SlideshowStopped) return;
+  SlideshowTimer.SetInterval(background::SlideshowIntervalMs(slideshowMinutes_));
   SlideshowTimer.SetEnabled(true);
 }
 
 void TForm1::SaveSlideshowSettings() {
   background::SettingsFile file(Os());
-  background::WriteSlideshowSettings(file, {SlideshowFolder, SlideshowMinutes});
+  background::WriteSlideshowSettings(file, {slideshowFolder_, slideshowMinutes_});
 }
 
 void TForm1::SlideshowFolderClick() {
   const auto chosen = [&] {
     const ModalScope modal(*this);
-    return GetBackend().BrowseForFolder(this, L"Slideshow folder", SlideshowFolder);
+    return GetBackend().BrowseForFolder(this, L"Slideshow folder", slideshowFolder_);
   }();
   if (!chosen) return;
-  SlideshowFolder = *chosen;
+  slideshowFolder_ = *chosen;
   SlideshowStopped = false;
   RestartSlideshowTimer();
   SaveSlideshowSettings();
@@ -52,7 +52,7 @@ void TForm1::SlideshowFolderClick() {
 }
 
 void TForm1::SlideshowIntervalClick(int minutes) {
-  SlideshowMinutes = background::ClampSlideshowMinutes(minutes);
+  slideshowMinutes_ = background::ClampSlideshowMinutes(minutes);
   SlideshowStopped = false;
   RestartSlideshowTimer();
   SaveSlideshowSettings();
@@ -79,14 +79,14 @@ TForm1::ModalScope::~ModalScope() {
 
 void TForm1::UpdateTrayTip() {
   std::wstring tip = TrayIcon::kTitle;
-  if (!SlideshowFolder.empty()) {
+  if (!slideshowFolder_.empty()) {
     background::SlideshowState state;
-    state.picture = PicturePath;
+    state.picture = picturePath_;
     state.stopped = SlideshowStopped;
     state.skippedAtLastChange = slideshowSkipped_;
     if (SlideshowTimer.Enabled()) {
       const os::LocalTime now = Os().GetLocalTime();
-      const int at = now.hour * 60 + now.minute + SlideshowMinutes;
+      const int at = now.hour * 60 + now.minute + slideshowMinutes_;
       state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
                          (at >= 24 * 60 ? L" tomorrow" : L"");
     }
@@ -96,22 +96,22 @@ void TForm1::UpdateTrayTip() {
 }
 
 std::optional<std::vector<std::wstring>> TForm1::SlideshowFiles(bool asked) {
-  if (SlideshowFolder.empty()) {
+  if (slideshowFolder_.empty()) {
     if (asked) Tell(L"Next picture: no slideshow folder is chosen.");
     return std::nullopt;
   }
   const std::wstring folder =
-      background::SlideshowFolderPath(SlideshowFolder, background::AppDir(Os()));
+      background::SlideshowFolderPath(slideshowFolder_, background::AppDir(Os()));
   const auto names = Os().ListFiles(folder);
   if (!names) {
     slideshowSkipped_ = 0;
-    EndSlideshowChange(false, {background::MissingFolderNote(SlideshowFolder)});
+    EndSlideshowChange(false, {background::MissingFolderNote(slideshowFolder_)});
     return std::nullopt;
   }
   const auto compare = [this](const std::wstring& a, const std::wstring& b) {
     return Os().StrCmpLogical(a, b);
   };
-  return background::SlideshowCandidates(folder, *names, PicturePath, compare);
+  return background::SlideshowCandidates(folder, *names, picturePath_, compare);
 }
 
 void TForm1::EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes) {

@@ -15,10 +15,10 @@ void TForm1::FormDestroy() { tray_.Remove(); }
 void TForm1::BuildSystrayMenu() {
   std::vector<ui::MenuItem> intervals;
   for (const background::SlideshowInterval& choice :
-       background::SlideshowMenuIntervals(SlideshowMinutes)) {
+       background::SlideshowMenuIntervals(slideshowMinutes_)) {
     ui::MenuItem item;
     item.text = choice.text;
-    item.checked = choice.minutes == SlideshowMinutes;
+    item.checked = choice.minutes == slideshowMinutes_;
     item.onClick = [this, minutes = choice.minutes] { SlideshowIntervalClick(minutes); };
     intervals.push_back(std::move(item));
   }
@@ -27,7 +27,7 @@ void TForm1::BuildSystrayMenu() {
   items[0].isDefault = true;  // what a left click does
   items[0].onClick = [this] { ShowVeltraneClick(); };
   items[1].text = L"&Next picture";
-  items[1].enabled = !SlideshowFolder.empty();
+  items[1].enabled = !slideshowFolder_.empty();
   items[1].onClick = [this] { NextPictureClick(); };
   items[2].text = L"Slideshow &folder\u2026";
   items[2].onClick = [this] { SlideshowFolderClick(); };

@@ -93,7 +93,7 @@ TEST_F(AccessibleTest, TheViewIsAPictureWhoseValueIsTheCropInPicturePixels) {
   for (const auto& c : cases) {
     LoadPicture(L"C:\\Pictures\\p.bmp", c.w, c.h);
     const gfx::IntRect b = form->ImgView321.GetBitmapRect();
-    form->Seleccionador->SetLocation(
+    form->Seleccionador()->SetLocation(
         {static_cast<float>(b.left + 10), static_cast<float>(b.top + 20),
          static_cast<float>(b.left + 310), static_cast<float>(b.top + 220)});
     const auto view = Of(form->ImgView321);

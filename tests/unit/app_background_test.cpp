@@ -39,11 +39,11 @@ TEST_P(PictureSize, SmallPicturesAreRejectedAndTheViewEmptied) {
     widthWhileBoxShown = form->ImgView321.Bitmap().Width();
   };
   LoadPicture(kPicture, GetParam().w, GetParam().h);
-  EXPECT_EQ(form->PicturePath, GetParam().accepted ? kPicture : L"");
+  EXPECT_EQ(form->PicturePath(), GetParam().accepted ? kPicture : L"");
   if (GetParam().accepted) {
     EXPECT_TRUE(ui.messageBoxes.empty());
     EXPECT_EQ(form->ImgView321.Bitmap().Width(), GetParam().w);
-    EXPECT_TRUE(form->Seleccionador->Visible());
+    EXPECT_TRUE(form->Seleccionador()->Visible());
   } else {
     ASSERT_EQ(MessageTexts(),
               std::vector<std::wstring>{L"This picture is too small, select another one."});
@@ -51,7 +51,7 @@ TEST_P(PictureSize, SmallPicturesAreRejectedAndTheViewEmptied) {
     // The box comes first, over the picture it refuses; the view empties after.
     EXPECT_EQ(widthWhileBoxShown, GetParam().w);
     EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
-    EXPECT_FALSE(form->Seleccionador->Visible());
+    EXPECT_FALSE(form->Seleccionador()->Visible());
   }
 }
 
@@ -80,7 +80,7 @@ TEST_P(FailedAttempt, LeavesPicturePathAndTheSavedPictureAsTheyWere) {
   }
   Settle();
   ASSERT_EQ(ui.messageBoxes.size(), 1u) << c.what;
-  EXPECT_EQ(form->PicturePath, kPicture) << c.what;
+  EXPECT_EQ(form->PicturePath(), kPicture) << c.what;
   // A too-small picture leaves the view empty, and then there is nothing to apply.
   if (form->ImgView321.Bitmap().Empty()) LoadPicture(kPicture, 800, 600);
   form->btnPreview.UserClick();
@@ -112,13 +112,13 @@ TEST_P(Placement, SelectionStartsTopLeftInTheScreensProportions) {
   desktop.screenHeight = c.screenH;
   Start();
   LoadPicture(kPicture, c.picW, c.picH);
-  const gfx::FloatRect s = form->Seleccionador->Location();
+  const gfx::FloatRect s = form->Seleccionador()->Location();
   EXPECT_FLOAT_EQ(s.left, c.selection.left);
   EXPECT_FLOAT_EQ(s.top, c.selection.top);
   EXPECT_FLOAT_EQ(s.right, c.selection.right);
   EXPECT_FLOAT_EQ(s.bottom, c.selection.bottom);
-  EXPECT_FLOAT_EQ(form->Seleccionador->MaxWidth, c.maxW);
-  EXPECT_FLOAT_EQ(form->Seleccionador->MaxHeight, c.maxH);
+  EXPECT_FLOAT_EQ(form->Seleccionador()->MaxWidth, c.maxW);
+  EXPECT_FLOAT_EQ(form->Seleccionador()->MaxHeight, c.maxH);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,10 +143,10 @@ TEST_F(BackgroundTest, CancelAndMissingFileChangeNothingVisible) {
   Start();
   ui.dialogAnswers.push_back(std::nullopt);
   form->btnLoadPicture.UserClick();
-  EXPECT_EQ(form->PicturePath, L"");
+  EXPECT_EQ(form->PicturePath(), L"");
   ui.dialogAnswers.push_back(L"C:\\Pictures\\gone.png");  // the dialog refuses it
   form->btnLoadPicture.UserClick();
-  EXPECT_EQ(form->PicturePath, L"");
+  EXPECT_EQ(form->PicturePath(), L"");
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
 }
@@ -162,7 +162,7 @@ class BadFile : public BackgroundTest, public ::testing::WithParamInterface<BadF
 TEST_P(BadFile, IsReportedAndThePreviousPictureStays) {
   Start();
   LoadPicture(kPicture, 800, 600);
-  const gfx::FloatRect before = form->Seleccionador->Location();
+  const gfx::FloatRect before = form->Seleccionador()->Location();
   const std::wstring path =
       L"C:\\Pictures\\" + std::wstring(GetParam().name, GetParam().name + strlen(GetParam().name));
   desktop.WriteFile(path, GetParam().bytes);
@@ -174,8 +174,8 @@ TEST_P(BadFile, IsReportedAndThePreviousPictureStays) {
   EXPECT_NE(ui.messageBoxes[0].text.find(GetParam().message), std::wstring::npos)
       << Narrow(ui.messageBoxes[0].text);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
-  EXPECT_EQ(form->Seleccionador->Location(), before);
-  EXPECT_EQ(form->PicturePath, kPicture);
+  EXPECT_EQ(form->Seleccionador()->Location(), before);
+  EXPECT_EQ(form->PicturePath(), kPicture);
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -350,7 +350,7 @@ ScaledCrop RestoreAndDragAt(int dpi) {
   ui.MouseUp(form.ImgView321, ui::MouseButton::Left, to);
   form.btnPreview.UserClick();
   ScaledCrop out;
-  out.selection = form.Seleccionador->Location();
+  out.selection = form.Seleccionador()->Location();
   const gfx::IntRect bitmapRect = form.ImgView321.GetBitmapRect();
   out.source = background::SourceRect(
       out.selection, bitmapRect, background::ScaleFactorsFor(form.ImgView321.Bitmap(), bitmapRect));
@@ -518,8 +518,8 @@ TEST_F(BackgroundTest, RestoreRunsBothBarHandlersAndSetsTheLimitsEvenWhenNothing
       ElementsAre("SetLayeredWindowAttributes(" + std::to_string(shell.launcher) + ", 0, 255, 2)",
                   "SetLayeredWindowAttributes(" + std::to_string(shell.tiles) + ", 0, 128, 2)"));
   // An 800 x 600 picture lies at (11, 0, 652, 481): wider than high.
-  EXPECT_FLOAT_EQ(form->Seleccionador->MaxWidth, 641);
-  EXPECT_FLOAT_EQ(form->Seleccionador->MaxHeight, 360.5625f);
+  EXPECT_FLOAT_EQ(form->Seleccionador()->MaxWidth, 641);
+  EXPECT_FLOAT_EQ(form->Seleccionador()->MaxHeight, 360.5625f);
 }
 
 TEST_F(BackgroundTest, FirstStartWritesTheDefaultsAndRestoresNothing) {
@@ -529,7 +529,7 @@ TEST_F(BackgroundTest, FirstStartWritesTheDefaultsAndRestoresNothing) {
             "TilesOpacity=255\r\n");
   EXPECT_EQ(form->TrackBar2.Position(), 128);
   EXPECT_EQ(form->lblTilesOpacity.Text(), L"255");
-  EXPECT_FALSE(form->Seleccionador->Visible());
+  EXPECT_FALSE(form->Seleccionador()->Visible());
   EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
 }
 
@@ -551,8 +551,8 @@ TEST_P(Restore, LaterStartRestoresAndRewrites) {
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\n" + c.ini);
   Start();
   EXPECT_TRUE(ui.messageBoxes.empty());
-  EXPECT_TRUE(form->Seleccionador->Visible());
-  const gfx::FloatRect s = form->Seleccionador->Location();
+  EXPECT_TRUE(form->Seleccionador()->Visible());
+  const gfx::FloatRect s = form->Seleccionador()->Location();
   EXPECT_FLOAT_EQ(s.left, c.selection.left);
   EXPECT_FLOAT_EQ(s.top, c.selection.top);
   EXPECT_FLOAT_EQ(s.right, c.selection.right);
@@ -611,7 +611,7 @@ TEST_F(BackgroundTest, HandEditedExtremesNeitherOverflowNorCrash) {
   Start();
   EXPECT_TRUE(ui.messageBoxes.empty());
   // Shrunk to the largest crop and brought onto the picture, (11, 0, 652, 481).
-  const gfx::FloatRect s = form->Seleccionador->Location();
+  const gfx::FloatRect s = form->Seleccionador()->Location();
   EXPECT_FLOAT_EQ(s.left, 11);
   EXPECT_FLOAT_EQ(s.top, 0);
   EXPECT_FLOAT_EQ(s.right, 652);
@@ -624,7 +624,7 @@ TEST_F(BackgroundTest, SavedPictureThatCannotBeReadEndsTheRestore) {
   const std::string before = Ini();
   Start();
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Bitmap image is not valid."});
-  EXPECT_FALSE(form->Seleccionador->Visible());
+  EXPECT_FALSE(form->Seleccionador()->Visible());
   EXPECT_EQ(form->TrackBar1.Position(), 255);
   EXPECT_EQ(Ini(), before);
 }
@@ -641,9 +641,9 @@ TEST_F(BackgroundTest, AUtf8FileWithoutAMarkRestoresAPictureNamedInAnyScript) {
                               "\r\nSlideshowFolder=D:\\\xD0\xA4\r\n");
   Start();
   EXPECT_TRUE(ui.messageBoxes.empty());
-  EXPECT_EQ(form->PicturePath, picture);
-  EXPECT_TRUE(form->Seleccionador->Visible());
-  EXPECT_EQ(form->SlideshowFolder, L"D:\\\u0424");
+  EXPECT_EQ(form->PicturePath(), picture);
+  EXPECT_TRUE(form->Seleccionador()->Visible());
+  EXPECT_EQ(form->SlideshowFolder(), L"D:\\\u0424");
   const std::string bytes = Ini();
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");

@@ -40,7 +40,7 @@ class CommandTest : public StartScreenAppTest {
   void StartHiddenWithFirstPicture() {
     desktop.arguments = {L"-hidden", In(L"first.bmp")};
     Start();
-    ASSERT_EQ(form->PicturePath, In(L"first.bmp"));
+    ASSERT_EQ(form->PicturePath(), In(L"first.bmp"));
     ASSERT_FALSE(form->Visible());
   }
   // A second copy started on the same desktop with `args`; its exit code.
@@ -64,8 +64,8 @@ TEST_F(CommandTest, APictureOnTheCommandLineIsAppliedFittedAndSavedWithoutTheSta
   Start();
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(form->PicturePath, In(L"wide photo.bmp"));
-  EXPECT_EQ(form->Seleccionador->Location(), Fitted());
+  EXPECT_EQ(form->PicturePath(), In(L"wide photo.bmp"));
+  EXPECT_EQ(form->Seleccionador()->Location(), Fitted());
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\wide photo.bmp"));
   EXPECT_EQ(PushCount(), 1);
   EXPECT_EQ(desktop.startScreenShownCount, 0);
@@ -76,11 +76,11 @@ TEST_F(CommandTest, NextGoesToTheSlideshowsNextPicture) {
                     "[Settings]\r\nSlideshowFolder=C:\\Pictures\r\nSlideshowMinutes=0\r\n");
   desktop.arguments = {L"-next"};
   Start();
-  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"first.bmp"));
   headless::HeadlessUi secondUi(desktop);
   EXPECT_EQ(SecondCopy({L"-next"}, secondUi), 0);
   Settle();
-  EXPECT_EQ(form->PicturePath, In(L"wide photo.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"wide photo.bmp"));
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
 
@@ -104,13 +104,13 @@ TEST_F(CommandTest, ASecondCopyHandsItsPictureOverAndEndsQuietly) {
   EXPECT_TRUE(secondUi.messageBoxes.empty());
   EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
   // Nothing is loaded while the sender waits for the answer.
-  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"first.bmp"));
   desktop.currentDirectory = L"C:\\Windows";  // the running copy's folder does not matter
   Settle();
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(form->PicturePath, In(L"wide photo.bmp"));
-  EXPECT_EQ(form->Seleccionador->Location(), Fitted());
+  EXPECT_EQ(form->PicturePath(), In(L"wide photo.bmp"));
+  EXPECT_EQ(form->Seleccionador()->Location(), Fitted());
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\wide photo.bmp"));
   EXPECT_EQ(desktop.startScreenShownCount, 0);
 }
@@ -134,7 +134,7 @@ TEST_F(CommandTest, ASecondCopyWithNothingToHandOverOrNoAnswerRefusesAsBefore) {
     EXPECT_EQ(secondUi.messageBoxes[0].text, L"Application is already running in systray.");
   }
   Settle();
-  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"first.bmp"));
 }
 
 TEST_F(CommandTest, TheRunningCopyIgnoresAMalformedRecord) {
@@ -146,7 +146,7 @@ TEST_F(CommandTest, TheRunningCopyIgnoresAMalformedRecord) {
   EXPECT_FALSE(sender.SendCopyData(form->Handle(), app::kHandoverTag, record, 1000));
   Settle();
   EXPECT_TRUE(ui.messageBoxes.empty());
-  EXPECT_EQ(form->PicturePath, In(L"first.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"first.bmp"));
 }
 
 // A window whose start-up ended before it was complete never runs a
@@ -165,7 +165,7 @@ TEST_F(CommandTest, AWindowWhoseStartUpEndedEarlyRefusesEveryCommand) {
   EXPECT_EQ(secondUi.messageBoxes[0].text, L"Application is already running in systray.");
   Settle();
   EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
-  EXPECT_TRUE(form->PicturePath.empty());
+  EXPECT_TRUE(form->PicturePath().empty());
   EXPECT_EQ(ui.messageBoxes.size(), 1u);
 }
 

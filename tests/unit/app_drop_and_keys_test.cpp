@@ -23,13 +23,13 @@ class DropAndKeysTest : public StartScreenAppTest {
     bool operator==(const Outcome&) const = default;
   };
   Outcome Now() {
-    Outcome o{form->PicturePath,
+    Outcome o{form->PicturePath(),
               form->ImgView321.Bitmap().Width(),
               form->ImgView321.Bitmap().Height(),
-              form->Seleccionador->Location(),
-              form->Seleccionador->Visible(),
-              form->Seleccionador->MaxWidth,
-              form->Seleccionador->MaxHeight,
+              form->Seleccionador()->Location(),
+              form->Seleccionador()->Visible(),
+              form->Seleccionador()->MaxWidth,
+              form->Seleccionador()->MaxHeight,
               MessageTexts(),
               {}};
     for (const auto& m : ui.messageBoxes) o.kinds.push_back(m.kind);
@@ -39,7 +39,7 @@ class DropAndKeysTest : public StartScreenAppTest {
   // place, no message shown: the state each attempt starts from.
   void Reset() {
     LoadPicture(kBase, 800, 600);
-    form->Seleccionador->SetLocation({100, 100, 260, 190});
+    form->Seleccionador()->SetLocation({100, 100, 260, 190});
     ui.messageBoxes.clear();
   }
 };
@@ -109,9 +109,9 @@ TEST_F(DropAndKeysTest, TheFirstOfSeveralFilesIsLoaded) {
   desktop.WriteFile(L"C:\\Pictures\\b.bmp", BmpFile(300, 200));
   ASSERT_TRUE(ui.DropFiles(*form, {L"C:\\Pictures\\a.bmp", L"C:\\Pictures\\b.bmp"}));
   Settle();
-  EXPECT_EQ(form->PicturePath, L"C:\\Pictures\\a.bmp");
+  EXPECT_EQ(form->PicturePath(), L"C:\\Pictures\\a.bmp");
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
-  EXPECT_TRUE(form->Seleccionador->Visible());
+  EXPECT_TRUE(form->Seleccionador()->Visible());
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(desktop.LogTexts("ReadFile"),
             std::vector<std::string>{"ReadFile(\"C:\\Pictures\\a.bmp\")"});
@@ -153,7 +153,7 @@ TEST_F(DropAndKeysTest, AClickFocusesTheViewWhichThenTakesTheArrowsAndShowsIt) {
   background::ImageView& view = form->ImgView321;
   // Not focused: the arrows go nowhere.
   EXPECT_FALSE(ui.PressKey(ui::kVkRight));
-  EXPECT_EQ(form->Seleccionador->Location(), (gfx::FloatRect{0, 54, 160, 144}));
+  EXPECT_EQ(form->Seleccionador()->Location(), (gfx::FloatRect{0, 54, 160, 144}));
 
   view.MouseDown(ui::MouseButton::Left, 400, 300);  // on the picture, off the selection
   view.MouseUp(ui::MouseButton::Left, 400, 300);
@@ -166,7 +166,7 @@ TEST_F(DropAndKeysTest, AClickFocusesTheViewWhichThenTakesTheArrowsAndShowsIt) {
   EXPECT_TRUE(ui.PressKey(ui::kVkRight, {true, false}));
   EXPECT_TRUE(ui.PressKey(ui::kVkDown));
   EXPECT_TRUE(ui.PressKey(ui::kVkRight, {false, true}));
-  EXPECT_EQ(form->Seleccionador->Location(), (gfx::FloatRect{10, 55, 171, 145.5625f}));
+  EXPECT_EQ(form->Seleccionador()->Location(), (gfx::FloatRect{10, 55, 171, 145.5625f}));
 }
 
 TEST_F(DropAndKeysTest, TheViewIsATabStopBetweenApplyAndLoadPicture) {
@@ -191,16 +191,16 @@ TEST_P(DoubleClickFit, FillsThePictureInTheScreensProportionsWithinTheLimits) {
   Start();
   LoadPicture(L"C:\\Pictures\\p.bmp", c.picW, c.picH);
   const gfx::IntRect b = form->ImgView321.GetBitmapRect();
-  const gfx::FloatRect placed = form->Seleccionador->Location();
+  const gfx::FloatRect placed = form->Seleccionador()->Location();
   // Beside the picture, or with another button, nothing happens.
   form->ImgView321.DoubleClick(ui::MouseButton::Left, b.left - 1, b.top);
   form->ImgView321.DoubleClick(ui::MouseButton::Left, b.right, b.bottom - 1);
   form->ImgView321.DoubleClick(ui::MouseButton::Left, b.left, b.top - 1);
   form->ImgView321.DoubleClick(ui::MouseButton::Right, b.left + 1, b.top + 1);
-  EXPECT_EQ(form->Seleccionador->Location(), placed);
+  EXPECT_EQ(form->Seleccionador()->Location(), placed);
 
   form->ImgView321.DoubleClick(ui::MouseButton::Left, b.left, b.bottom - 1);
-  const gfx::FloatRect s = form->Seleccionador->Location();
+  const gfx::FloatRect s = form->Seleccionador()->Location();
   EXPECT_NEAR(s.left, c.fitted.left, 1e-3);
   EXPECT_NEAR(s.top, c.fitted.top, 1e-3);
   EXPECT_NEAR(s.right, c.fitted.right, 1e-3);
@@ -231,14 +231,14 @@ class OtherProportions : public DropAndKeysTest {
   }
   // Each edge on the picture, never beyond it.
   void ExpectOnThePicture(const char* what) {
-    const gfx::FloatRect s = form->Seleccionador->Location();
+    const gfx::FloatRect s = form->Seleccionador()->Location();
     EXPECT_GE(s.left, kShown.left) << what;
     EXPECT_GE(s.top, kShown.top) << what;
     EXPECT_LE(s.right, kShown.right) << what;
     EXPECT_LE(s.bottom, kShown.bottom) << what;
   }
   void ExpectNear(const gfx::FloatRect& want, const char* what) {
-    const gfx::FloatRect s = form->Seleccionador->Location();
+    const gfx::FloatRect s = form->Seleccionador()->Location();
     EXPECT_NEAR(s.left, want.left, 1e-3) << what;
     EXPECT_NEAR(s.top, want.top, 1e-3) << what;
     EXPECT_NEAR(s.right, want.right, 1e-3) << what;
@@ -311,7 +311,7 @@ TEST_F(DropAndKeysTest, KeysAndFitChangeNothingUntilApplyAndSave) {
   form->ImgView321.DoubleClick(ui::MouseButton::Left, 400, 300);
   ui.PressKey(ui::kVkLeft, {false, true});
   ui.Pump();
-  EXPECT_EQ(form->Seleccionador->Location(), (gfx::FloatRect{0, 54.03125f, 662, 426.40625f}));
+  EXPECT_EQ(form->Seleccionador()->Location(), (gfx::FloatRect{0, 54.03125f, 662, 426.40625f}));
   EXPECT_EQ(Ini(), saved);
   EXPECT_EQ(desktop.Find(shell.launcher)->pushedContent, shown);
   EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());

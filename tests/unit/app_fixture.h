@@ -71,6 +71,14 @@ class AppTest : public ::testing::Test {
     do ui.Pump();
     while (desktop.FinishWork());
   }
+  // The user picks the slideshow's folder from the tray icon's menu.
+  void ChooseSlideshowFolder(const std::wstring& folder) {
+    ui.folderAnswers.push_back(folder);
+    ui.menuChoices.push_back({L"Slideshow folder\u2026"});
+    std::intptr_t result = 0;
+    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+    Settle();
+  }
   // Puts a picture on the simulated disk and loads it through the dialog.
   void LoadPicture(const std::wstring& path, int w, int h) {
     desktop.WriteFile(path, BmpFile(w, h));

@@ -39,7 +39,7 @@ TEST_F(OpenDialogTest, TheOpenDialogRefusesAFileThatIsNotThere) {
   form->btnLoadPicture.UserClick();
   EXPECT_EQ(ui.dialogs.back().refused, std::vector<std::wstring>{L"C:\\Pictures\\gone.png"});
   // Nothing of the earlier choice is lost: a later save keeps a real picture.
-  EXPECT_EQ(form->PicturePath, L"C:\\Pictures\\a.bmp");
+  EXPECT_EQ(form->PicturePath(), L"C:\\Pictures\\a.bmp");
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
 }
 

@@ -54,7 +54,7 @@ TEST_F(PatternKeysTest, EnterOrSpaceOnAThumbnailDoesWhatAClickDoes) {
     desktop.ClearLog();
     EXPECT_TRUE(ui.PressKey(key));
     EXPECT_EQ(Accent(), 106u) << key;  // pattern 7
-    EXPECT_EQ(form->SelectedPattern, 7);
+    EXPECT_EQ(form->SelectedPattern(), 7);
     EXPECT_FALSE(desktop.LogTexts("UpdateLayeredWindow").empty());  // the overlay goes
     EXPECT_FALSE(ui.PressKey('A'));
   }

@@ -179,6 +179,13 @@ enum class Way { Dialog, Drop, HandOver, Slideshow };
 
 class RefusedBySource : public IntakeTest, public ::testing::WithParamInterface<Way> {
  protected:
+  // The slideshow's folder is chosen before: it holds only the refused file.
+  void Prepare(const std::wstring& name) {
+    if (GetParam() != Way::Slideshow) return;
+    const std::wstring folder = L"C:\\Only " + name;
+    desktop.WriteFile(folder + L"\\" + name, *desktop.ReadFileText(In(name)));
+    ChooseSlideshowFolder(folder);
+  }
   void Bring(const std::wstring& name) {
     switch (GetParam()) {
       case Way::Dialog:
@@ -190,14 +197,9 @@ class RefusedBySource : public IntakeTest, public ::testing::WithParamInterface<
       case Way::HandOver:
         ASSERT_TRUE(HandOverPicture(In(name)));
         return;
-      case Way::Slideshow: {
-        // A folder that holds only the refused file.
-        const std::wstring folder = L"C:\\Only " + name;
-        desktop.WriteFile(folder + L"\\" + name, *desktop.ReadFileText(In(name)));
-        form->SlideshowFolder = folder;
+      case Way::Slideshow:
         form->NextPictureClick();
         return;
-      }
     }
   }
 };
@@ -210,11 +212,12 @@ TEST_P(RefusedBySource, ChangesNothing) {
     Start();
     LoadPicture(kMine, 640, 480);
     form->btnPreview.UserClick();
+    Prepare(name);
     const std::string ini = Ini();
     const int pushes = PushCount();
     Bring(name);
     Settle();
-    EXPECT_EQ(form->PicturePath, kMine);
+    EXPECT_EQ(form->PicturePath(), kMine);
     EXPECT_EQ(Ini(), ini);
     EXPECT_EQ(PushCount(), pushes);
     const bool user = GetParam() == Way::Dialog || GetParam() == Way::Drop;
@@ -252,11 +255,11 @@ TEST_F(IntakeTest, AHandOverDuringTheUsersReadWaitsForItThenRuns) {
   ASSERT_EQ(desktop.work.size(), 1u);
   ASSERT_TRUE(desktop.FinishWork());
   ui.Pump();
-  EXPECT_EQ(form->PicturePath, kMine);
+  EXPECT_EQ(form->PicturePath(), kMine);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 640);
   EXPECT_TRUE(form->Enabled());
   Settle();
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\a.bmp\r\n"));
 }
 
@@ -267,17 +270,17 @@ TEST_F(IntakeTest, AHandOverUnderTheOpenDialogWaitsForItToClose) {
     ASSERT_TRUE(HandOverPicture(In(L"broken.bmp")));
     ASSERT_TRUE(HandOverPicture(In(L"a.bmp")));
     Settle();
-    appliedUnderDialog = !form->PicturePath.empty() || !ui.messageBoxes.empty();
+    appliedUnderDialog = !form->PicturePath().empty() || !ui.messageBoxes.empty();
   };
   Choose(kMine);
   ui.whileDialogOpen = nullptr;
   EXPECT_FALSE(appliedUnderDialog);
   ASSERT_TRUE(desktop.FinishWork());
   ui.Pump();
-  EXPECT_EQ(form->PicturePath, kMine);
+  EXPECT_EQ(form->PicturePath(), kMine);
   Settle();
   // Then both, in the order they came: the bad one's box once the queue is done.
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0].text.rfind(L"Bitmap image is not valid", 0), 0u);
 }
@@ -307,7 +310,7 @@ TEST_F(IntakeTest, AStormOfBadHandOversNeverOpensASecondBox) {
   EXPECT_THAT(Narrow(ui.messageBoxes[1].text),
               HasSubstr("\n\n19 more pictures could not be used either."));
   EXPECT_EQ(ui.messageBoxes.size(), 1u + 1499u / 20u + (1499 % 20 ? 1u : 0u));
-  EXPECT_TRUE(form->PicturePath.empty());
+  EXPECT_TRUE(form->PicturePath().empty());
 }
 
 TEST_F(IntakeTest, EveryNextRecordMovesTheSlideshowOnce) {
@@ -316,7 +319,7 @@ TEST_F(IntakeTest, EveryNextRecordMovesTheSlideshowOnce) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(HandOverNext());
   Settle();
   EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 3u);
-  EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"c.bmp"));
   EXPECT_EQ(PushCount(), 3);
 }
 

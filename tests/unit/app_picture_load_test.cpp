@@ -68,11 +68,11 @@ TEST_F(PictureLoadTest, TooLargeOrUnpayablePicturesAreRefusedAndTheShownOneStays
     ui.messageBoxes.clear();
     Start();
     LoadPicture(kShown, 800, 600);
-    const gfx::FloatRect selection = form->Seleccionador->Location();
+    const gfx::FloatRect selection = form->Seleccionador()->Location();
     Choose(c.path, c.bytes);
     EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{c.message});
     EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
-    EXPECT_EQ(form->Seleccionador->Location(), selection);
+    EXPECT_EQ(form->Seleccionador()->Location(), selection);
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(PictureLoadTest, ARestoredPictureTooLargeToHoldIsReportedAtStart) {
             std::vector<std::wstring>{
                 L"C:\\Pictures\\huge.png\nThe picture is too large to handle (60000 x 60000 "
                 L"pixels)."});
-  EXPECT_FALSE(form->Seleccionador->Visible());
+  EXPECT_FALSE(form->Seleccionador()->Visible());
 }
 
 }  // namespace

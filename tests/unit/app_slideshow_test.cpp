@@ -119,7 +119,7 @@ TEST_F(SlideshowTest, CancelledFolderPickerChangesNothing) {
   ui.folderAnswers.push_back(std::nullopt);
   TrayMenu({L"Slideshow folder\u2026"});
   EXPECT_EQ(ui.folderDialogs.size(), 1u);
-  EXPECT_EQ(form->SlideshowFolder, L"");
+  EXPECT_EQ(form->SlideshowFolder(), L"");
   EXPECT_EQ(Ini(), before);
   EXPECT_TRUE(desktop.LogTexts("WritePrivateProfileStringW").empty());
 }
@@ -146,8 +146,8 @@ TEST_F(SlideshowTest, KeysAreWrittenOnlyOnceTheUserChoosesAndRestoredAtStart) {
 
   form.reset();
   Start();
-  EXPECT_EQ(form->SlideshowFolder, kFolder);
-  EXPECT_EQ(form->SlideshowMinutes, 30);
+  EXPECT_EQ(form->SlideshowFolder(), kFolder);
+  EXPECT_EQ(form->SlideshowMinutes(), 30);
   EXPECT_TRUE(form->SlideshowTimer.Enabled());
   EXPECT_EQ(form->SlideshowTimer.Interval(), 30 * kMinute);
 }
@@ -164,8 +164,8 @@ class SavedKeys : public SlideshowTest, public ::testing::WithParamInterface<Sav
 TEST_P(SavedKeys, ReadAsTheUserLeftThem) {
   desktop.WriteFile(kIni, GetParam().ini);
   Start();
-  EXPECT_EQ(form->SlideshowFolder, GetParam().folder);
-  EXPECT_EQ(form->SlideshowMinutes, GetParam().minutes);
+  EXPECT_EQ(form->SlideshowFolder(), GetParam().folder);
+  EXPECT_EQ(form->SlideshowMinutes(), GetParam().minutes);
   EXPECT_EQ(form->SlideshowTimer.Enabled(), GetParam().running);
 }
 
@@ -202,7 +202,7 @@ TEST_F(SlideshowTest, ARelativeFolderLiesBesideTheProgram) {
   desktop.WriteFile(kIni, "[Settings]\r\nSlideshowFolder=Walls\r\nSlideshowMinutes=1\r\n");
   Start();
   Advance(kMinute);
-  EXPECT_EQ(form->PicturePath, L"C:\\Program Files\\Veltrane\\Walls\\a.bmp");
+  EXPECT_EQ(form->PicturePath(), L"C:\\Program Files\\Veltrane\\Walls\\a.bmp");
   EXPECT_EQ(form->Label1.Text(), L"");
   // The saved folder stays as the user wrote it.
   EXPECT_THAT(Ini(), HasSubstr("SlideshowFolder=Walls\r\n"));
@@ -223,9 +223,9 @@ TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
 
   form.reset();
   Start();
-  EXPECT_EQ(form->PicturePath, picture);
+  EXPECT_EQ(form->PicturePath(), picture);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
-  EXPECT_EQ(form->SlideshowFolder, folder);
+  EXPECT_EQ(form->SlideshowFolder(), folder);
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
 
@@ -240,32 +240,32 @@ TEST_F(SlideshowTest, IntervalCountsFromTheLastChange) {
   ChooseInterval(L"1 minute");
   const std::uint64_t t0 = desktop.Now();
   Advance(kMinute - 1);
-  EXPECT_EQ(form->PicturePath, L"");
+  EXPECT_EQ(form->PicturePath(), L"");
   Advance(1);
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
 
   // "Next picture" half way through: the next tick is a whole minute later.
   Advance(kMinute / 2);
   TrayMenu({L"Next picture"});
-  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   Advance(kMinute - 1);
-  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   Advance(1);
-  EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"c.bmp"));
 
   // Choosing an interval starts a new count.
   Advance(kMinute / 2);
   ChooseInterval(L"1 minute");
   Advance(kMinute - 1);
-  EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"c.bmp"));
   Advance(1);
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));  // wrapped round
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));  // wrapped round
   EXPECT_EQ(desktop.Now() - t0, 4 * kMinute);
 
   ChooseInterval(L"Off");
   Advance(10 * kMinute);
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
 
@@ -275,15 +275,15 @@ TEST_F(SlideshowTest, ChangeAppliesTheFitQuietlyAndSavesIt) {
   ChooseFolder(kFolder);
   const int pushes = PushCount();
   TrayMenu({L"Next picture"});
-  EXPECT_EQ(form->PicturePath, In(L"wide.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"wide.bmp"));
   // The largest 16:9 rectangle, centred on the displayed picture.
   const gfx::IntRect b = form->ImgView321.GetBitmapRect();
-  const gfx::FloatRect s = form->Seleccionador->Location();
+  const gfx::FloatRect s = form->Seleccionador()->Location();
   EXPECT_NEAR(s.bottom - s.top, b.Height(), 1e-3);
   EXPECT_NEAR(s.right - s.left, b.Height() * 16.0 / 9.0, 1e-3);
   EXPECT_NEAR((s.left + s.right) / 2, (b.left + b.right) / 2.0, 1e-3);
-  EXPECT_TRUE(form->Seleccionador->Visible());
-  EXPECT_NEAR(form->Seleccionador->MaxWidth, s.right - s.left, 1e-3);  // the fit is the largest
+  EXPECT_TRUE(form->Seleccionador()->Visible());
+  EXPECT_NEAR(form->Seleccionador()->MaxWidth, s.right - s.left, 1e-3);  // the fit is the largest
   EXPECT_EQ(PushCount(), pushes + 1);
   // The Start Screen is not asked to open.
   EXPECT_TRUE(desktop.LogTexts("PostMessageW(" + std::to_string(form->Handle()) + ", 274").empty());
@@ -298,19 +298,19 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   ChooseFolder(kFolder);
   ChooseInterval(L"1 minute");
   Advance(kMinute);
-  ASSERT_EQ(form->PicturePath, In(L"a.bmp"));
+  ASSERT_EQ(form->PicturePath(), In(L"a.bmp"));
 
   form.reset();
   desktop.ClearLog();
   Start();
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   // The restore moves the opacity bar first, so its push is refused once and
   // made again.
   EXPECT_EQ(desktop.LogTexts("UpdateLayeredWindow").size(), 2u);
   EXPECT_TRUE(desktop.Find(shell.launcher)->hasPushedContent);
   Advance(kMinute);
-  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
 }
 
 // --- skipping -------------------------------------------------------------------------
@@ -349,7 +349,7 @@ TEST_P(SkipRules, UnusableFilesAreSkippedWithoutABox) {
     desktop.InjectFailure("ReadFile", 5);
   }
   TrayMenu({L"Next picture"});
-  EXPECT_EQ(form->PicturePath, c.shown.empty() ? L"" : In(c.shown)) << c.what;
+  EXPECT_EQ(form->PicturePath(), c.shown.empty() ? L"" : In(c.shown)) << c.what;
   EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr(Narrow(c.status))) << c.what;
   if (c.status.empty()) {
     EXPECT_EQ(form->Label1.Text(), L"") << c.what;
@@ -408,8 +408,8 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
   Start();
   LoadPicture(L"C:\\Mine\\own.bmp", 1024, 768);
   form->btnPreview.UserClick();
-  const gfx::FloatRect crop = form->Seleccionador->Location();
-  const float maxWidth = form->Seleccionador->MaxWidth;
+  const gfx::FloatRect crop = form->Seleccionador()->Location();
+  const float maxWidth = form->Seleccionador()->MaxWidth;
   const int pushes = PushCount();
   Picture(L"tiny.bmp", 100, 50);
   ChooseFolder(kFolder);
@@ -417,10 +417,10 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
   Advance(kMinute);
   // Skipped, and the picture that was shown is back in the view.
   EXPECT_FALSE(form->SlideshowTimer.Enabled());
-  EXPECT_EQ(form->PicturePath, L"C:\\Mine\\own.bmp");
+  EXPECT_EQ(form->PicturePath(), L"C:\\Mine\\own.bmp");
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 1024);
-  EXPECT_EQ(form->Seleccionador->Location(), crop);
-  EXPECT_FLOAT_EQ(form->Seleccionador->MaxWidth, maxWidth);
+  EXPECT_EQ(form->Seleccionador()->Location(), crop);
+  EXPECT_FLOAT_EQ(form->Seleccionador()->MaxWidth, maxWidth);
   EXPECT_EQ(PushCount(), pushes);
   EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("tiny.bmp"));
   EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("stopped"));
@@ -435,7 +435,7 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
   Picture(L"usable.bmp", 800, 450);
   ChooseInterval(L"1 minute");
   Advance(kMinute);
-  EXPECT_EQ(form->PicturePath, In(L"usable.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"usable.bmp"));
   EXPECT_TRUE(form->SlideshowTimer.Enabled());
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Wallpapers\\usable.bmp"));
 }
@@ -478,7 +478,7 @@ TEST_F(SlideshowTest, PicturesComeInTheSystemsLogicalNameOrder) {
   std::vector<std::wstring> shown;
   for (int i = 0; i < 3; ++i) {
     TrayMenu({L"Next picture"});
-    shown.push_back(form->PicturePath);
+    shown.push_back(form->PicturePath());
   }
   EXPECT_THAT(shown, ElementsAre(In(L"Img1.bmp"), In(L"img2.bmp"), In(L"img10.bmp")));
 }
@@ -495,42 +495,42 @@ class WaitingChange : public SlideshowTest {
     ChooseFolder(kFolder);
     ChooseInterval(L"1 minute");
     Advance(kMinute);
-    ASSERT_EQ(form->PicturePath, In(L"a.bmp"));
+    ASSERT_EQ(form->PicturePath(), In(L"a.bmp"));
     form->Show();
   }
   // The middle of the crop rectangle, in view coordinates.
   std::pair<int, int> SelectionMiddle() {
-    const gfx::FloatRect r = form->Seleccionador->Location();
+    const gfx::FloatRect r = form->Seleccionador()->Location();
     return {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
   }
   // What the view shows, the Start Screen's picture as config.ini holds it.
   void ExpectViewAndSavedCropAgree() {
-    const gfx::FloatRect r = form->Seleccionador->Location();
+    const gfx::FloatRect r = form->Seleccionador()->Location();
     EXPECT_THAT(Ini(), HasSubstr("Left=" + std::to_string(static_cast<int>(r.left)) + "\r\n"));
     EXPECT_THAT(Ini(), HasSubstr("Top=" + std::to_string(static_cast<int>(r.top)) + "\r\n"));
-    EXPECT_THAT(Ini(), HasSubstr("Picture=" + Narrow(form->PicturePath) + "\r\n"));
+    EXPECT_THAT(Ini(), HasSubstr("Picture=" + Narrow(form->PicturePath()) + "\r\n"));
   }
 };
 
 TEST_F(WaitingChange, ADragPutsOffTheTimersChangeUntilTheButtonIsUp) {
   const auto [x, y] = SelectionMiddle();
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
-  ASSERT_TRUE(form->Seleccionador->IsDragging());
+  ASSERT_TRUE(form->Seleccionador()->IsDragging());
   Advance(3 * kMinute + 10);  // three ticks fall due while the button is held
   form->ImgView321.MouseMove(x + 5, y + 3);
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   form->ImgView321.MouseUp(ui::MouseButton::Left, x + 5, y + 3);
   Settle();
   // One change, once the drag is done, and the crop on screen is the saved one.
-  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   ExpectViewAndSavedCropAgree();
   Settle();
-  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   // The interval counts from that change.
   Advance(kMinute - 1);
-  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   Advance(1);
-  EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"c.bmp"));
 }
 
 TEST_F(WaitingChange, APictureReadWhileADragBeganComesAfterTheDrag) {
@@ -538,12 +538,12 @@ TEST_F(WaitingChange, APictureReadWhileADragBeganComesAfterTheDrag) {
   form->NextPictureClick();  // handed to the worker
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
   Settle();  // the read ends with the button held
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   desktop.ClearLog();
   form->ImgView321.MouseMove(x + 5, y + 3);
   form->ImgView321.MouseUp(ui::MouseButton::Left, x + 5, y + 3);
   Settle();
-  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   ExpectViewAndSavedCropAgree();
   // The picture read during the drag is the one that comes: no second read.
   EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
@@ -553,10 +553,10 @@ TEST_F(WaitingChange, NextPictureFromTheTrayDuringADragWaitsToo) {
   const auto [x, y] = SelectionMiddle();
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
   TrayMenu({L"Next picture"});
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   form->ImgView321.MouseUp(ui::MouseButton::Left, x, y);
   Settle();
-  EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   ExpectViewAndSavedCropAgree();
 }
 
@@ -567,13 +567,13 @@ TEST_F(WaitingChange, EveryDragPutsOffTheChangeThatFallsDueDuringIt) {
     SCOPED_TRACE(drag);
     const auto [x, y] = SelectionMiddle();
     form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
-    ASSERT_TRUE(form->Seleccionador->IsDragging());
+    ASSERT_TRUE(form->Seleccionador()->IsDragging());
     Advance(kMinute + 10);
     form->ImgView321.MouseMove(x + 5, y + 3);
-    EXPECT_EQ(form->PicturePath, before[drag]);
+    EXPECT_EQ(form->PicturePath(), before[drag]);
     form->ImgView321.MouseUp(ui::MouseButton::Left, x + 5, y + 3);
     Settle();
-    EXPECT_EQ(form->PicturePath, after[drag]);
+    EXPECT_EQ(form->PicturePath(), after[drag]);
     ExpectViewAndSavedCropAgree();
   }
 }
@@ -591,12 +591,12 @@ TEST_F(WaitingChange, AHeldChangeIsDroppedWhenTheUsersOwnReadStarts) {
   form->btnLoadPicture.UserClick();  // before the held change came in
   ASSERT_TRUE(desktop.FinishWork());
   ui.Pump();
-  EXPECT_EQ(form->PicturePath, mine);
+  EXPECT_EQ(form->PicturePath(), mine);
   Settle();
   // The change that follows reads the folder anew from the user's picture,
   // not the one read before it.
   EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   ExpectViewAndSavedCropAgree();
 }
 
@@ -606,7 +606,7 @@ TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {
   const auto waitWhileOpen = [&] {
     ++waited;
     Advance(2 * kMinute);
-    EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+    EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   };
   const std::vector<std::pair<const char*, std::function<void()>>> openers = {
       {"open dialog",
@@ -631,7 +631,7 @@ TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {
   };
   for (const auto& [what, open] : openers) {
     SCOPED_TRACE(what);
-    form->PicturePath = In(L"a.bmp");
+    LoadPicture(In(L"a.bmp"), 800, 450);  // the change due then brings b.bmp
     desktop.ClearLog();
     waited = 0;
     open();
@@ -639,7 +639,7 @@ TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {
     ui.whileDialogOpen = nullptr;
     ui.onMessageBox = nullptr;
     EXPECT_EQ(waited, 1);
-    EXPECT_EQ(form->PicturePath, In(L"b.bmp"));
+    EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
     EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);  // one change, not two
   }
 }
@@ -690,7 +690,7 @@ TEST_F(SlideshowTest, UnwritableSettingsAreNewsNotABox) {
   ChooseFolder(kFolder);
   desktop.InjectFailure("WritePrivateProfileStringW", 5, 100);
   TrayMenu({L"Next picture"});
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("Unable to write to"));
   EXPECT_TRUE(ui.messageBoxes.empty());
 }

@@ -24,7 +24,7 @@ class SmoothTest : public StartScreenAppTest {
 
   // The picture alone, without the selection drawn over it.
   gfx::Bitmap32 ViewPainted() {
-    form->Seleccionador->SetVisible(false);
+    form->Seleccionador()->SetVisible(false);
     const ui::Rect b = form->ImgView321.Bounds();
     gfx::Bitmap32 buffer(b.width, b.height);
     form->ImgView321.Paint(buffer);
@@ -32,7 +32,7 @@ class SmoothTest : public StartScreenAppTest {
   }
   // What the apply step pushes for the current selection, sampled one way.
   gfx::Bitmap32 Expected(gfx::Sampling sampling) {
-    return background::CropToScreen(form->ImgView321.Bitmap(), form->Seleccionador->Location(),
+    return background::CropToScreen(form->ImgView321.Bitmap(), form->Seleccionador()->Location(),
                                     form->ImgView321.GetBitmapRect(), desktop.screenWidth,
                                     desktop.screenHeight, sampling);
   }

@@ -43,7 +43,7 @@ TEST_F(StartupTest, CreationSequenceSetsWindowUp) {
   EXPECT_EQ(f.Text(), L"Veltrane 1.3.3 beta");
   EXPECT_EQ(f.lblSupport.Text(),
             L"If you like this tool, maybe you would want to show your support :P ");
-  EXPECT_EQ(f.SystemDir, L"C:\\Windows\\system32\\");
+  EXPECT_EQ(f.SystemDir(), L"C:\\Windows\\system32\\");
   EXPECT_EQ(f.Label1.Text(), L"");
   EXPECT_TRUE(f.CenteredOnScreen());
   EXPECT_EQ(desktop.priorityClass, 0x4000u);
@@ -270,8 +270,8 @@ TEST_F(StartupTest, TokenThatCannotBeOpenedShowsTheSystemsReasonTrimmed) {
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Plain);
   EXPECT_EQ(ui.messageBoxes[0].text, L"Access is denied");
-  EXPECT_EQ(form->ElevationType, 0);
-  EXPECT_EQ(form->Elevated, 0);
+  EXPECT_EQ(form->ElevationType(), 0);
+  EXPECT_EQ(form->Elevated(), 0);
 }
 
 TEST_F(StartupTest, ErrorInCreationEndsTheSequenceAndTheProgramRunsOn) {

@@ -69,7 +69,7 @@ class WholePictureTest : public StartScreenAppTest {
                                             desktop.screenHeight, form->ImgView321.GetSampling());
   }
   gfx::Bitmap32 Crop() {
-    return background::CropToScreen(form->ImgView321.Bitmap(), form->Seleccionador->Location(),
+    return background::CropToScreen(form->ImgView321.Bitmap(), form->Seleccionador()->Location(),
                                     form->ImgView321.GetBitmapRect(), desktop.screenWidth,
                                     desktop.screenHeight, form->ImgView321.GetSampling());
   }
@@ -100,7 +100,7 @@ TEST_F(WholePictureTest, SitsBesideSmoothAndComesNextInTheTabOrder) {
 TEST_F(WholePictureTest, TickedTheViewFramesAllOfThePictureAndTakesNoCropGestures) {
   Start();
   LoadPicture(kPicture, 600, 900);
-  background::TSeleccionador& sel = *form->Seleccionador;
+  background::TSeleccionador& sel = *form->Seleccionador();
   const ui::KeyShift none{false, false}, ctrl{false, true};
   // The view takes the focus from a click on the picture, off the crop.
   form->ImgView321.MouseDown(ui::MouseButton::Left, 400, 400);
@@ -190,7 +190,7 @@ TEST_P(StoredWholePicture, ComesBackAtTheNextStartAndDecidesTheRestoredPush) {
   Start();
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->chkWholePicture.Checked(), c.ticked);
-  EXPECT_EQ(form->Seleccionador->Whole(), c.ticked);
+  EXPECT_EQ(form->Seleccionador()->Whole(), c.ticked);
   EXPECT_EQ(Pushed(), c.ticked ? Whole() : Crop());
   EXPECT_EQ(Line("Left") + Line("Top") + Line("Width"), "Left=200\r\nTop=20\r\nWidth=160\r\n");
 }
@@ -214,14 +214,14 @@ TEST_F(WholePictureTest, EveryWayInFollowsTheSetting) {
   desktop.arguments = {L"-hidden", L"C:\\Wallpapers\\b.bmp"};
   Start();
   Settle();
-  ASSERT_EQ(form->PicturePath, L"C:\\Wallpapers\\b.bmp");
+  ASSERT_EQ(form->PicturePath(), L"C:\\Wallpapers\\b.bmp");
   EXPECT_EQ(Pushed(), Whole());
   EXPECT_EQ(Line("WholePicture"), "WholePicture=1\r\n");
   SaveWhenAsked(Pushed(), "whole-panorama");
 
   form->NextPictureClick();
   Settle();
-  ASSERT_EQ(form->PicturePath, L"C:\\Wallpapers\\a.bmp");
+  ASSERT_EQ(form->PicturePath(), L"C:\\Wallpapers\\a.bmp");
   EXPECT_EQ(Pushed(), Whole());
   EXPECT_NE(Pushed(), Crop());
   SaveWhenAsked(Pushed(), "whole-portrait");

@@ -39,7 +39,7 @@ class WorkerLoadTest : public StartScreenAppTest {
   }
   void StartWithFolder() {
     Start();
-    form->SlideshowFolder = kFolder;
+    ChooseSlideshowFolder(kFolder);
   }
   std::vector<std::string> PostsOfReadPictures() {
     return desktop.LogTexts("PostMessageW(" + std::to_string(form->Handle()) + ", " +
@@ -74,11 +74,11 @@ TEST_F(WorkerLoadTest, AChosenPictureIsReadOnTheWorkerWhileTheWindowTakesNoInput
   EXPECT_THAT(desktop.LogTexts(), ElementsAre("ReadFile(\"C:\\Mine\\own.bmp\")",
                                               ::testing::StartsWith("PostMessageW(")));
   EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
-  EXPECT_EQ(form->PicturePath, L"");
+  EXPECT_EQ(form->PicturePath(), L"");
   ui.Pump();
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
-  EXPECT_EQ(form->PicturePath, kMine);
-  EXPECT_TRUE(form->Seleccionador->Visible());
+  EXPECT_EQ(form->PicturePath(), kMine);
+  EXPECT_TRUE(form->Seleccionador()->Visible());
   EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
   EXPECT_TRUE(form->Enabled());
   // And the window takes input again.
@@ -111,7 +111,7 @@ TEST_P(RefusedOnTheWorker, ReachesTheWindowAsItsUsualMessageAndKeepsThePath) {
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0].text, c.message);
   EXPECT_EQ(ui.messageBoxes[0].kind, ui::MessageKind::Error);
-  EXPECT_EQ(form->PicturePath, kMine);
+  EXPECT_EQ(form->PicturePath(), kMine);
   EXPECT_EQ(form->ImgView321.Bitmap().Empty(), c.viewEmptied);
   EXPECT_TRUE(form->Enabled());
 }
@@ -137,7 +137,7 @@ TEST_F(WorkerLoadTest, SkippingHappensOnTheWorkerWhichWakesTheWindowOnce) {
   EXPECT_EQ(desktop.LogTexts("ReadFile").size(), 3u);
   EXPECT_EQ(PostsOfReadPictures().size(), 1u);
   ui.Pump();
-  EXPECT_EQ(form->PicturePath, In(L"c.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"c.bmp"));
   // One line for the whole change: the first file skipped, and the count.
   EXPECT_EQ(Narrow(form->Label1.Text()),
             "Skipped 2 files, first a.png: The file is not a valid PNG picture.");
@@ -160,7 +160,7 @@ TEST_F(WorkerLoadTest, TheUsersChoiceSupersedesAChangeUnderWayWhoseAnswerIsDropp
     desktop.ClearLog();
     Choose(kMine);
     Settle();
-    EXPECT_EQ(form->PicturePath, kMine);
+    EXPECT_EQ(form->PicturePath(), kMine);
     EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
     EXPECT_EQ(PushCount(), pushes);
     EXPECT_EQ(form->Label1.Text(), L"");
@@ -180,10 +180,10 @@ TEST_F(WorkerLoadTest, ATickDuringTheUsersLoadWaitsForItAndComesOnce) {
   ASSERT_TRUE(desktop.FinishWork());
   ui.Pump();
   // The user's picture came in first; the change then began, once.
-  EXPECT_EQ(form->PicturePath, kMine);
+  EXPECT_EQ(form->PicturePath(), kMine);
   EXPECT_EQ(desktop.work.size(), 1u);
   Settle();
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_EQ(PushCount(), 1);
 }
 
@@ -201,10 +201,10 @@ TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogComesOnceAfterThePictureChose
   ui.whileDialogOpen = nullptr;
   ASSERT_TRUE(desktop.FinishWork());
   ui.Pump();
-  EXPECT_EQ(form->PicturePath, kMine);
+  EXPECT_EQ(form->PicturePath(), kMine);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   Settle();
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);
   EXPECT_EQ(PushCount(), 1);
 }
@@ -222,7 +222,7 @@ TEST_F(WorkerLoadTest, AHandOverDuringTheUsersReadLeavesTheWindowTakingInput) {
   Settle();
   EXPECT_TRUE(form->Enabled());
   EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
-  EXPECT_EQ(form->PicturePath, In(L"a.bmp"));
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
 

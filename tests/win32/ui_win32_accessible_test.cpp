@@ -142,9 +142,9 @@ TEST_F(Win32Accessible, ThumbnailsArePatternsAndTheChosenOneIsSelected) {
 TEST_F(Win32Accessible, TheViewIsAPictureWhoseValueIsTheCropInPicturePixels) {
   form->AcceptPicture(L"C:\\p.bmp", gfx::Bitmap32(1326, 962, gfx::Argb(255, 90, 120, 30)));
   const gfx::IntRect b = form->ImgView321.GetBitmapRect();
-  form->Seleccionador->SetLocation({static_cast<float>(b.left + 10), static_cast<float>(b.top + 20),
-                                    static_cast<float>(b.left + 310),
-                                    static_cast<float>(b.top + 220)});
+  form->Seleccionador()->SetLocation(
+      {static_cast<float>(b.left + 10), static_cast<float>(b.top + 20),
+       static_cast<float>(b.left + 310), static_cast<float>(b.top + 220)});
   const Heard view = Hear(form->ImgView321);
   EXPECT_EQ(view.name, L"Picture");
   EXPECT_EQ(view.role, ROLE_SYSTEM_GRAPHIC);
