@@ -187,6 +187,7 @@ void TForm1::ConnectHandlers() {
   Image21.onClick = [this](ui::Control& s) { Image21Click(s); };
   imgBtnDonate.onClick = [this](ui::Control& s) { imgBtnDonateClick(s); };
   Timer1.onTimer = [this](ui::Timer& s) { Timer1Timer(s); };
+  CheckBox1.onClick = [this](ui::Control& s) { CheckBox1Click(s); };
   onCopyData = [this](std::uintptr_t tag, std::span<const std::uint8_t> data) {
     return CopyDataReceived(tag, data);
   };
@@ -381,6 +382,18 @@ std::intptr_t TForm1::DisplayChanged(std::uint32_t msg, std::uintptr_t wParam,
     return 0;
   }
   return DefaultHandling(msg, wParam, lParam);
+}
+
+TForm1::ModalScope::ModalScope(TForm1& form) : form_(form) { ++form_.modalDepth_; }
+
+TForm1::ModalScope::~ModalScope() {
+  if (--form_.modalDepth_ == 0) form_.intake_.MayRun();
+}
+
+bool TForm1::MustWait() {
+  // A change during a drag would be undone by the drag's next step, and one
+  // under a dialog or box of ours would change what the user is answering.
+  return ImgView321.CaptureLayer() != nullptr || modalDepth_ > 0;
 }
 
 void TForm1::ShowMessage(ui::MessageKind kind, const std::wstring& text) {

@@ -16,7 +16,6 @@ void TForm1::ConnectBackgroundHandlers() {
   btnPreview.onClick = [this](ui::Control& s) { btnPreviewClick(s); };
   TrackBar1.onChange = [this](ui::Control& s) { TrackBar1Change(s); };
   TrackBar2.onChange = [this](ui::Control& s) { TrackBar2Change(s); };
-  CheckBox1.onClick = [this](ui::Control& s) { CheckBox1Click(s); };
   onDropFiles = [this](const std::vector<std::wstring>& files) { WMDropFiles(files); };
   SetAcceptsFiles(true);
   ImgView321.onDblClick = [this](int x, int y) { ImgView321DblClick(x, y); };

@@ -1,6 +1,5 @@
 // Commands from outside the window: a picture or "-next" on the command line
 // or handed over by a second copy, and the Explorer verb that starts one.
-#include "app/config.h"
 #include "app/explorer_verb.h"
 #include "app/form1.h"
 #include "background/picture_file.h"
@@ -16,15 +15,6 @@ std::wstring VerbRefusedNote(const std::wstring& reason) {
 }  // namespace
 
 void TForm1::QueueCommand(Command command) { intake_.CommandArrived(std::move(command)); }
-
-void TForm1::Tell(const std::wstring& text) {
-  if (Visible() || !tray_.Added()) {
-    ShowStatus(text);
-    return;
-  }
-  // Nobody sees the window's status line: the tray icon says it once.
-  tray_.ShowBalloon(std::wstring(kApplicationTitle), text);
-}
 
 bool TForm1::CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data) {
   const std::optional<Command> command = DecodeHandover(tag, data);

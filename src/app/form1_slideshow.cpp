@@ -11,10 +11,6 @@
 
 namespace veltrane::app {
 
-namespace {
-std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
-}  // namespace
-
 void TForm1::StartUpSlideshow() {
   SlideshowTimer.onTimer = [this](ui::Timer& s) { SlideshowTimerTimer(s); };
   ImgView321.onDragEnd = [this] { intake_.MayRun(); };
@@ -63,37 +59,7 @@ void TForm1::NextPictureClick() { SlideshowChangeDue(); }
 
 void TForm1::SlideshowTimerTimer(ui::Timer&) { SlideshowChangeDue(); }
 
-bool TForm1::MustWait() {
-  // A change during a drag would be undone by the drag's next step, and one
-  // under a dialog or box of ours would change what the user is answering.
-  return ImgView321.CaptureLayer() != nullptr || modalDepth_ > 0;
-}
-
 void TForm1::SlideshowChangeDue() { intake_.SlideshowDue(); }
-
-TForm1::ModalScope::ModalScope(TForm1& form) : form_(form) { ++form_.modalDepth_; }
-
-TForm1::ModalScope::~ModalScope() {
-  if (--form_.modalDepth_ == 0) form_.intake_.MayRun();
-}
-
-void TForm1::UpdateTrayTip() {
-  std::wstring tip = TrayIcon::kTitle;
-  if (!slideshowFolder_.empty()) {
-    background::SlideshowState state;
-    state.picture = picturePath_;
-    state.stopped = SlideshowStopped;
-    state.skippedAtLastChange = slideshowSkipped_;
-    if (SlideshowTimer.Enabled()) {
-      const os::LocalTime now = Os().GetLocalTime();
-      const int at = now.hour * 60 + now.minute + slideshowMinutes_;
-      state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
-                         (at >= 24 * 60 ? L" tomorrow" : L"");
-    }
-    tip = background::SlideshowTip(TrayIcon::kTitle, state);
-  }
-  tray_.SetTip(tip);
-}
 
 std::optional<std::vector<std::wstring>> TForm1::SlideshowFiles(bool asked) {
   if (slideshowFolder_.empty()) {

@@ -1,5 +1,5 @@
-// Tray residency: the notification-area icon and the window messages that
-// bring it back and answer its clicks.
+// Tray residency: the notification-area icon, its tip and its news, and the
+// window messages that bring it back and answer its clicks.
 #include <vector>
 
 #include "app/config.h"
@@ -7,6 +7,10 @@
 #include "background/slideshow.h"
 
 namespace veltrane::app {
+
+namespace {
+std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+}  // namespace
 
 void TForm1::StartUpTray() { tray_.Add(Handle(), kTrayCallbackMessage); }
 
@@ -71,6 +75,33 @@ void TForm1::TrayCallback(std::intptr_t mouseMessage) {
     BringToFront();
     Os().SwitchToThisWindow(Handle(), true);
   }
+}
+
+void TForm1::UpdateTrayTip() {
+  std::wstring tip = TrayIcon::kTitle;
+  if (!slideshowFolder_.empty()) {
+    background::SlideshowState state;
+    state.picture = picturePath_;
+    state.stopped = SlideshowStopped;
+    state.skippedAtLastChange = slideshowSkipped_;
+    if (SlideshowTimer.Enabled()) {
+      const os::LocalTime now = Os().GetLocalTime();
+      const int at = now.hour * 60 + now.minute + slideshowMinutes_;
+      state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
+                         (at >= 24 * 60 ? L" tomorrow" : L"");
+    }
+    tip = background::SlideshowTip(TrayIcon::kTitle, state);
+  }
+  tray_.SetTip(tip);
+}
+
+void TForm1::Tell(const std::wstring& text) {
+  if (Visible() || !tray_.Added()) {
+    ShowStatus(text);
+    return;
+  }
+  // Nobody sees the window's status line: the tray icon says it once.
+  tray_.ShowBalloon(std::wstring(kApplicationTitle), text);
 }
 
 }  // namespace veltrane::app
