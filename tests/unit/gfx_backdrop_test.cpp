@@ -167,13 +167,15 @@ TEST(WholePictureOnScreen, ASliverOfAPictureStillFillsTheScreen) {
 using detail::Kernel;
 
 // Screens and pictures that put the fitted picture's edges off the vector
-// code's four-pixel steps, screens narrower than one of its blocks, and a
-// cell taller than the 16-bit column sums hold.
+// code's four-pixel steps, leave one column or one row beside it, make
+// screens narrower than one of its steps, and a cell taller than the 16-bit
+// column sums hold.
 struct KernelCase {
   int pw, ph, sw, sh;
 };
 const KernelCase kKernelCases[] = {
-    {900, 1200, 1920, 1080}, {3000, 800, 1920, 1080}, {97, 61, 37, 23},       {61, 97, 37, 23},
+    {900, 1200, 1920, 1080}, {3000, 800, 1920, 1080}, {97, 61, 37, 23},
+    {61, 97, 37, 23},        {15, 9, 16, 9},          {16, 8, 16, 9},
     {5, 40, 15, 9},          {40, 5, 7, 13},          {2200, 100, 6400, 300},
 };
 

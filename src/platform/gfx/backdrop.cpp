@@ -25,12 +25,17 @@ constexpr int kLevelShift = 8;
 constexpr std::uint32_t kWeightOne = 1u << 16;
 
 // The spline is evaluated only at every fourth pixel of each axis, the nodes;
-// the pixels between two nodes are blended from them in straight lines by
-// halving averages of bytes. A cell spans dozens of pixels, so the spline
-// bends too little over four of them for the lines to show, and the screen's
-// pixels cost a few byte averages each instead of four products.
+// the pixels between them are blended from the four nodes around them, in
+// straight lines along each axis, and rounded once. A cell spans dozens of
+// pixels, so the spline bends too little over four of them for the lines to
+// show, and a pixel costs a few additions instead of four products.
 constexpr int kNodeStep = 4;
-static_assert(kNodeStep == 4, "Between blends by halving: a node step of four quarters");
+// Nodes hold levels times 16; a row between two node rows, times 64; a pixel
+// between two nodes, times 256 before its rounding. Every value fits 16 bits.
+constexpr int kNodeShift = 4;
+constexpr int kPixelShift = 8;
+static_assert(kNodeStep == 4 && kPixelShift == kNodeShift + 4,
+              "the vector code scales by the node step with a shift of two");
 
 // Column sums of the grid's rows are kept in 16 bits: this many rows of
 // bytes fit before they are carried into the cells' totals.
@@ -43,26 +48,6 @@ struct Grid {
   float* At(int x, int y) { return v.data() + (static_cast<std::size_t>(y) * w + x) * 4; }
 };
 
-std::uint8_t Halve(std::uint8_t a, std::uint8_t b) {
-  return static_cast<std::uint8_t>((a + b + 1) >> 1);
-}
-
-// Byte k of four between nodes a and b: a, then a quarter, a half and three
-// quarters of the way to b, each rounded as the vector average rounds.
-std::uint8_t Between(std::uint8_t a, std::uint8_t b, int k) {
-  const std::uint8_t mid = Halve(a, b);
-  switch (k) {
-    case 0:
-      return a;
-    case 1:
-      return Halve(a, mid);
-    case 2:
-      return mid;
-    default:
-      return Halve(mid, b);
-  }
-}
-
 std::uint32_t MulHigh(std::uint32_t x, std::uint32_t w) { return (x * w) >> 16; }
 
 // The operations the enlargement repeats over the screen, each in a portable
@@ -72,15 +57,21 @@ struct Ops {
   // apart, for i in [0, n); at most kRowsPerCarry rows.
   void (*addRows)(const std::uint8_t* first, std::ptrdiff_t stride, int rows, int n,
                   std::uint16_t* sums);
-  // Bytes [0, n) of a node row from four grid rows enlarged across the
+  // Values [0, n) of a node row from four grid rows enlarged across the
   // nodes: each product keeps its high half.
   void (*blendRows)(const std::array<const std::uint16_t*, 4>& rows,
-                    const std::array<std::uint16_t, 4>& w, int n, std::uint8_t* out);
-  // Pixels [from, to) of a screen row `k` rows below the node row `above`
-  // and 4 - k above the node row `below` (node i at pixel 4i, four bytes
-  // each, one node past the last pixel's and four more of padding).
-  void (*fillPixels)(const std::uint8_t* above, const std::uint8_t* below, int k, int from, int to,
-                     std::uint8_t* out);
+                    const std::array<std::uint16_t, 4>& w, int n, std::uint16_t* out);
+  // Values [0, n) of the row of the node row a, at the row's scale, and of
+  // the step from it to the next row on the way to node row b: a quarter of
+  // b - a at that scale, which may wrap.
+  void (*startRows)(const std::uint16_t* a, const std::uint16_t* b, int n, std::uint16_t* row,
+                    std::uint16_t* step);
+  // row[i] += step[i] for i in [0, n): the next row, by forward differences.
+  void (*stepRows)(const std::uint16_t* step, int n, std::uint16_t* row);
+  // Pixels [from, to) of a screen row from its row `mixed` of such values
+  // (node i at pixel 4i, four values each, up to two nodes past the last
+  // pixel's, the last ones only read for pixels dropped).
+  void (*fillPixels)(const std::uint16_t* mixed, int from, int to, std::uint8_t* out);
 };
 
 void AddRowsPortable(const std::uint8_t* first, std::ptrdiff_t stride, int rows, int n,
@@ -89,27 +80,42 @@ void AddRowsPortable(const std::uint8_t* first, std::ptrdiff_t stride, int rows,
     for (int i = 0; i < n; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + first[i]);
 }
 
+constexpr std::uint32_t kNodeHalf = 1u << (kLevelShift - kNodeShift - 1);
+constexpr std::uint32_t kPixelHalf = 1u << (kPixelShift - 1);
+
 void BlendRowsPortable(const std::array<const std::uint16_t*, 4>& rows,
-                       const std::array<std::uint16_t, 4>& w, int n, std::uint8_t* out) {
+                       const std::array<std::uint16_t, 4>& w, int n, std::uint16_t* out) {
   for (int i = 0; i < n; ++i) {
-    std::uint32_t s = 0;
+    std::uint32_t s = kNodeHalf;
     for (std::size_t k = 0; k < 4; ++k) s += MulHigh(rows[k][i], w[k]);
-    out[i] = static_cast<std::uint8_t>((s + (1u << (kLevelShift - 1))) >> kLevelShift);
+    out[i] = static_cast<std::uint16_t>(s >> (kLevelShift - kNodeShift));
   }
 }
 
-void FillPixelsPortable(const std::uint8_t* above, const std::uint8_t* below, int k, int from,
-                        int to, std::uint8_t* out) {
+void StartRowsPortable(const std::uint16_t* a, const std::uint16_t* b, int n, std::uint16_t* row,
+                       std::uint16_t* step) {
+  for (int i = 0; i < n; ++i) {
+    row[i] = static_cast<std::uint16_t>(a[i] * kNodeStep);
+    step[i] = static_cast<std::uint16_t>(b[i] - a[i]);
+  }
+}
+
+void StepRowsPortable(const std::uint16_t* step, int n, std::uint16_t* row) {
+  for (int i = 0; i < n; ++i) row[i] = static_cast<std::uint16_t>(row[i] + step[i]);
+}
+
+void FillPixelsPortable(const std::uint16_t* mixed, int from, int to, std::uint8_t* out) {
   for (int x = from; x < to; ++x) {
-    const std::size_t i = static_cast<std::size_t>(x / kNodeStep) * 4;
+    const std::uint16_t* a = mixed + static_cast<std::size_t>(x / kNodeStep) * 4;
+    const auto j = static_cast<std::uint32_t>(x % kNodeStep);
     for (std::size_t c = 0; c < 4; ++c)
-      out[static_cast<std::size_t>(x) * 4 + c] =
-          Between(Between(above[i + c], below[i + c], k),
-                  Between(above[i + 4 + c], below[i + 4 + c], k), x % kNodeStep);
+      out[static_cast<std::size_t>(x) * 4 + c] = static_cast<std::uint8_t>(
+          (a[c] * (kNodeStep - j) + a[4 + c] * j + kPixelHalf) >> kPixelShift);
   }
 }
 
-constexpr Ops kPortableOps{AddRowsPortable, BlendRowsPortable, FillPixelsPortable};
+constexpr Ops kPortableOps{AddRowsPortable, BlendRowsPortable, StartRowsPortable, StepRowsPortable,
+                           FillPixelsPortable};
 
 #if defined(__x86_64__) || defined(__i386__)
 [[gnu::target("sse2")]] inline __m128i Load(const void* p) {
@@ -144,61 +150,70 @@ constexpr Ops kPortableOps{AddRowsPortable, BlendRowsPortable, FillPixelsPortabl
   AddRowsPortable(first + i, stride, rows, n - i, sums + i);
 }
 
-// Bytes [i, i + 8) of a node row, at levels times 256 before the shift.
+// Values [i, i + 8) of a node row.
 [[gnu::target("sse2")]] inline __m128i BlendEightSse2(
     const std::array<const std::uint16_t*, 4>& rows, const __m128i* weights, int i) {
-  __m128i s = _mm_set1_epi16(1 << (kLevelShift - 1));
+  __m128i s = _mm_set1_epi16(kNodeHalf);
   for (std::size_t k = 0; k < 4; ++k)
     s = _mm_add_epi16(s, _mm_mulhi_epu16(Load(rows[k] + i), weights[k]));
-  return _mm_srli_epi16(s, kLevelShift);
+  return _mm_srli_epi16(s, kLevelShift - kNodeShift);
 }
 
 [[gnu::target("sse2")]] void BlendRowsSse2(const std::array<const std::uint16_t*, 4>& rows,
                                            const std::array<std::uint16_t, 4>& w, int n,
-                                           std::uint8_t* out) {
+                                           std::uint16_t* out) {
   __m128i weights[4];
   for (std::size_t k = 0; k < 4; ++k) weights[k] = _mm_set1_epi16(static_cast<short>(w[k]));
   int i = 0;
-  for (; i + 16 <= n; i += 16)
-    Store(out + i,
-          _mm_packus_epi16(BlendEightSse2(rows, weights, i), BlendEightSse2(rows, weights, i + 8)));
+  for (; i + 8 <= n; i += 8) Store(out + i, BlendEightSse2(rows, weights, i));
   std::array<const std::uint16_t*, 4> rest{rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
   BlendRowsPortable(rest, w, n - i, out + i);
 }
 
-[[gnu::target("sse2")]] inline __m128i BetweenSse2(__m128i a, __m128i b, int k) {
-  const __m128i mid = _mm_avg_epu8(a, b);
-  return k == 0 ? a : k == 1 ? _mm_avg_epu8(a, mid) : k == 2 ? mid : _mm_avg_epu8(mid, b);
+[[gnu::target("sse2")]] void StartRowsSse2(const std::uint16_t* a, const std::uint16_t* b, int n,
+                                           std::uint16_t* row, std::uint16_t* step) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i va = Load(a + i);
+    Store(row + i, _mm_slli_epi16(va, 2));
+    Store(step + i, _mm_sub_epi16(Load(b + i), va));
+  }
+  StartRowsPortable(a + i, b + i, n - i, row + i, step + i);
 }
 
-// Sixteen pixels, four nodes' worth, per step: the nodes of the row, then
-// each one's average with its right neighbour and the quarters between,
-// interleaved. Where the range cuts a vector of four pixels, its pixels in
-// the range are written one by one.
-[[gnu::target("sse2")]] inline void BlockSse2(const std::uint8_t* above, const std::uint8_t* below,
-                                              int k, int x, __m128i pixels[4]) {
-  const std::size_t i = static_cast<std::size_t>(x / kNodeStep) * 4;
-  const __m128i a = BetweenSse2(Load(above + i), Load(below + i), k);
-  const __m128i b = BetweenSse2(Load(above + i + 4), Load(below + i + 4), k);
-  const __m128i mid = _mm_avg_epu8(a, b);
-  const __m128i quarter = _mm_avg_epu8(a, mid), threeQuarters = _mm_avg_epu8(mid, b);
-  const __m128i lo0 = _mm_unpacklo_epi32(a, quarter);
-  const __m128i lo1 = _mm_unpacklo_epi32(mid, threeQuarters);
-  const __m128i hi0 = _mm_unpackhi_epi32(a, quarter);
-  const __m128i hi1 = _mm_unpackhi_epi32(mid, threeQuarters);
-  pixels[0] = _mm_unpacklo_epi64(lo0, lo1);
-  pixels[1] = _mm_unpackhi_epi64(lo0, lo1);
-  pixels[2] = _mm_unpacklo_epi64(hi0, hi1);
-  pixels[3] = _mm_unpackhi_epi64(hi0, hi1);
+[[gnu::target("sse2")]] void StepRowsSse2(const std::uint16_t* step, int n, std::uint16_t* row) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) Store(row + i, _mm_add_epi16(Load(row + i), Load(step + i)));
+  StepRowsPortable(step + i, n - i, row + i);
 }
 
-// A block the range [from, to) cuts: its vectors wholly in the range stored
-// as they are, the one an end of the range cuts pixel by pixel.
-[[gnu::target("sse2")]] void FillPartSse2(const std::uint8_t* above, const std::uint8_t* below,
-                                          int k, int x, int from, int to, std::uint8_t* out) {
-  __m128i pixels[4];
-  BlockSse2(above, below, k, x, pixels);
-  for (int q = 0; q < 4; ++q) {
+// The eight pixels from node x / 4 to the one after the next, by forward
+// differences: each pixel its left neighbour plus a quarter of the step
+// between the nodes around it (a difference that may wrap; the sums cannot).
+// Packed, the pixels come two nodes interleaved and are put in order.
+[[gnu::target("sse2")]] inline void PairSse2(const std::uint16_t* mixed, int x, __m128i out[2]) {
+  const std::uint16_t* p = mixed + static_cast<std::size_t>(x / kNodeStep) * 4;
+  const __m128i v = Load(p), step = _mm_sub_epi16(Load(p + 4), v);
+  const __m128i p0 = _mm_add_epi16(_mm_slli_epi16(v, 2), _mm_set1_epi16(kPixelHalf));
+  const __m128i p1 = _mm_add_epi16(p0, step), p2 = _mm_add_epi16(p1, step);
+  const __m128i p3 = _mm_add_epi16(p2, step);
+  const __m128i first = _mm_packus_epi16(_mm_srli_epi16(p0, kPixelShift),
+                                         _mm_srli_epi16(p1, kPixelShift));  // a0 b0 a1 b1
+  const __m128i second = _mm_packus_epi16(_mm_srli_epi16(p2, kPixelShift),
+                                          _mm_srli_epi16(p3, kPixelShift));  // a2 b2 a3 b3
+  const __m128i lo = _mm_shuffle_epi32(first, _MM_SHUFFLE(3, 1, 2, 0));      // a0 a1 b0 b1
+  const __m128i hi = _mm_shuffle_epi32(second, _MM_SHUFFLE(3, 1, 2, 0));     // a2 a3 b2 b3
+  out[0] = _mm_unpacklo_epi64(lo, hi);
+  out[1] = _mm_unpackhi_epi64(lo, hi);
+}
+
+// A pair the range [from, to) cuts: its halves wholly in the range stored as
+// they are, the one an end of the range cuts pixel by pixel.
+[[gnu::target("sse2")]] void FillPartSse2(const std::uint16_t* mixed, int x, int from, int to,
+                                          std::uint8_t* out) {
+  __m128i pixels[2];
+  PairSse2(mixed, x, pixels);
+  for (int q = 0; q < 2; ++q) {
     const int p = x + q * kNodeStep;
     std::uint8_t* o = out + static_cast<std::size_t>(p) * 4;
     if (p >= from && p + kNodeStep <= to) {
@@ -214,27 +229,25 @@ constexpr Ops kPortableOps{AddRowsPortable, BlendRowsPortable, FillPixelsPortabl
   }
 }
 
-[[gnu::target("sse2")]] void FillPixelsSse2(const std::uint8_t* above, const std::uint8_t* below,
-                                            int k, int from, int to, std::uint8_t* out) {
-  constexpr int kBlock = 4 * kNodeStep;
+[[gnu::target("sse2")]] void FillPixelsSse2(const std::uint16_t* mixed, int from, int to,
+                                            std::uint8_t* out) {
+  constexpr int kPair = 2 * kNodeStep;
   int x = from / kNodeStep * kNodeStep;
   if (x < from) {
-    FillPartSse2(above, below, k, x, from, to, out);
-    x += kBlock;
+    FillPartSse2(mixed, x, from, to, out);
+    x += kPair;
   }
-  for (; x + kBlock <= to; x += kBlock) {
-    __m128i block[4];
-    BlockSse2(above, below, k, x, block);
+  for (; x + kPair <= to; x += kPair) {
+    __m128i pixels[2];
+    PairSse2(mixed, x, pixels);
     std::uint8_t* o = out + static_cast<std::size_t>(x) * 4;
-    Store(o, block[0]);
-    Store(o + 16, block[1]);
-    Store(o + 32, block[2]);
-    Store(o + 48, block[3]);
+    Store(o, pixels[0]);
+    Store(o + 16, pixels[1]);
   }
-  if (x < to) FillPartSse2(above, below, k, x, from, to, out);
+  if (x < to) FillPartSse2(mixed, x, from, to, out);
 }
 
-constexpr Ops kSse2Ops{AddRowsSse2, BlendRowsSse2, FillPixelsSse2};
+constexpr Ops kSse2Ops{AddRowsSse2, BlendRowsSse2, StartRowsSse2, StepRowsSse2, FillPixelsSse2};
 #endif
 
 const Ops& OpsFor(detail::Kernel kernel) {
@@ -351,7 +364,7 @@ void Enlarge(const Ops& ops, const Grid& g, Bitmap32& dest, IntRect keep) {
   // Nodes up to one past the last pixel of each axis, so every pixel lies
   // between two.
   const int nodesX = (width - 1) / kNodeStep + 2;
-  const int rowBytes = nodesX * 4;
+  const int values = nodesX * 4;
   // Each grid row enlarged across the nodes once, in levels times 256.
   std::vector<std::vector<std::uint16_t>> across(static_cast<std::size_t>(g.h));
   std::vector<Spline> columns(static_cast<std::size_t>(nodesX));
@@ -359,7 +372,7 @@ void Enlarge(const Ops& ops, const Grid& g, Bitmap32& dest, IntRect keep) {
     columns[static_cast<std::size_t>(i)] = SplineAt(i * kNodeStep, width, g.w);
   for (int j = 0; j < g.h; ++j) {
     std::vector<std::uint16_t>& row = across[static_cast<std::size_t>(j)];
-    row.resize(static_cast<std::size_t>(rowBytes));
+    row.resize(static_cast<std::size_t>(values));
     const float* cells = g.v.data() + static_cast<std::size_t>(j) * g.w * 4;
     for (int i = 0; i < nodesX; ++i) {
       const Spline& s = columns[static_cast<std::size_t>(i)];
@@ -374,32 +387,35 @@ void Enlarge(const Ops& ops, const Grid& g, Bitmap32& dest, IntRect keep) {
             static_cast<std::uint16_t>(std::min(v[c] + 0.5f, 255.0f * 256));  // v >= 0
     }
   }
-  // Two node rows at a time, above and below the screen row, made when a
-  // row outside `keep` first needs them; the padding past the last node is
-  // read by the vector code for pixels it then drops.
-  std::vector<std::uint8_t> above(static_cast<std::size_t>(rowBytes) + 16),
-      below(static_cast<std::size_t>(rowBytes) + 16);
-  int aboveIndex = -1;
-  // Beside a picture of the screen's full height, a node row is needed only
-  // up to the node after the left side's last pixel and from the right
-  // side's first node on; the vector code reads further, but only for pixels
-  // it drops.
+  // Beside a picture of the screen's full height, a row is needed only up
+  // to the node after the left side's last pixel and from the right side's
+  // first node on. The vector code reads further, and a node past the last,
+  // but only for pixels it drops.
   const bool sidesOnly = keep.top <= 0 && keep.bottom >= height;
-  const int leftBytes = std::min(rowBytes, std::max(0, (keep.left - 1) / kNodeStep + 2) * 4);
-  const int rightByte = std::min(rowBytes, keep.right / kNodeStep * 4);
-  auto makeNodeRow = [&](int n, std::vector<std::uint8_t>& out) {
+  const int leftValues = std::min(values, std::max(0, (keep.left - 1) / kNodeStep + 2) * 4);
+  const int rightValue = std::min(values, keep.right / kNodeStep * 4);
+  auto forEachPart = [&](auto&& f) {
+    if (!sidesOnly) return f(0, values);
+    f(0, leftValues);
+    f(rightValue, values);
+  };
+  // Two node rows at a time, above and below the screen row, made when a
+  // row outside `keep` first needs them; the row between them, `rowK` rows
+  // below the upper one, and the step to the next.
+  const auto padded = static_cast<std::size_t>(values + 8);
+  std::vector<std::uint16_t> above(padded), below(padded), row(padded), step(padded);
+  int aboveIndex = -1, rowK = 0;
+  auto makeNodeRow = [&](int n, std::vector<std::uint16_t>& out) {
     const Spline s = SplineAt(n * kNodeStep, height, g.h);
-    const std::array<const std::uint16_t*, 4> rows{
-        across[static_cast<std::size_t>(s.cell[0])].data(),
-        across[static_cast<std::size_t>(s.cell[1])].data(),
-        across[static_cast<std::size_t>(s.cell[2])].data(),
-        across[static_cast<std::size_t>(s.cell[3])].data()};
     const std::array<std::uint16_t, 4> w = FixedWeights(s.weight);
-    if (!sidesOnly) return ops.blendRows(rows, w, rowBytes, out.data());
-    ops.blendRows(rows, w, leftBytes, out.data());
-    const std::array<const std::uint16_t*, 4> right{rows[0] + rightByte, rows[1] + rightByte,
-                                                    rows[2] + rightByte, rows[3] + rightByte};
-    ops.blendRows(right, w, rowBytes - rightByte, out.data() + rightByte);
+    forEachPart([&](int from, int to) {
+      const std::array<const std::uint16_t*, 4> rows{
+          across[static_cast<std::size_t>(s.cell[0])].data() + from,
+          across[static_cast<std::size_t>(s.cell[1])].data() + from,
+          across[static_cast<std::size_t>(s.cell[2])].data() + from,
+          across[static_cast<std::size_t>(s.cell[3])].data() + from};
+      ops.blendRows(rows, w, to - from, out.data() + from);
+    });
   };
   for (int y = 0; y < height; ++y) {
     const bool band = y >= keep.top && y < keep.bottom;
@@ -412,14 +428,22 @@ void Enlarge(const Ops& ops, const Grid& g, Bitmap32& dest, IntRect keep) {
         makeNodeRow(n, above);
       makeNodeRow(n + 1, below);
       aboveIndex = n;
+      forEachPart([&](int from, int to) {
+        ops.startRows(above.data() + from, below.data() + from, to - from, row.data() + from,
+                      step.data() + from);
+      });
+      rowK = 0;
     }
-    const int k = y % kNodeStep;
+    for (; rowK < y % kNodeStep; ++rowK)
+      forEachPart([&](int from, int to) {
+        ops.stepRows(step.data() + from, to - from, row.data() + from);
+      });
     auto* out = reinterpret_cast<std::uint8_t*>(dest.Row(y));
     if (band) {
-      ops.fillPixels(above.data(), below.data(), k, 0, keep.left, out);
-      ops.fillPixels(above.data(), below.data(), k, keep.right, width, out);
+      ops.fillPixels(row.data(), 0, keep.left, out);
+      ops.fillPixels(row.data(), keep.right, width, out);
     } else {
-      ops.fillPixels(above.data(), below.data(), k, 0, width, out);
+      ops.fillPixels(row.data(), 0, width, out);
     }
   }
 }
