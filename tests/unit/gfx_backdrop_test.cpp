@@ -220,5 +220,35 @@ TEST(WholePictureOnScreen, APictureOfOneColourHasItsDarkenedColourAround) {
     }
 }
 
+// A picture that only brightens to the right (or downwards) gives a backdrop
+// that never darkens that way: the blur and its enlargement add no ripple of
+// their own, not even a level's worth at the nodes they are taken at.
+TEST(WholePictureOnScreen, ARampStaysARampInTheBackdrop) {
+  struct RampCase {
+    int pw, ph;
+    bool across;  // brightening to the right, else downwards
+  };
+  for (const RampCase& c : {RampCase{900, 1200, true}, RampCase{900, 1200, false},
+                            RampCase{3000, 800, true}, RampCase{3000, 800, false}}) {
+    Bitmap32 picture(c.pw, c.ph);
+    for (int y = 0; y < c.ph; ++y)
+      for (int x = 0; x < c.pw; ++x) {
+        const auto v = static_cast<std::uint8_t>(c.across ? 255 * x / c.pw : 255 * y / c.ph);
+        picture.Set(x, y, Argb(255, v, v, v));
+      }
+    Bitmap32 screen(1920, 1080);
+    DrawWholePicture(screen, picture, Sampling::Smooth);
+    const IntRect fit = FitInside(c.pw, c.ph, 1920, 1080);
+    int darker = 0;
+    for (int y = 0; y + !c.across < 1080; ++y)
+      for (int x = 0; x + c.across < 1920; ++x) {
+        const int nx = x + c.across, ny = y + !c.across;
+        if (!Inside(fit, x, y) && !Inside(fit, nx, ny))
+          darker += Channel(screen.At(nx, ny), 1) < Channel(screen.At(x, y), 1);
+      }
+    EXPECT_EQ(darker, 0) << c.pw << "x" << c.ph << (c.across ? " across" : " down");
+  }
+}
+
 }  // namespace
 }  // namespace veltrane::gfx
