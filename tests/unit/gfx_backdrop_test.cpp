@@ -164,5 +164,91 @@ TEST(WholePictureOnScreen, ASliverOfAPictureStillFillsTheScreen) {
     for (int x = 0; x < 16; ++x) EXPECT_EQ(AlphaOf(screen.At(x, y)), 255) << x << ", " << y;
 }
 
+using detail::Kernel;
+
+// Screens and pictures that put the fitted picture's edges off the vector
+// code's four-pixel steps, leave one column or one row beside it, make
+// screens narrower than one of its steps, and a cell taller than the 16-bit
+// column sums hold.
+struct KernelCase {
+  int pw, ph, sw, sh;
+};
+const KernelCase kKernelCases[] = {
+    {900, 1200, 1920, 1080}, {3000, 800, 1920, 1080}, {97, 61, 37, 23},
+    {61, 97, 37, 23},        {15, 9, 16, 9},          {16, 8, 16, 9},
+    {5, 40, 15, 9},          {40, 5, 7, 13},          {2200, 100, 6400, 300},
+};
+
+TEST(WholePictureOnScreen, EveryKernelDrawsWhatThePortableCodeDraws) {
+  for (const KernelCase& c : kKernelCases)
+    for (const Sampling sampling : {Sampling::Nearest, Sampling::Smooth}) {
+      const Bitmap32 picture = Scene(c.pw, c.ph);
+      Bitmap32 expected(c.sw, c.sh);
+      detail::DrawWholePictureWith(Kernel::Portable, expected, picture, sampling);
+      for (const Kernel kernel : {Kernel::Sse2, Kernel::Avx2}) {
+        if (!detail::HasKernel(kernel)) continue;
+        Bitmap32 screen(c.sw, c.sh);
+        detail::DrawWholePictureWith(kernel, screen, picture, sampling);
+        EXPECT_EQ(screen, expected) << c.pw << "x" << c.ph << " on " << c.sw << "x" << c.sh
+                                    << ", kernel " << static_cast<int>(kernel);
+      }
+    }
+}
+
+// One colour has nothing to blur: the backdrop is that colour darkened, to
+// the level, however many pixels each cell adds up.
+TEST(WholePictureOnScreen, APictureOfOneColourHasItsDarkenedColourAround) {
+  const Color32 colour = Argb(255, 250, 128, 3);
+  const Color32 darkened = Argb(255, static_cast<std::uint8_t>(250 * kBackdropBrightness + 0.5),
+                                static_cast<std::uint8_t>(128 * kBackdropBrightness + 0.5),
+                                static_cast<std::uint8_t>(3 * kBackdropBrightness + 0.5));
+  for (const KernelCase& c : kKernelCases)
+    for (const Kernel kernel : {Kernel::Portable, Kernel::Sse2}) {
+      if (!detail::HasKernel(kernel)) continue;
+      const Bitmap32 picture(c.pw, c.ph, colour);
+      Bitmap32 screen(c.sw, c.sh);
+      detail::DrawWholePictureWith(kernel, screen, picture, Sampling::Nearest);
+      const IntRect fit = FitInside(c.pw, c.ph, c.sw, c.sh);
+      int wrong = 0;
+      for (int y = 0; y < c.sh; ++y)
+        for (int x = 0; x < c.sw; ++x)
+          if (!Inside(fit, x, y))
+            for (int k = 0; k < 4; ++k)
+              wrong += std::abs(Channel(screen.At(x, y), k) - Channel(darkened, k)) > 1;
+      EXPECT_EQ(wrong, 0) << c.pw << "x" << c.ph << " on " << c.sw << "x" << c.sh << ", kernel "
+                          << static_cast<int>(kernel);
+    }
+}
+
+// A picture that only brightens to the right (or downwards) gives a backdrop
+// that never darkens that way: the blur and its enlargement add no ripple of
+// their own, not even a level's worth at the nodes they are taken at.
+TEST(WholePictureOnScreen, ARampStaysARampInTheBackdrop) {
+  struct RampCase {
+    int pw, ph;
+    bool across;  // brightening to the right, else downwards
+  };
+  for (const RampCase& c : {RampCase{900, 1200, true}, RampCase{900, 1200, false},
+                            RampCase{3000, 800, true}, RampCase{3000, 800, false}}) {
+    Bitmap32 picture(c.pw, c.ph);
+    for (int y = 0; y < c.ph; ++y)
+      for (int x = 0; x < c.pw; ++x) {
+        const auto v = static_cast<std::uint8_t>(c.across ? 255 * x / c.pw : 255 * y / c.ph);
+        picture.Set(x, y, Argb(255, v, v, v));
+      }
+    Bitmap32 screen(1920, 1080);
+    DrawWholePicture(screen, picture, Sampling::Smooth);
+    const IntRect fit = FitInside(c.pw, c.ph, 1920, 1080);
+    int darker = 0;
+    for (int y = 0; y + !c.across < 1080; ++y)
+      for (int x = 0; x + c.across < 1920; ++x) {
+        const int nx = x + c.across, ny = y + !c.across;
+        if (!Inside(fit, x, y) && !Inside(fit, nx, ny))
+          darker += Channel(screen.At(nx, ny), 1) < Channel(screen.At(x, y), 1);
+      }
+    EXPECT_EQ(darker, 0) << c.pw << "x" << c.ph << (c.across ? " across" : " down");
+  }
+}
+
 }  // namespace
 }  // namespace veltrane::gfx

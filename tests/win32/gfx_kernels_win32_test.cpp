@@ -1,7 +1,7 @@
-// The smooth stretch's vector kernels where the 32-bit program meets them: a
-// heap whose blocks start on 8 bytes, and callbacks entered with the stack
-// aligned on 4 only. Each kernel the processor has must draw what the
-// portable one draws.
+// The smooth stretch's and the whole picture's vector kernels where the
+// 32-bit program meets them: a heap whose blocks start on 8 bytes, and
+// callbacks entered with the stack aligned on 4 only. Each kernel the
+// processor has must draw what the portable one draws.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/gfx/backdrop.h"
 #include "platform/gfx/resample.h"
 #include "unit/gfx_test_util.h"
 #include "win32/test_heap.h"
@@ -62,6 +63,16 @@ Bitmap32 Smooth(Kernel kernel, const Size& s, const Bitmap32& pic) {
   return out;
 }
 
+// The whole picture on a screen of the stretch's destination size.
+Bitmap32 Whole(Kernel kernel, const Size& s, const Bitmap32& pic) {
+  Bitmap32 out(s.destW, s.destH);
+  detail::DrawWholePictureWith(kernel, out, pic, Sampling::Smooth);
+  return out;
+}
+
+using Draw = Bitmap32 (*)(Kernel, const Size&, const Bitmap32&);
+const Draw kDraws[] = {Smooth, Whole};
+
 std::vector<Kernel> VectorKernels() {
   std::vector<Kernel> kernels;
   for (Kernel kernel : {Kernel::Sse2, Kernel::Avx2})
@@ -76,34 +87,37 @@ TEST(GfxKernelsWin32, EachVectorKernelRunsOnAHeapOfEightByteBlocks) {
     ASSERT_EQ(reinterpret_cast<std::uintptr_t>(probe.get()) % 16, 8u);
   }
   ASSERT_FALSE(VectorKernels().empty());
-  for (const Size& s : kSizes) {
-    const Bitmap32 pic = Noise(s.picW, s.picH);
-    const Bitmap32 expected = Smooth(Kernel::Portable, s, pic);
-    for (Kernel kernel : VectorKernels()) {
-      MisalignedHeap heap;
-      EXPECT_EQ(Smooth(kernel, s, pic), expected)
-          << s.picW << "x" << s.picH << " to " << s.destW << "x" << s.destH << ", kernel "
-          << static_cast<int>(kernel);
+  for (const Draw draw : kDraws)
+    for (const Size& s : kSizes) {
+      const Bitmap32 pic = Noise(s.picW, s.picH);
+      const Bitmap32 expected = draw(Kernel::Portable, s, pic);
+      for (Kernel kernel : VectorKernels()) {
+        MisalignedHeap heap;
+        EXPECT_EQ(draw(kernel, s, pic), expected)
+            << s.picW << "x" << s.picH << " to " << s.destW << "x" << s.destH << ", kernel "
+            << static_cast<int>(kernel) << ", draw " << (draw == Whole ? "whole" : "smooth");
+      }
     }
-  }
 }
 
 #if defined(__i386__)
 TEST(GfxKernelsWin32, EachVectorKernelRunsOnAStackAlignedOnFourBytes) {
-  for (const Size& s : kSizes) {
-    const Bitmap32 pic = Noise(s.picW, s.picH);
-    const Bitmap32 expected = Smooth(Kernel::Portable, s, pic);
-    for (Kernel kernel : VectorKernels())
-      for (unsigned offset : {0u, 4u, 8u, 12u}) {
-        Bitmap32 out;
-        std::function<void()> draw = [&] { out = Smooth(kernel, s, pic); };
-        CallWithStackOffset([](void* f) { (*static_cast<std::function<void()>*>(f))(); }, &draw,
-                            offset);
-        EXPECT_EQ(out, expected) << s.picW << "x" << s.picH << " to " << s.destW << "x" << s.destH
-                                 << ", kernel " << static_cast<int>(kernel) << ", stack " << offset
-                                 << " bytes off";
-      }
-  }
+  for (const Draw draw : kDraws)
+    for (const Size& s : kSizes) {
+      const Bitmap32 pic = Noise(s.picW, s.picH);
+      const Bitmap32 expected = draw(Kernel::Portable, s, pic);
+      for (Kernel kernel : VectorKernels())
+        for (unsigned offset : {0u, 4u, 8u, 12u}) {
+          Bitmap32 out;
+          std::function<void()> call = [&] { out = draw(kernel, s, pic); };
+          CallWithStackOffset([](void* f) { (*static_cast<std::function<void()>*>(f))(); }, &call,
+                              offset);
+          EXPECT_EQ(out, expected)
+              << s.picW << "x" << s.picH << " to " << s.destW << "x" << s.destH << ", kernel "
+              << static_cast<int>(kernel) << ", stack " << offset << " bytes off, draw "
+              << (draw == Whole ? "whole" : "smooth");
+        }
+    }
 }
 #endif
 

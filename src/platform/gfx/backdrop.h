@@ -21,11 +21,22 @@ inline constexpr double kBackdropBrightness = 0.72;
 // FitInside of the two, pixel for pixel what a stretch of the whole picture
 // to that rectangle gives; around it, the picture enlarged to cover the
 // screen, centred, blurred to a glow (an area average to a coarse grid, then
-// a cubic B-spline enlargement: no blocks, bands or ringing) and darkened to
+// a cubic B-spline enlargement: no blocks, bands or ringing; the spline is
+// taken at every fourth pixel of each axis and joined by straight lines,
+// which at that spacing no eye tells from the curve) and darkened to
 // kBackdropBrightness (alpha kept). A picture that fills the screen is
 // exactly the stretch of the whole picture to the screen. The glow is taken
 // from the fitted picture once drawn, so it reads no more of `picture` and
 // needs no other bitmap of the screen's size.
 void DrawWholePicture(Bitmap32& dest, const Bitmap32& picture, Sampling sampling);
+
+namespace detail {
+// The backdrop drawn by the portable code or by the vector code, which any
+// vector kernel the processor has selects (a kernel it lacks falls back to
+// the portable code); the bytes are the same either way. The fitted picture
+// is drawn by the fastest kernel in both.
+void DrawWholePictureWith(Kernel kernel, Bitmap32& dest, const Bitmap32& picture,
+                          Sampling sampling);
+}  // namespace detail
 
 }  // namespace veltrane::gfx
