@@ -218,7 +218,9 @@ void BM_PixmanBox(benchmark::State& state) {
 // The whole picture on its backdrop against what the apply step does
 // without it: the largest centred crop in the screen's proportions,
 // stretched over the screen. Arguments: picture, sampling (0 nearest,
-// 1 smooth).
+// 1 smooth), caches (0 warm: the same picture drawn again and again, as
+// the view repaints it; 1 cold: evicted before each draw, as an apply
+// meets a picture read a while ago).
 struct WholeScene {
   const char* name;
   int picW, picH;
@@ -252,18 +254,34 @@ IntRect CentredScreenCrop(int w, int h) {
   return {left, top, left + static_cast<int>(cw), top + static_cast<int>(ch)};
 }
 
+// Writing more than any cache holds pushes the picture and the screen out.
+void EvictCaches() {
+  static std::vector<std::uint8_t> scratch(std::size_t{128} << 20);
+  static std::uint8_t round = 0;
+  std::memset(scratch.data(), ++round, scratch.size());
+  benchmark::DoNotOptimize(scratch.data());
+  benchmark::ClobberMemory();
+}
+
 template <typename Draw>
 void RunWhole(benchmark::State& state, const char* what, Draw draw) {
   const WholeScene& s = kWholeScenes[state.range(0)];
   Buffers& b = WholeBuffersFor(static_cast<int>(state.range(0)));
   const auto sampling =
       state.range(1) ? veltrane::gfx::Sampling::Smooth : veltrane::gfx::Sampling::Nearest;
+  const bool cold = state.range(2) != 0;
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
     draw(b, sampling);
     benchmark::DoNotOptimize(b.dest.Data());
     benchmark::ClobberMemory();
   }
-  state.SetLabel(std::string(what) + " " + s.name + (state.range(1) ? ", smooth" : ", nearest"));
+  state.SetLabel(std::string(what) + " " + s.name + (state.range(1) ? ", smooth" : ", nearest") +
+                 (cold ? ", cold caches" : ""));
 }
 
 void BM_ScreenCrop(benchmark::State& state) {
@@ -290,8 +308,8 @@ BENCHMARK(BM_PixmanNearest)->DenseRange(0, 2)->Apply(Timed);
 BENCHMARK(BM_StretchSmooth)->Apply(SmoothArguments)->Apply(Timed);
 BENCHMARK(BM_PixmanBilinear)->DenseRange(0, 1)->Apply(Timed);
 BENCHMARK(BM_PixmanBox)->DenseRange(0, 1)->Apply(Timed);
-BENCHMARK(BM_ScreenCrop)->ArgsProduct({{0, 1}, {0, 1}})->Apply(Timed);
-BENCHMARK(BM_WholePicture)->ArgsProduct({{0, 1}, {0, 1}})->Apply(Timed);
+BENCHMARK(BM_ScreenCrop)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Apply(Timed);
+BENCHMARK(BM_WholePicture)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Apply(Timed);
 
 // The machine's load after the run (the library reports it before): a figure
 // taken on a busy machine is only worth comparing with others of the same run.

@@ -67,6 +67,17 @@ void GatherRow(Color32* __restrict out, const Color32* __restrict in,
   for (; i < count; ++i) out[i] = in[columns[i]];
 }
 
+// A strong reduction reads rows far apart, which the processor's own
+// prefetching does not foresee: the rows a few destination rows ahead are
+// asked for while this one is gathered, so their misses overlap its work.
+constexpr int kPrefetchRows = 2;
+constexpr std::int64_t kCacheLine = 64;
+
+void Prefetch(const Color32* row, std::int64_t from, std::int64_t to) {
+  const auto* bytes = reinterpret_cast<const char*>(row);
+  for (std::int64_t at = from * 4; at < to * 4; at += kCacheLine) __builtin_prefetch(bytes + at);
+}
+
 }  // namespace
 
 std::optional<StretchPlan> PlanStretch(const Bitmap32& dest, IntRect dst, const Bitmap32& source,
@@ -123,10 +134,17 @@ void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect
   }
   const std::int64_t firstColumn = contiguous ? SourceIndex(clipLeft - dx.lo, kx, sx) : 0;
 
+  // The part of a source row that a destination row reads, in bytes.
+  const std::int64_t readFrom = contiguous ? firstColumn : columns.front();
+  const std::int64_t readTo = contiguous ? firstColumn + count : columns.back() + 1;
   std::int64_t previousRow = -1;
   const Color32* previousOut = nullptr;
   for (int y = clipTop; y < clipBottom; ++y) {
     const std::int64_t row = SourceIndex(y - dy.lo, ky, sy);
+    if (y + kPrefetchRows < clipBottom) {
+      const std::int64_t ahead = SourceIndex(y + kPrefetchRows - dy.lo, ky, sy);
+      if (ahead != row) Prefetch(source.Row(static_cast<int>(ahead)), readFrom, readTo);
+    }
     Color32* out = dest.Row(y) + clipLeft;
     if (row == previousRow) {
       // Upscaling repeats source rows; copying the finished row beats re-gathering.
