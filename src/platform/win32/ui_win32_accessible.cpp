@@ -6,6 +6,7 @@
 #include "platform/win32/ui_win32_peers.h"  // first: <windows.h> comes with it
 // clang-format on
 #include <oleacc.h>
+#include <wrl/client.h>
 
 #include <new>
 #include <optional>
@@ -19,8 +20,9 @@ namespace {
 // the object long after, and must then hear that it is gone.
 class ControlAccessible final : public IAccessible, public IOleWindow {
  public:
-  ControlAccessible(std::shared_ptr<AccessibleLink> link, HWND hwnd, IAccessible* standard)
-      : link_(std::move(link)), hwnd_(hwnd), standard_(standard) {}
+  ControlAccessible(std::shared_ptr<AccessibleLink> link, HWND hwnd,
+                    Microsoft::WRL::ComPtr<IAccessible> standard)
+      : link_(std::move(link)), hwnd_(hwnd), standard_(std::move(standard)) {}
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -159,7 +161,7 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  ~ControlAccessible() { standard_->Release(); }
+  ~ControlAccessible() = default;
 
   // A reader's question comes through the system's COM code, with no handler
   // of ours on the stack, and on x86 no exception can pass back through it:
@@ -189,13 +191,13 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
   HRESULT Standard(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, Out*), VARIANT child,
                    Out* out) {
     if (!Alive()) return CO_E_OBJNOTCONNECTED;
-    return (standard_->*get)(child, out);
+    return (standard_.Get()->*get)(child, out);
   }
 
   long refs_ = 1;
   std::shared_ptr<AccessibleLink> link_;
   HWND hwnd_;
-  IAccessible* standard_;
+  Microsoft::WRL::ComPtr<IAccessible> standard_;
 };
 
 }  // namespace
@@ -204,15 +206,15 @@ bool AnswerGetObject(ui::Control& control, std::shared_ptr<AccessibleLink>& link
                      WPARAM wp, LPARAM lp, LRESULT* result) {
   if (static_cast<LONG>(lp) != OBJID_CLIENT || !control.describe || !control.describe())
     return false;
-  IAccessible* standard = nullptr;
+  Microsoft::WRL::ComPtr<IAccessible> standard;
   if (FAILED(::CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
-                                         reinterpret_cast<void**>(&standard))))
+                                         reinterpret_cast<void**>(standard.GetAddressOf()))))
     return false;
   if (!link) link = std::make_shared<AccessibleLink>(AccessibleLink{&control});
-  auto* object = new ControlAccessible(link, hwnd, standard);
+  Microsoft::WRL::ComPtr<ControlAccessible> object;
+  object.Attach(new ControlAccessible(link, hwnd, std::move(standard)));
   // The result holds its own reference until the reader takes the object.
-  *result = ::LresultFromObject(IID_IAccessible, wp, static_cast<IAccessible*>(object));
-  object->Release();
+  *result = ::LresultFromObject(IID_IAccessible, wp, static_cast<IAccessible*>(object.Get()));
   return true;
 }
 
