@@ -42,21 +42,32 @@ using namespace veltrane::bench;
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
-// What any program would do: the file to 32-bit BGRA pixels, nothing else.
-void BareDecode(const std::wstring& path) {
+ComPtr<IWICBitmapDecoder> DecoderFor(const std::wstring& path) {
   ComPtr<IWICBitmapDecoder> decoder;
   Ok(Factory()->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
                                           WICDecodeMetadataCacheOnDemand, &decoder),
      "decoder");
+  return decoder;
+}
+
+// The decoder's first frame as 32-bit BGRA, and its size.
+ComPtr<IWICFormatConverter> Bgra(IWICBitmapDecoder* decoder, UINT& w, UINT& h) {
   ComPtr<IWICBitmapFrameDecode> frame;
   Ok(decoder->GetFrame(0, &frame), "frame");
-  UINT w = 0, h = 0;
   Ok(frame->GetSize(&w, &h), "size");
   ComPtr<IWICFormatConverter> converter;
   Ok(Factory()->CreateFormatConverter(&converter), "converter");
   Ok(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                            nullptr, 0.0, WICBitmapPaletteTypeCustom),
      "converter init");
+  return converter;
+}
+
+// What any program would do: the file to 32-bit BGRA pixels, nothing else.
+void BareDecode(const std::wstring& path) {
+  const ComPtr<IWICBitmapDecoder> decoder = DecoderFor(path);
+  UINT w = 0, h = 0;
+  const ComPtr<IWICFormatConverter> converter = Bgra(decoder.Get(), w, h);
   std::unique_ptr<BYTE[]> pixels(new BYTE[std::size_t{w} * h * 4]);
   Ok(converter->CopyPixels(nullptr, w * 4, w * h * 4, pixels.get()), "copy");
 }
@@ -65,27 +76,14 @@ void BareDecode(const std::wstring& path) {
 // first band asks), with no picture of ours: what the system's decoder holds
 // of its own. From the file on disk, nothing of the file is ours to hold.
 void DecoderOnly(IWICBitmapDecoder* decoder) {
-  ComPtr<IWICBitmapFrameDecode> frame;
-  Ok(decoder->GetFrame(0, &frame), "frame");
   UINT w = 0, h = 0;
-  Ok(frame->GetSize(&w, &h), "size");
-  ComPtr<IWICFormatConverter> converter;
-  Ok(Factory()->CreateFormatConverter(&converter), "converter");
-  Ok(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                           nullptr, 0.0, WICBitmapPaletteTypeCustom),
-     "converter init");
+  const ComPtr<IWICFormatConverter> converter = Bgra(decoder, w, h);
   std::vector<BYTE> row(std::size_t{w} * 4);
   const WICRect first{0, 0, static_cast<INT>(w), 1};
   Ok(converter->CopyPixels(&first, w * 4, w * 4, row.data()), "copy");
 }
 
-void FrameFromFile(const std::wstring& path) {
-  ComPtr<IWICBitmapDecoder> decoder;
-  Ok(Factory()->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                          WICDecodeMetadataCacheOnDemand, &decoder),
-     "decoder");
-  DecoderOnly(decoder.Get());
-}
+void FrameFromFile(const std::wstring& path) { DecoderOnly(DecoderFor(path).Get()); }
 
 std::vector<std::uint8_t> FileBytes(const std::wstring& path) {
   win32::Win32Os os;
