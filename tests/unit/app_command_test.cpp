@@ -49,11 +49,6 @@ class CommandTest : public StartScreenAppTest {
     headless::HeadlessOs secondOs(desktop);
     return app::RunProgram(secondOs, secondUi);
   }
-  void TrayMenu(std::vector<std::wstring> path) {
-    ui.menuChoices.push_back(std::move(path));
-    std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
-  }
 };
 
 // --- the command line -------------------------------------------------------------
@@ -189,15 +184,7 @@ class VerbTest : public CommandTest {
       if (path.rfind(L"SOFTWARE\\CLASSES", 0) == 0) keys.push_back(path);
     return keys;
   }
-  bool Ticked() {
-    ui.menuChoices.push_back({});
-    std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
-    for (const ui::MenuItem& m : ui.shownMenus.back().items)
-      if (ui::WithoutAccessKeys(m.text) == L"Add to Explorer's picture menu") return m.checked;
-    ADD_FAILURE() << "no verb entry";
-    return false;
-  }
+  bool Ticked() { return TrayEntryTicked(L"Add to Explorer's picture menu"); }
   void Toggle() { TrayMenu({L"Add to Explorer's picture menu"}); }
 };
 

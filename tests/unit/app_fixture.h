@@ -71,12 +71,29 @@ class AppTest : public ::testing::Test {
     do ui.Pump();
     while (desktop.FinishWork());
   }
+  // A right click on the tray icon: its menu opens and takes whatever
+  // choice the test queued, or none.
+  void RightClickTray() {
+    std::intptr_t result = 0;
+    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+  }
+  // The tray menu opened and `path` chosen in it (empty: dismissed).
+  void TrayMenu(std::vector<std::wstring> path) {
+    ui.menuChoices.push_back(std::move(path));
+    RightClickTray();
+  }
+  // Whether the tray menu shows the entry `text` ticked, as it opens.
+  bool TrayEntryTicked(const std::wstring& text) {
+    TrayMenu({});
+    for (const ui::MenuItem& m : ui.shownMenus.back().items)
+      if (ui::WithoutAccessKeys(m.text) == text) return m.checked;
+    ADD_FAILURE() << "no tray menu entry " << Narrow(text);
+    return false;
+  }
   // The user picks the slideshow's folder from the tray icon's menu.
   void ChooseSlideshowFolder(const std::wstring& folder) {
     ui.folderAnswers.push_back(folder);
-    ui.menuChoices.push_back({L"Slideshow folder\u2026"});
-    std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+    TrayMenu({L"Slideshow folder\u2026"});
     Settle();
   }
   // Puts a picture on the simulated disk and loads it through the dialog.

@@ -32,15 +32,11 @@ class SlideshowTest : public StartScreenAppTest {
 
   // A right click on the tray icon, choosing `path` in the menu (nothing
   // when empty).
+  // The menu's choices here start or change the slideshow, whose reads
+  // finish before the test looks.
   void TrayMenu(std::vector<std::wstring> path = {}) {
-    ui.menuChoices.push_back(std::move(path));
-    std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+    AppTest::TrayMenu(std::move(path));
     Settle();
-  }
-  void ChooseFolder(const std::wstring& folder) {
-    ui.folderAnswers.push_back(folder);
-    TrayMenu({L"Slideshow folder\u2026"});
   }
   void ChooseInterval(const std::wstring& text) { TrayMenu({L"Change picture every", text}); }
   const ui::MenuItem& Shown(const std::wstring& text) {
@@ -77,7 +73,7 @@ TEST_F(SlideshowTest, MenuOffersItsEntriesWithTheirStates) {
   EXPECT_FALSE(Shown(L"Next picture").enabled);  // no folder yet
   EXPECT_THAT(CheckedIntervals(), ElementsAre(L"Off"));
 
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   ChooseInterval(L"10 minutes");
   TrayMenu();
   EXPECT_TRUE(Shown(L"Next picture").enabled);
@@ -86,7 +82,7 @@ TEST_F(SlideshowTest, MenuOffersItsEntriesWithTheirStates) {
 
 TEST_F(SlideshowTest, MenuClosesAndPostsWmNullBeforeItsCommandRuns) {
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   const auto calls = desktop.LogTexts();
   const auto at = [&](const std::string& prefix) {
     return std::find_if(calls.begin(), calls.end(),
@@ -135,7 +131,7 @@ TEST_F(SlideshowTest, KeysAreWrittenOnlyOnceTheUserChoosesAndRestoredAtStart) {
   form->btnPreview.UserClick();
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Mine\\own.bmp"));
   EXPECT_THAT(Ini(), ::testing::Not(HasSubstr("Slideshow")));
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   EXPECT_THAT(Ini(), HasSubstr("SlideshowFolder=C:\\Wallpapers"));
   EXPECT_THAT(Ini(), HasSubstr("SlideshowMinutes=0"));
   ChooseInterval(L"1 hour");
@@ -218,7 +214,7 @@ TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
   const std::wstring folder = L"D:\\\u0424\u043E\u0442\u043E";
   LoadPicture(picture, 800, 450);
   form->btnPreview.UserClick();
-  ChooseFolder(folder);
+  ChooseSlideshowFolder(folder);
   EXPECT_THAT(Ini(), ::testing::StartsWith(std::string("\xFF\xFE[\0S\0", 6)));
 
   form.reset();
@@ -236,7 +232,7 @@ TEST_F(SlideshowTest, IntervalCountsFromTheLastChange) {
   Picture(L"b.bmp", 640, 480);
   Picture(L"c.bmp", 400, 300);
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   ChooseInterval(L"1 minute");
   const std::uint64_t t0 = desktop.Now();
   Advance(kMinute - 1);
@@ -272,7 +268,7 @@ TEST_F(SlideshowTest, IntervalCountsFromTheLastChange) {
 TEST_F(SlideshowTest, ChangeAppliesTheFitQuietlyAndSavesIt) {
   Picture(L"wide.bmp", 1600, 600);
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   const int pushes = PushCount();
   TrayMenu({L"Next picture"});
   EXPECT_EQ(form->PicturePath(), In(L"wide.bmp"));
@@ -295,7 +291,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   Picture(L"a.bmp", 800, 450);
   Picture(L"b.bmp", 800, 450);
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   ChooseInterval(L"1 minute");
   Advance(kMinute);
   ASSERT_EQ(form->PicturePath(), In(L"a.bmp"));
@@ -343,7 +339,7 @@ TEST_P(SkipRules, UnusableFilesAreSkippedWithoutABox) {
       desktop.WriteFile(In(f.name), f.text);
   }
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   if (c.firstReadFails) {
     desktop.systemMessages[5] = L"Access is denied.\r\n";
     desktop.InjectFailure("ReadFile", 5);
@@ -412,7 +408,7 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
   const float maxWidth = form->Seleccionador()->MaxWidth;
   const int pushes = PushCount();
   Picture(L"tiny.bmp", 100, 50);
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   ChooseInterval(L"1 minute");
   Advance(kMinute);
   // Skipped, and the picture that was shown is back in the view.
@@ -444,7 +440,7 @@ TEST_F(SlideshowTest, TheSkippedNoteStaysUntilTheNextStatusText) {
   Picture(L"a.bmp", 100, 50);
   Picture(L"b.bmp", 800, 450);
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   TrayMenu({L"Next picture"});
   const std::wstring note = L"Skipped a.bmp: smaller than 160 x 64 pixels";
   EXPECT_EQ(form->Label1.Text(), note);
@@ -460,7 +456,7 @@ TEST_F(SlideshowTest, AFolderOfThousandsOfUnusableFilesMakesAOneLineNote) {
   for (int i = 0; i < kFiles; ++i)
     std::ofstream(desktop.HostPath(kFolder) / ("f" + std::to_string(10000 + i) + ".jpg")) << "x";
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   TrayMenu({L"Next picture"});
   const std::string label = Narrow(form->Label1.Text());
   EXPECT_THAT(label, ::testing::StartsWith("Skipped 5000 files, first f10000.jpg: "));
@@ -474,7 +470,7 @@ TEST_F(SlideshowTest, PicturesComeInTheSystemsLogicalNameOrder) {
   Picture(L"img2.bmp", 800, 450);
   Picture(L"Img1.bmp", 800, 450);
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   std::vector<std::wstring> shown;
   for (int i = 0; i < 3; ++i) {
     TrayMenu({L"Next picture"});
@@ -492,7 +488,7 @@ class WaitingChange : public SlideshowTest {
     Picture(L"b.bmp", 800, 450);
     Picture(L"c.bmp", 800, 450);
     Start();
-    ChooseFolder(kFolder);
+    ChooseSlideshowFolder(kFolder);
     ChooseInterval(L"1 minute");
     Advance(kMinute);
     ASSERT_EQ(form->PicturePath(), In(L"a.bmp"));
@@ -653,7 +649,7 @@ TEST_F(SlideshowTest, TheTrayTipTellsTheStateWhileHidden) {
   Start();
   ASSERT_FALSE(form->Visible());
   EXPECT_EQ(desktop.trayIcons.at(100).tip, L"Brindock");
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   ChooseInterval(L"1 hour");
   Advance(60 * kMinute);  // 00:30 the next day
   EXPECT_EQ(desktop.trayIcons.at(100).tip,
@@ -670,7 +666,7 @@ TEST_F(SlideshowTest, TheTrayTipTellsTheStateWhileHidden) {
 TEST_F(SlideshowTest, VanishedFolderStopsTheSlideshow) {
   Picture(L"a.bmp", 800, 450);
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   ChooseInterval(L"1 minute");
   std::filesystem::remove_all(desktop.HostPath(kFolder));
   Advance(kMinute);
@@ -680,14 +676,14 @@ TEST_F(SlideshowTest, VanishedFolderStopsTheSlideshow) {
   EXPECT_TRUE(ui.messageBoxes.empty());
   // The folder is back and chosen again: it runs.
   Picture(L"a.bmp", 800, 450);
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   EXPECT_TRUE(form->SlideshowTimer.Enabled());
 }
 
 TEST_F(SlideshowTest, UnwritableSettingsAreNewsNotABox) {
   Picture(L"a.bmp", 800, 450);
   Start();
-  ChooseFolder(kFolder);
+  ChooseSlideshowFolder(kFolder);
   desktop.InjectFailure("WritePrivateProfileStringW", 5, 100);
   TrayMenu({L"Next picture"});
   EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));

@@ -33,10 +33,6 @@ class WorkerLoadTest : public StartScreenAppTest {
     RightClickTray();
     ui.Pump();
   }
-  void RightClickTray() {
-    std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
-  }
   void StartWithFolder() {
     Start();
     ChooseSlideshowFolder(kFolder);

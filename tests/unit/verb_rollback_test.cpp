@@ -44,18 +44,7 @@ TEST(VerbRollback, ARefusalAnywhereLeavesNoKeyOfTheVerb) {
 
 class VerbUntick : public AppTest {
  protected:
-  void TrayMenu(std::vector<std::wstring> path) {
-    ui.menuChoices.push_back(std::move(path));
-    std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
-  }
-  bool Ticked() {
-    TrayMenu({});
-    for (const ui::MenuItem& m : ui.shownMenus.back().items)
-      if (ui::WithoutAccessKeys(m.text) == L"Add to Explorer's picture menu") return m.checked;
-    ADD_FAILURE() << "no verb entry";
-    return false;
-  }
+  bool Ticked() { return TrayEntryTicked(L"Add to Explorer's picture menu"); }
   void Toggle() { TrayMenu({L"Add to Explorer's picture menu"}); }
   void Drop(const std::wstring& key) { desktop.regKeys.erase(headless::Desktop::RegPathKey(key)); }
 };
