@@ -73,9 +73,13 @@ void GatherRow(Color32* __restrict out, const Color32* __restrict in,
 constexpr int kPrefetchRows = 2;
 constexpr std::int64_t kCacheLine = 64;
 
+// Pixels [from, to) of `row`: every cache line they touch, the last one too
+// when the run does not start on a line.
 void Prefetch(const Color32* row, std::int64_t from, std::int64_t to) {
-  const auto* bytes = reinterpret_cast<const char*>(row);
-  for (std::int64_t at = from * 4; at < to * 4; at += kCacheLine) __builtin_prefetch(bytes + at);
+  const char* first = reinterpret_cast<const char*>(row + from);
+  const char* last = reinterpret_cast<const char*>(row + to) - 1;
+  for (const char* at = first; at < last; at += kCacheLine) __builtin_prefetch(at);
+  __builtin_prefetch(last);
 }
 
 }  // namespace
@@ -134,16 +138,20 @@ void StretchNearest(Bitmap32& dest, IntRect dst, const Bitmap32& source, IntRect
   }
   const std::int64_t firstColumn = contiguous ? SourceIndex(clipLeft - dx.lo, kx, sx) : 0;
 
-  // The part of a source row that a destination row reads, in bytes.
+  // The pixels of a source row that a destination row reads.
   const std::int64_t readFrom = contiguous ? firstColumn : columns.front();
   const std::int64_t readTo = contiguous ? firstColumn + count : columns.back() + 1;
-  std::int64_t previousRow = -1;
+  std::int64_t previousRow = -1, prefetchedRow = -1;
   const Color32* previousOut = nullptr;
   for (int y = clipTop; y < clipBottom; ++y) {
     const std::int64_t row = SourceIndex(y - dy.lo, ky, sy);
+    // An enlargement meets each source row several times: it is asked for once.
     if (y + kPrefetchRows < clipBottom) {
       const std::int64_t ahead = SourceIndex(y + kPrefetchRows - dy.lo, ky, sy);
-      if (ahead != row) Prefetch(source.Row(static_cast<int>(ahead)), readFrom, readTo);
+      if (ahead != row && ahead != prefetchedRow) {
+        Prefetch(source.Row(static_cast<int>(ahead)), readFrom, readTo);
+        prefetchedRow = ahead;
+      }
     }
     Color32* out = dest.Row(y) + clipLeft;
     if (row == previousRow) {
