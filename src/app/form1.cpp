@@ -61,15 +61,16 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
   onDestroy = [this] { FormDestroy(); };
   Timer1.SetInterval(1000);
   Timer1.SetEnabled(true);
-  ReportingErrors([this] { FormCreate(); },
-                  [this](const std::wstring& message) { ShowError(message); });
   // A box of the creation sequence lets sent and posted messages through;
-  // commands wait until the window is complete. Without the crop rectangle
-  // the start-up failed early, and said so: they are not run at all.
-  if (seleccionador_)
-    intake_.Open();
-  else
-    intake_.Refuse();
+  // commands wait until the window is complete. An error before the crop
+  // rectangle exists ends the start-up early: nothing handed over could ever
+  // run, so commands are refused before its box lets a second copy's record in.
+  ReportingErrors([this] { FormCreate(); },
+                  [this](const std::wstring& message) {
+                    if (!seleccionador_) intake_.Refuse();
+                    ShowError(message);
+                  });
+  if (seleccionador_) intake_.Open();
 }
 
 TForm1::~TForm1() {

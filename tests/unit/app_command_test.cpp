@@ -1,6 +1,7 @@
 // Pictures and "-next" from the command line or from a second copy, and the
 // verb on Explorer's picture menu, on a simulated desktop with a Start Screen.
 #include "app/command_line.h"
+#include "app/config.h"
 #include "app/explorer_verb.h"
 #include "app/program.h"
 #include "app_fixture.h"
@@ -162,6 +163,25 @@ TEST_F(CommandTest, AWindowWhoseStartUpEndedEarlyRefusesEveryCommand) {
   EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
   EXPECT_TRUE(form->PicturePath().empty());
   EXPECT_EQ(ui.messageBoxes.size(), 1u);
+}
+
+// The same while the start-up's own box says why it ended: a record that
+// arrives under that box is refused too, not taken and then dropped.
+TEST_F(CommandTest, AHandOverUnderTheBoxOfAStartUpThatEndedEarlyIsRefused) {
+  desktop.AddLibrary(L"C:\\Windows\\system32\\imageres.dll", {});  // the patterns are missing
+  std::optional<bool> taken;
+  ui.onMessageBox = [&](const headless::MessageBoxRecord&) {
+    if (taken) return;
+    headless::HeadlessOs sender(desktop);
+    taken = sender.SendCopyData(
+        sender.FindWindow(std::wstring(app::kMainWindowClass)), app::kHandoverTag,
+        app::EncodeHandover({app::Command::Action::Picture, false, In(L"wide photo.bmp")}), 1000);
+  };
+  Start();
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_FALSE(*taken);
+  EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
+  EXPECT_TRUE(form->PicturePath().empty());
 }
 
 // --- the Explorer verb ---------------------------------------------------------------
