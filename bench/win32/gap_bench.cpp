@@ -156,10 +156,17 @@ bool PumpUntil(Done done, bool untilQuit = false) {
   return true;
 }
 
-// The benchmark's own arguments are not pictures for the window to open.
+// The benchmark's own arguments are not pictures for the window to open,
+// and the program it runs lies in the benchmark's own folder, so its
+// config.ini is the one made there, not the one beside the build.
 class BenchOs final : public win32::Win32Os {
  public:
+  explicit BenchOs(std::wstring folder) : folder_(std::move(folder)) {}
   std::vector<std::wstring> GetArguments() override { return {}; }
+  std::wstring GetModuleFileName() override { return folder_ + L"\\veltrane.exe"; }
+
+ private:
+  std::wstring folder_;
 };
 
 struct Figures {
@@ -188,7 +195,13 @@ int main(int argc, char** argv) {
     if (::GetFileAttributesW(pictures[i].c_str()) == INVALID_FILE_ATTRIBUTES)
       WritePhotoLike(GUID_ContainerFormatJpeg, pictures[i], kWidth, kHeight, 12345u + i);
 
-  BenchOs os;
+  // The slideshow's folder is saved in config.ini before the window starts,
+  // as the tray menu's choice leaves it.
+  const std::wstring ini = folder + L"\\config.ini";
+  ::DeleteFileW(ini.c_str());
+  if (!::WritePrivateProfileStringW(L"Settings", L"SlideshowFolder", folder.c_str(), ini.c_str()))
+    Die("cannot write the benchmark's config.ini");
+  BenchOs os(folder);
   win32::Win32Ui ui;
   ui.PrepareApplication();
   ui.SetVisualStyle(L"Light");
@@ -203,7 +216,6 @@ int main(int argc, char** argv) {
   std::vector<Figures> worker, guiThread;
   for (int i = 0; i < runs; ++i) {
     // On the worker: the program's own change.
-    form.SetSlideshowFolderUnsaved(folder);
     const std::wstring before = form.PicturePath();
     const double t0 = Now();
     form.NextPictureClick();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -99,10 +98,6 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   // off).
   const std::wstring& SlideshowFolder() const { return slideshowFolder_; }
   int SlideshowMinutes() const { return slideshowMinutes_; }
-  // The folder the next change reads from, for this run only: unlike the
-  // tray's choice it is not saved, and the timer and the tray tip stay as
-  // they are.
-  void SetSlideshowFolderUnsaved(std::wstring folder) { slideshowFolder_ = std::move(folder); }
 
   // --- handlers ----------------------------------------------------------------
   void FormCreate();
