@@ -14,6 +14,7 @@
 // Our headers first: <windows.h> would rename their members by its macros.
 #include "app/form1.h"
 #include "background/picture_file.h"
+#include "background/settings_file.h"
 #include "platform/win32/os_win32.h"
 #include "platform/win32/ui_win32.h"
 // clang-format off
@@ -196,12 +197,12 @@ int main(int argc, char** argv) {
       WritePhotoLike(GUID_ContainerFormatJpeg, pictures[i], kWidth, kHeight, 12345u + i);
 
   // The slideshow's folder is saved in config.ini before the window starts,
-  // as the tray menu's choice leaves it.
+  // as the tray menu's choice leaves it, by the program's own settings file.
+  BenchOs os(folder);
   const std::wstring ini = folder + L"\\config.ini";
   ::DeleteFileW(ini.c_str());
-  if (!::WritePrivateProfileStringW(L"Settings", L"SlideshowFolder", folder.c_str(), ini.c_str()))
-    Die("cannot write the benchmark's config.ini");
-  BenchOs os(folder);
+  background::SettingsFile settings(os);
+  background::WriteSlideshowSettings(settings, {folder, 0});
   win32::Win32Ui ui;
   ui.PrepareApplication();
   ui.SetVisualStyle(L"Light");
