@@ -49,7 +49,7 @@ fi
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   libstb-dev libpixman-1-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
