@@ -4,7 +4,7 @@
 # simulated shell. Usage: scripts/build.sh [native|asan|win64|win32]...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${VELTRANE_JOBS:-$(nproc)}
 
 configure_and_build() {
   local dir=$1; shift
