@@ -2,10 +2,12 @@
 // picture shapes and every way a crop comes about (a new picture, a double
 // click, the keys, the command line, a restore), and after the screen turns.
 // Measured on the bitmap pushed to the launcher window.
+#include <array>
 #include <sstream>
 
 #include "app_fixture.h"
 #include "background/crop_rect.h"
+#include "platform/rounding.h"
 
 namespace veltrane::testing {
 namespace {
@@ -134,6 +136,157 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CropShapesTest,
                          ::testing::Combine(::testing::ValuesIn(kScreens),
                                             ::testing::ValuesIn(kPictures)),
                          ShapeName);
+
+// --- the screen turns ------------------------------------------------------------
+
+struct TurnCase {
+  Shape from, to;
+  Shape picture;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+  *os << c.from.w << "x" << c.from.h << " to " << c.to.w << "x" << c.to.h << ", picture "
+      << c.picture.w << "x" << c.picture.h;
+}
+
+class TurnTest : public StartScreenAppTest, public ::testing::WithParamInterface<TurnCase> {
+ protected:
+  const std::wstring kPicture = L"C:\\Pictures\\p.bmp";
+  TurnTest() { LayerTheLauncher(); }
+  void ScreenBecomes(Shape s) {
+    desktop.screenWidth = s.w;
+    desktop.screenHeight = s.h;
+    std::intptr_t result = 0;
+    form->OnMessage(os::win::kWmDisplayChange, 32, 0, &result);
+  }
+  const gfx::FloatRect& Crop() { return form->Seleccionador()->Location(); }
+  std::string Ini() { return desktop.ReadFileText(kIni).value_or("<missing>"); }
+  // The crop is in `s`'s proportions, inside the picture, within its limits,
+  // and what reached the Start Screen is all picture, at the screen's size.
+  void ExpectFollows(Shape s) {
+    const gfx::FloatRect c = Crop();
+    const double w = static_cast<double>(c.right) - c.left;
+    const double h = static_cast<double>(c.bottom) - c.top;
+    EXPECT_NEAR(w / h, static_cast<double>(s.w) / s.h, 1e-4 * s.w / s.h);
+    const gfx::IntRect b = form->ImgView321.GetBitmapRect();
+    EXPECT_GE(c.left, b.left - 1e-3);
+    EXPECT_GE(c.top, b.top - 1e-3);
+    EXPECT_LE(c.right, b.right + 1e-3);
+    EXPECT_LE(c.bottom, b.bottom + 1e-3);
+    const background::SizeLimits limits = background::SelectionLimits(b, s.w, s.h);
+    EXPECT_FLOAT_EQ(form->Seleccionador()->MaxWidth, limits.maxWidth);
+    EXPECT_FLOAT_EQ(form->Seleccionador()->MinWidth, limits.minWidth);
+    EXPECT_EQ(Launcher().pushedWidth, s.w);
+    EXPECT_EQ(Launcher().pushedHeight, s.h);
+    EXPECT_EQ(OffPicture(Launcher()), "");
+  }
+};
+
+TEST_P(TurnTest, EachOrientationKeepsItsOwnCropThereAndBack) {
+  const TurnCase& t = GetParam();
+  desktop.screenWidth = t.from.w;
+  desktop.screenHeight = t.from.h;
+  Start();
+  LoadPicture(kPicture, t.picture.w, t.picture.h);
+  const ui::KeyShift shift{true, false}, ctrlShift{true, true};
+  form->ImgView321.KeyDown(ui::kVkRight, ctrlShift);
+  form->ImgView321.KeyDown(ui::kVkRight, shift);
+  form->ImgView321.KeyDown(ui::kVkDown, shift);
+  form->btnPreview.UserClick();
+  const gfx::FloatRect first = Crop();
+
+  ScreenBecomes(t.to);
+  ExpectFollows(t.to);
+  // The same part of the picture: the new crop is centred where the old one
+  // was, unless the picture's edge pushed it.
+  const gfx::FloatRect turned = Crop();
+  const double cx = (first.left + first.right) / 2.0, cy = (first.top + first.bottom) / 2.0;
+  EXPECT_TRUE(turned.left <= cx && cx <= turned.right && turned.top <= cy && cy <= turned.bottom);
+  form->ImgView321.KeyDown(ui::kVkLeft, shift);
+  const gfx::FloatRect second = Crop();
+
+  ScreenBecomes(t.from);
+  EXPECT_EQ(Crop(), first);
+  ExpectFollows(t.from);
+  ScreenBecomes(t.to);
+  EXPECT_EQ(Crop(), second);
+  ExpectFollows(t.to);
+  ui.Pump();
+  EXPECT_EQ(desktop.startScreenShownCount, 1);  // only the user's own apply
+
+  // Both come back at the next start, on either screen, as whole pixels.
+  const auto whole = [](const gfx::FloatRect& r) {
+    return std::array<int, 3>{TruncToInt(r.left), TruncToInt(r.top),
+                              TruncToInt(static_cast<double>(r.right) - r.left)};
+  };
+  for (const Shape s : {t.to, t.from}) {
+    desktop.screenWidth = s.w;
+    desktop.screenHeight = s.h;
+    form.reset();
+    Start();
+    const gfx::FloatRect& want = s.w == t.from.w ? first : second;
+    EXPECT_EQ(whole(Crop()), whole(want)) << s.w << "x" << s.h;
+    ExpectFollows(s);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, TurnTest,
+                         ::testing::Values(TurnCase{{1366, 768}, {768, 1366}, {3000, 1000}},
+                                           TurnCase{{1920, 1080}, {1080, 1920}, {1920, 1080}},
+                                           TurnCase{{1080, 1920}, {1920, 1080}, {1080, 1920}},
+                                           TurnCase{{1024, 768}, {1080, 1920}, {800, 600}},
+                                           TurnCase{{1920, 1080}, {1080, 1920}, {2560, 640}},
+                                           TurnCase{{2560, 1080}, {1080, 1920}, {400, 400}},
+                                           TurnCase{{1366, 768}, {768, 1366}, {160, 64}}));
+
+// Within one orientation the crop takes the new proportions, in place.
+TEST_F(TurnTest, OtherProportionsOfTheSameOrientationReshapeTheCropInPlace) {
+  Start();
+  LoadPicture(kPicture, 1920, 1080);
+  form->ImgView321.DoubleClick(ui::MouseButton::Left, 10, 100);
+  ScreenBecomes({1280, 1024});
+  ExpectFollows({1280, 1024});
+  const gfx::FloatRect c = Crop();
+  EXPECT_NEAR((c.left + c.right) / 2.0, 663 / 2.0, 1e-3);
+  EXPECT_NEAR(c.bottom - c.top, 373, 1e-3);  // as high as the picture
+  EXPECT_EQ(Ini().find("Portrait"), std::string::npos);
+}
+
+// A file of today has no crop for the other orientation: it reads as ever,
+// the crop of the screen it starts on, and stays as it was until a turn.
+TEST_F(TurnTest, AFileWithOneCropReadsAsBeforeOnAPortraitScreen) {
+  desktop.screenWidth = 1080;
+  desktop.screenHeight = 1920;
+  desktop.WriteFile(kPicture, BmpFile(1080, 1920));
+  desktop.WriteFile(kIni,
+                    "[Settings]\r\nPicture=C:\\Pictures\\p.bmp\r\nLeft=200\r\nTop=10\r\n"
+                    "Width=200\r\nHeight=1\r\n");
+  Start();
+  EXPECT_EQ(Crop(), (gfx::FloatRect{200, 10, 400, 10 + 200 * 1920.0f / 1080}));
+  EXPECT_EQ(Ini().find("Portrait"), std::string::npos);
+  EXPECT_NE(Ini().find("Left=200\r\nTop=10\r\nWidth=200\r\nHeight=355\r\n"), std::string::npos);
+
+  ScreenBecomes({1920, 1080});
+  // Now "Left" to "Height" hold the landscape crop, the turned one.
+  const gfx::FloatRect c = Crop();
+  EXPECT_NE(Ini().find("Left=" + std::to_string(TruncToInt(c.left)) + "\r\n"), std::string::npos);
+  EXPECT_NE(Ini().find("PortraitLeft=200\r\nPortraitTop=10\r\nPortraitWidth=200\r\n"),
+            std::string::npos);
+}
+
+// A new picture forgets the other orientation's crop of the old one.
+TEST_F(TurnTest, ANewPictureTurnsItsOwnCrop) {
+  Start();
+  LoadPicture(kPicture, 1920, 1080);
+  ScreenBecomes({1080, 1920});
+  LoadPicture(L"C:\\Pictures\\q.bmp", 800, 600);
+  form->ImgView321.DoubleClick(ui::MouseButton::Left, 300, 300);
+  const gfx::FloatRect portrait = Crop();
+  ScreenBecomes({1920, 1080});
+  EXPECT_EQ(Crop(),
+            background::ReshapedSelection(portrait, form->ImgView321.GetBitmapRect(), 1920, 1080));
+  ExpectFollows({1920, 1080});
+}
 
 }  // namespace
 }  // namespace veltrane::testing
