@@ -229,6 +229,8 @@ void TForm1::WMDisplayChange() {
     background::SetLayeredStyle(Os(), launcher, true);
     Os().SetLayeredWindowAttributes(launcher, 0, StartScreenOpacity(), os::win::kLwaAlpha);
   }
+  // A screen turned upright may leave the window beyond its new edge.
+  KeepOnWorkArea();
   // Nothing to re-apply: the user asked for nothing, so no box asks for a
   // picture and config.ini stays as it is.
   if (ImgView321.Bitmap().Empty()) return;

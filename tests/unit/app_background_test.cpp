@@ -721,6 +721,8 @@ TEST_F(BackgroundTest, DisplayChangeWithoutPictureDoesTheWindowStepsAndNothingEl
   EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
   EXPECT_TRUE(desktop.LogTexts("WritePrivateProfileStringW").empty());
   EXPECT_EQ(desktop.LogTexts("DefWindowProcW").size(), 3u);
+  // Its own window comes back onto the screen, whose shape may have changed.
+  EXPECT_EQ(desktop.LogTexts("KeepOnWorkArea(" + Main() + ")").size(), 3u);
   EXPECT_EQ(Ini(), ini);
   form->btnPreview.UserClick();
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Please load a picture first!"});

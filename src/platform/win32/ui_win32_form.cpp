@@ -74,6 +74,9 @@ class FormPeer : public WindowPeer {
       case ui::Aspect::Drop:
         ::DragAcceptFiles(hwnd_, form_.AcceptsFiles());
         break;
+      case ui::Aspect::Place:
+        if (!InsideWorkArea()) CenterOnScreen();
+        break;
       default:
         WindowPeer::Sync(aspect);
     }
@@ -184,11 +187,31 @@ class FormPeer : public WindowPeer {
     return nullptr;
   }
 
+  // The work area, or the whole screen while the work area reaches beyond
+  // it: during a display change the taskbar has not yet given the system
+  // the new screen's work area, and the old one is of another shape.
+  static RECT WorkArea() {
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    RECT work = screen;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const bool current = work.left >= 0 && work.top >= 0 && work.right <= screen.right &&
+                         work.bottom <= screen.bottom && work.left < work.right &&
+                         work.top < work.bottom;
+    return current ? work : screen;
+  }
+
+  bool InsideWorkArea() const {
+    RECT r{};
+    if (!::GetWindowRect(hwnd_, &r)) return true;
+    const RECT work = WorkArea();
+    return r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+           r.bottom <= work.bottom;
+  }
+
   void CenterOnScreen() {
     RECT r{};
     ::GetWindowRect(hwnd_, &r);
-    RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT work = WorkArea();
     const os::Point at = ui::Form::CenteredPosition(
         {r.right - r.left, r.bottom - r.top},
         {work.left, work.top, work.right - work.left, work.bottom - work.top});
