@@ -92,6 +92,8 @@ check "the landscape crop is the portrait one turned" equals "$(crop)" "221 178 
 check "the portrait crop is kept apart" equals "$(crop Portrait)" "269 130 124 221"
 check "the Start Screen stays closed" equals "$(report start_screen_shows)" "0"
 check "the window came back onto the landscape screen" fits_work_area
+client() { probe info | tr -d '\r' | sed -n 's/^client=//p'; }
+check "there the window is drawn at 96 dpi again" equals "$(client)" "967x577"
 import -window root "$shots/turn-landscape.png" 2>/dev/null
 
 # Other proportions of the same orientation reshape the crop in place.
@@ -100,6 +102,12 @@ sleep 4
 read -r _ _ w h <<<"$(crop)"
 check "the crop takes 5:4" test $((w * 1024 / 1280 - h)) -le 1 -a $((h - w * 1024 / 1280)) -le 1
 check "the portrait crop stays as it was" equals "$(crop Portrait)" "269 130 124 221"
+# A screen too small for the window at 96 dpi draws it smaller again.
+check "a real mode change to 800 x 600" probe display-mode 800 600
+sleep 4
+check "the window is drawn smaller for it" equals "$(client)" "725x433"
+check "and fits it" fits_work_area
+import -window root "$shots/turn-small.png" 2>/dev/null
 check "the program runs on" probe wait-visible 5000
 
 echo "turn: $passed passed, $failed failed"

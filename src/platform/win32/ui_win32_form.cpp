@@ -4,10 +4,12 @@
 // clang-format on
 #include <shellapi.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/ui/controls.h"
 
 namespace veltrane::win32::detail {
 namespace {
@@ -75,6 +77,7 @@ class FormPeer : public WindowPeer {
         ::DragAcceptFiles(hwnd_, form_.AcceptsFiles());
         break;
       case ui::Aspect::Place:
+        FitWorkArea();
         if (!InsideWorkArea()) CenterOnScreen();
         break;
       default:
@@ -206,6 +209,36 @@ class FormPeer : public WindowPeer {
     const RECT work = WorkArea();
     return r.left >= work.left && r.top >= work.top && r.right <= work.right &&
            r.bottom <= work.bottom;
+  }
+
+  // The scale the window is drawn at follows the screen: smaller where it
+  // would no longer fit, back up to the system's where it fits again. Every
+  // control then takes its place, size and font anew.
+  void FitWorkArea() {
+    const RECT work = WorkArea();
+    const SIZE frame = OuterFor({0, 0});
+    const ui::Scale before = ui_.DisplayScale();
+    ui_.FitScale(form_.ClientSize(), {frame.cx, frame.cy},
+                 {work.right - work.left, work.bottom - work.top});
+    if (ui_.DisplayScale() == before) return;
+    const std::function<void(ui::Control&)> rescale = [&](ui::Control& parent) {
+      for (ui::Control* child : parent.Children()) {
+        // A label sized to its text measures it again in the new font.
+        if (child->GetKind() == ui::Kind::Label) {
+          auto& label = static_cast<ui::Label&>(*child);
+          label.SetAutoSize(label.AutoSize());
+        }
+        if (ui::Peer* peer = child->GetPeer()) {
+          peer->Sync(ui::Aspect::Bounds);
+          peer->Sync(ui::Aspect::Font);
+        }
+        rescale(*child);
+      }
+    };
+    rescale(form_);
+    Sync(ui::Aspect::Bounds);
+    ::RedrawWindow(hwnd_, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   }
 
   void CenterOnScreen() {
