@@ -20,7 +20,9 @@ check() {  # check <description> <command...>
   local what=$1; shift
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "turn: FAILED: $what"; fi
 }
-probe() { wine_exe "$build/veltrane_probe.exe" "$@"; }
+# Its messages to stderr are of no use here, and a Wine process it starts
+# could keep the caller's pipe open.
+probe() { wine_exe "$build/veltrane_probe.exe" "$@" 2>/dev/null; }
 equals() { [[ $1 == "$2" ]] || { echo "turn:   got '$1', expected '$2'"; return 1; }; }
 
 # A display of its own, square, so that the desktop can take either shape.
@@ -109,6 +111,8 @@ check "the window is drawn smaller for it" equals "$(client)" "725x433"
 check "and fits it" fits_work_area
 import -window root "$shots/turn-small.png" 2>/dev/null
 check "the program runs on" probe wait-visible 5000
+probe close
+check "and closes" probe wait-gone 20000
 
 echo "turn: $passed passed, $failed failed"
 ((failed == 0))
