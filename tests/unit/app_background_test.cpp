@@ -480,6 +480,27 @@ TEST_F(BackgroundTest, UnwritableSettingsFileIsReportedAfterThePush) {
   EXPECT_TRUE(Launcher().hasPushedContent);
 }
 
+// A full drive: config.ini keeps every byte it had, another program's lines
+// and the slideshow's keys too, the user is told, and nothing of the failed
+// save is left beside it.
+TEST_F(BackgroundTest, ASaveOnAFullDriveKeepsTheOldFileWholeAndSaysSo) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  const std::string before =
+      "[Settings]\r\nPicture=C:\\old.bmp\r\nLeft=3\r\nSlideshowFolder=C:\\Wallpapers\r\n"
+      "SlideshowMinutes=5\r\n[Other]\r\nnote=" +
+      std::string(5000, 'n') + "\r\n";
+  desktop.WriteFile(kIni, before);
+  // Room for the copy and a little more, not for the whole new file.
+  desktop.FillDisk(before.size() + 40);
+  form->btnPreview.UserClick();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
+                                L"Unable to write to C:\\Program Files\\Veltrane\\config.ini."});
+  EXPECT_EQ(Ini(), before);
+  EXPECT_FALSE(desktop.ReadFileText(std::wstring(kIni) + L".new"));
+  EXPECT_EQ(desktop.DiskFree(), before.size() + 40);
+}
+
 // --- settings file ------------------------------------------------------------
 
 struct SavedCase {
