@@ -499,6 +499,15 @@ TEST_F(BackgroundTest, ASaveOnAFullDriveKeepsTheOldFileWholeAndSaysSo) {
   EXPECT_EQ(Ini(), before);
   EXPECT_FALSE(desktop.ReadFileText(std::wstring(kIni) + L".new"));
   EXPECT_EQ(desktop.DiskFree(), before.size() + 40);
+  // With room again, the next apply saves every key at once: one move.
+  desktop.FillDisk(std::uint64_t{1} << 30);
+  desktop.ClearLog();
+  form->btnPreview.UserClick();
+  EXPECT_EQ(desktop.LogTexts("MoveFileExW").size(), 1u);
+  const std::string after = Ini();
+  EXPECT_NE(after.find("SlideshowMinutes=5\r\n"), std::string::npos);
+  EXPECT_NE(after.find("[Other]\r\nnote=" + std::string(5000, 'n') + "\r\n"), std::string::npos);
+  EXPECT_NE(after.find("Picture=C:\\Pictures\\"), std::string::npos);
 }
 
 // --- settings file ------------------------------------------------------------
