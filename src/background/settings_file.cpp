@@ -187,7 +187,10 @@ void SettingsFile::CommitSave() {
   // keep it that way.
   const bool mustEndLine = !before_ || before_->empty() || EndsWithLineBreak(*before_);
   const auto room = os_.GetDiskFreeSpace(JoinPath(FolderOf(path_), L""));
+  // On the disk before the move, so a power cut cannot leave the new name on
+  // a file whose bytes never got there.
   if ((mustEndLine && !EndsWithLineBreak(*after)) || (room && *room < kRoomToSpare) ||
+      !os_.FlushFile(copy) ||
       !os_.MoveFileEx(copy, path_,
                       os::win::kMoveFileReplaceExisting | os::win::kMoveFileWriteThrough))
     throw Error(CannotWriteText(path_));
@@ -256,7 +259,7 @@ void SettingsFile::ReplaceWith(const std::vector<std::uint8_t>& bytes) {
   // Written beside it and moved over it, so a failure halfway loses none of
   // the file, and leaves nothing of itself.
   const std::wstring fresh = path_ + kCopySuffix;
-  if (!os_.WriteFile(fresh, bytes) ||
+  if (!os_.WriteFile(fresh, bytes) || !os_.FlushFile(fresh) ||
       !os_.MoveFileEx(fresh, path_,
                       os::win::kMoveFileReplaceExisting | os::win::kMoveFileWriteThrough)) {
     os_.DeleteFile(fresh);

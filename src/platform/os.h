@@ -278,6 +278,9 @@ class Os {
   // MoveFileExW(from, to, flags).
   virtual bool MoveFileEx(const std::wstring& from, const std::wstring& to,
                           std::uint32_t flags) = 0;
+  // CreateFileW(OPEN_EXISTING) and FlushFileBuffers: what was written to the
+  // file is on the disk, not only in the system's cache.
+  virtual bool FlushFile(const std::wstring& path) = 0;
   // DeleteFileW.
   virtual bool DeleteFile(const std::wstring& path) = 0;
   // GetDiskFreeSpaceExW(folder): the bytes the user may still write on the

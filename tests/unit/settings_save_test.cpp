@@ -50,6 +50,8 @@ TEST_F(SettingsSave, AFailedSaveLeavesTheFileAsItWasAndNoCopy) {
   const FaultCase cases[] = {
       {"no room for the copy", lines, [](headless::Desktop& d) { d.FillDisk(10); }},
       {"move refused", lines, [](headless::Desktop& d) { d.InjectFailure("MoveFileExW", 5); }},
+      {"flush refused", lines,
+       [](headless::Desktop& d) { d.InjectFailure("FlushFileBuffers", 5); }},
       // The profile functions answer TRUE over a cut file: the cut shows in
       // the copy's last line.
       {"new file cut mid-line", std::nullopt,

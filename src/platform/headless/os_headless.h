@@ -79,6 +79,7 @@ class HeadlessOs : public os::Os {
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
   bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
   bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;
+  bool FlushFile(const std::wstring& path) override;
   bool DeleteFile(const std::wstring& path) override;
   std::optional<std::uint64_t> GetDiskFreeSpace(const std::wstring& folder) override;
   std::wstring MultiByteToWideChar(std::uint32_t codePage,

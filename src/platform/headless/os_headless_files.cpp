@@ -175,6 +175,16 @@ bool HeadlessOs::MoveFileEx(const std::wstring& from, const std::wstring& to, st
   return true;
 }
 
+bool HeadlessOs::FlushFile(const std::wstring& path) {
+  Log("FlushFileBuffers(" + Q(path) + ")");
+  if (auto e = desktop_.TakeFailure("FlushFileBuffers")) return Fail(*e);
+  std::error_code ec;
+  const std::filesystem::path host = desktop_.HostPath(path);
+  if (std::filesystem::is_directory(host, ec)) return Fail(kErrorAccessDenied);
+  if (!std::filesystem::is_regular_file(host, ec)) return Fail(kErrorFileNotFound);
+  return true;
+}
+
 bool HeadlessOs::DeleteFile(const std::wstring& path) {
   Log("DeleteFileW(" + Q(path) + ")");
   if (auto e = desktop_.TakeFailure("DeleteFileW")) return Fail(*e);

@@ -381,6 +381,17 @@ bool Win32Os::MoveFileEx(const std::wstring& from, const std::wstring& to, std::
   return ::MoveFileExW(from.c_str(), to.c_str(), flags);
 }
 
+bool Win32Os::FlushFile(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = ::FlushFileBuffers(file);
+  const DWORD error = flushed ? ERROR_SUCCESS : ::GetLastError();
+  ::CloseHandle(file);
+  if (!flushed) ::SetLastError(error);
+  return flushed;
+}
+
 bool Win32Os::DeleteFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()); }
 
 std::optional<std::uint64_t> Win32Os::GetDiskFreeSpace(const std::wstring& folder) {
