@@ -111,6 +111,8 @@ inline constexpr std::uint32_t kCpAcp = 0;
 inline constexpr std::uint32_t kCpUtf8 = 65001;
 
 inline constexpr std::uint32_t kMoveFileReplaceExisting = 1;
+inline constexpr std::uint32_t kMoveFileWriteThrough = 8;
+inline constexpr std::int32_t kErrorDiskFull = 112;
 }  // namespace win
 
 // BLENDFUNCTION, byte for byte.
@@ -276,6 +278,14 @@ class Os {
   // MoveFileExW(from, to, flags).
   virtual bool MoveFileEx(const std::wstring& from, const std::wstring& to,
                           std::uint32_t flags) = 0;
+  // CreateFileW(OPEN_EXISTING) and FlushFileBuffers: what was written to the
+  // file is on the disk, not only in the system's cache.
+  virtual bool FlushFile(const std::wstring& path) = 0;
+  // DeleteFileW.
+  virtual bool DeleteFile(const std::wstring& path) = 0;
+  // GetDiskFreeSpaceExW(folder): the bytes the user may still write on the
+  // folder's volume (quotas counted), nothing when the system cannot tell.
+  virtual std::optional<std::uint64_t> GetDiskFreeSpace(const std::wstring& folder) = 0;
 
   // --- text in a code page -------------------------------------------------
   // MultiByteToWideChar(codePage, 0, ...): the bytes as the system reads text
@@ -307,6 +317,9 @@ class Os {
                                                std::uint32_t bufferChars) = 0;
   virtual bool WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
                                          const std::wstring& value, const std::wstring& path) = 0;
+  // WritePrivateProfileStringW(NULL, NULL, NULL, path): whatever the system
+  // keeps of the file in memory goes to the file, and is forgotten.
+  virtual void FlushPrivateProfile(const std::wstring& path) = 0;
 
   // --- libraries and resources ---------------------------------------------
   virtual Module LoadLibrary(const std::wstring& path) = 0;

@@ -21,7 +21,12 @@ equals() { [[ $1 == "$2" ]] || { echo "e2e:   got '$1', expected '$2'"; return 1
 app=$(mktemp -d /tmp/veltrane-e2e-app-XXXXXX)
 cp "$build/veltrane.exe" "$app/"
 exe="$app/veltrane.exe"
-cleanup() { shellsim_stop "$build" >/dev/null 2>&1; wine_env_stop; rm -rf "$app"; }
+cleanup() {
+  shellsim_stop "$build" >/dev/null 2>&1; wine_env_stop
+  # The small drive of the full-drive checks, should they end half way.
+  if mountpoint -q "$app-drive" 2>/dev/null; then umount -l "$app-drive"; fi
+  rm -rf "$app" "$app-drive"
+}
 trap cleanup EXIT
 
 wine_env_start e2e
@@ -549,6 +554,49 @@ whole_picture_checks() {
   probe wait-gone 20000
 }
 whole_picture_checks
+
+# A full drive under the program's folder: the save at start-up needs one
+# page more than is left, so the system's rewrite is cut at 4096 bytes while
+# it answers that all went well. config.ini must keep every byte, the user is
+# told, and nothing of the save is left beside it. The small drive is a tmpfs
+# of its own, which only a root allowed to mount may make.
+full_drive_checks() {
+  local disk="$app-drive" page=4096 size
+  mkdir -p "$disk"
+  size=$(( ($(stat -c %s "$exe") / page + 8) * page ))
+  if ! mount -t tmpfs -o "size=$size" tmpfs "$disk" 2>/dev/null; then
+    echo "e2e: SKIPPED (not passed): the full drive, as mounting a small tmpfs is not allowed here"
+    rmdir "$disk"
+    return
+  fi
+  cp "$exe" "$disk/"
+  # The slideshow's keys and another program's section, short of a page by
+  # less than the keys the restore adds.
+  {
+    printf '[Settings]\r\nPicture=%s\r\nLeft=200\r\nTop=154\r\nWidth=160\r\nOpacity=200\r\n' \
+      "$(_shellsim_winpath "$picture")"
+    printf 'SlideshowFolder=C:\\Slides\r\nSlideshowMinutes=5\r\n[Other]\r\nnote='
+  } >"$disk/config.ini"
+  local pad=$(( page - 10 - $(stat -c %s "$disk/config.ini") ))
+  { head -c "$pad" /dev/zero | tr '\0' n; printf '\r\n'; } >>"$disk/config.ini"
+  cp "$disk/config.ini" "$app/config-before.ini"
+  # Every page taken, then one given back: room for the copy, not for more.
+  dd if=/dev/zero of="$disk/fill" bs=$page 2>/dev/null
+  truncate -s "-$page" "$disk/fill"
+  wine_exe "$disk/veltrane.exe" >/dev/null 2>&1 &
+  answer_admin_warning
+  check "a save on a full drive says it cannot write" equals "$(probe message 30000 | tr -d '\r')" \
+    "Unable to write to $(_shellsim_winpath "$disk/config.ini")."
+  probe message-ok
+  probe wait-visible 30000
+  check "a save on a full drive keeps config.ini byte for byte" cmp -s "$disk/config.ini" "$app/config-before.ini"
+  check "a save on a full drive leaves no copy beside it" test ! -e "$disk/config.ini.new"
+  probe close
+  probe wait-gone 20000
+  umount "$disk" 2>/dev/null || { sleep 3; umount "$disk"; } || umount -l "$disk"
+  rmdir "$disk"
+}
+full_drive_checks
 
 echo "e2e: $passed checks passed, $failed failed"
 ((failed == 0))

@@ -480,6 +480,36 @@ TEST_F(BackgroundTest, UnwritableSettingsFileIsReportedAfterThePush) {
   EXPECT_TRUE(Launcher().hasPushedContent);
 }
 
+// A full drive: config.ini keeps every byte it had, another program's lines
+// and the slideshow's keys too, the user is told, and nothing of the failed
+// save is left beside it.
+TEST_F(BackgroundTest, ASaveOnAFullDriveKeepsTheOldFileWholeAndSaysSo) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  const std::string before =
+      "[Settings]\r\nPicture=C:\\old.bmp\r\nLeft=3\r\nSlideshowFolder=C:\\Wallpapers\r\n"
+      "SlideshowMinutes=5\r\n[Other]\r\nnote=" +
+      std::string(5000, 'n') + "\r\n";
+  desktop.WriteFile(kIni, before);
+  // Room for the copy and a little more, not for the whole new file.
+  desktop.FillDisk(before.size() + 40);
+  form->btnPreview.UserClick();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
+                                L"Unable to write to C:\\Program Files\\Veltrane\\config.ini."});
+  EXPECT_EQ(Ini(), before);
+  EXPECT_FALSE(desktop.ReadFileText(std::wstring(kIni) + L".new"));
+  EXPECT_EQ(desktop.DiskFree(), before.size() + 40);
+  // With room again, the next apply saves every key at once: one move.
+  desktop.FillDisk(std::uint64_t{1} << 30);
+  desktop.ClearLog();
+  form->btnPreview.UserClick();
+  EXPECT_EQ(desktop.LogTexts("MoveFileExW").size(), 1u);
+  const std::string after = Ini();
+  EXPECT_NE(after.find("SlideshowMinutes=5\r\n"), std::string::npos);
+  EXPECT_NE(after.find("[Other]\r\nnote=" + std::string(5000, 'n') + "\r\n"), std::string::npos);
+  EXPECT_NE(after.find("Picture=C:\\Pictures\\"), std::string::npos);
+}
+
 // --- settings file ------------------------------------------------------------
 
 struct SavedCase {

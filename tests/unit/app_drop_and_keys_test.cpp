@@ -113,7 +113,7 @@ TEST_F(DropAndKeysTest, TheFirstOfSeveralFilesIsLoaded) {
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_TRUE(form->Seleccionador()->Visible());
   EXPECT_TRUE(ui.messageBoxes.empty());
-  EXPECT_EQ(desktop.LogTexts("ReadFile"),
+  EXPECT_EQ(desktop.LogTexts("ReadFile(\"C:\\Pictures"),
             std::vector<std::string>{"ReadFile(\"C:\\Pictures\\a.bmp\")"});
 }
 

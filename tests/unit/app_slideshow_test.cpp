@@ -542,7 +542,7 @@ TEST_F(WaitingChange, APictureReadWhileADragBeganComesAfterTheDrag) {
   EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   ExpectViewAndSavedCropAgree();
   // The picture read during the drag is the one that comes: no second read.
-  EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
+  EXPECT_TRUE(desktop.LogTexts("ReadFile(\"C:\\Wallpapers").empty());
 }
 
 TEST_F(WaitingChange, NextPictureFromTheTrayDuringADragWaitsToo) {

@@ -349,6 +349,20 @@ std::optional<Desktop::PartialWrite> Desktop::TakePartialWrite() {
   return std::exchange(partialWrite_, std::nullopt);
 }
 
+void Desktop::FillDisk(std::uint64_t freeBytes) { diskFree_ = freeBytes; }
+
+std::size_t Desktop::TakeRoom(std::uint64_t oldSize, std::size_t wanted) {
+  if (!diskFree_) return wanted;
+  const std::uint64_t room = *diskFree_ + oldSize;
+  const std::size_t fits = static_cast<std::size_t>(std::min<std::uint64_t>(room, wanted));
+  diskFree_ = room - fits;
+  return fits;
+}
+
+void Desktop::GiveRoom(std::uint64_t bytes) {
+  if (diskFree_) *diskFree_ += bytes;
+}
+
 bool Desktop::FinishWork() {
   if (work.empty()) return false;
   WorkItem item = std::move(work.front());

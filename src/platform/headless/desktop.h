@@ -286,15 +286,30 @@ class Desktop {
   void InjectFailure(const std::string& win32FunctionName, std::int32_t error, int count = 1);
   // The error to fail this call with, consuming one injection.
   std::optional<std::int32_t> TakeFailure(const std::string& win32FunctionName);
-  // The next WriteFile stops after `bytesWritten` bytes, as on a full disk:
-  // the file is created (or emptied) and keeps what was written before the
-  // call fails with `error`.
+  // The next WriteFile, or the next rewrite of a file by
+  // WritePrivateProfileStringW, stops after `bytesWritten` bytes, as on a
+  // full disk: the file is created (or emptied) and keeps what was written
+  // before the call fails with `error` (the profile call does not fail: see
+  // FillDisk).
   struct PartialWrite {
     std::size_t bytesWritten = 0;
     std::int32_t error = 112;  // ERROR_DISK_FULL
   };
   void InjectPartialWrite(std::size_t bytesWritten, std::int32_t error = 112);
   std::optional<PartialWrite> TakePartialWrite();
+  // From now on the drive has only `freeBytes` left. A file written anew
+  // first gives back what it held; a write that needs more than is left keeps
+  // what fits, and WriteFile then fails with ERROR_DISK_FULL while
+  // WritePrivateProfileStringW answers TRUE over the cut file, as Wine's does
+  // (it never looks at what its writes did). Deleting a file, or moving one
+  // over it, gives its bytes back. GetDiskFreeSpaceExW answers what is left.
+  void FillDisk(std::uint64_t freeBytes);
+  // What is left on a filled drive; nothing while the drive has room to spare.
+  std::optional<std::uint64_t> DiskFree() const { return diskFree_; }
+  // Of `wanted` bytes for a file that held `oldSize`, how many fit; they are
+  // taken from what is left.
+  std::size_t TakeRoom(std::uint64_t oldSize, std::size_t wanted);
+  void GiveRoom(std::uint64_t bytes);
 
   // --- tray and shell ------------------------------------------------------------
   // By uID. NIM_ADD fails while taskbarExists is false and for an icon that is
@@ -334,6 +349,7 @@ class Desktop {
   std::vector<Call> log_;
   std::map<std::string, std::pair<std::int32_t, int>> failures_;
   std::optional<PartialWrite> partialWrite_;
+  std::optional<std::uint64_t> diskFree_;
   bool lwinDown_ = false;
 };
 

@@ -381,6 +381,25 @@ bool Win32Os::MoveFileEx(const std::wstring& from, const std::wstring& to, std::
   return ::MoveFileExW(from.c_str(), to.c_str(), flags);
 }
 
+bool Win32Os::FlushFile(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = ::FlushFileBuffers(file);
+  const DWORD error = flushed ? ERROR_SUCCESS : ::GetLastError();
+  ::CloseHandle(file);
+  if (!flushed) ::SetLastError(error);
+  return flushed;
+}
+
+bool Win32Os::DeleteFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()); }
+
+std::optional<std::uint64_t> Win32Os::GetDiskFreeSpace(const std::wstring& folder) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
 std::wstring Win32Os::MultiByteToWideChar(std::uint32_t codePage,
                                           const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty()) return {};
@@ -429,6 +448,11 @@ std::wstring Win32Os::GetPrivateProfileString(const std::wstring& section, const
 bool Win32Os::WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
                                         const std::wstring& value, const std::wstring& path) {
   return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), path.c_str());
+}
+
+void Win32Os::FlushPrivateProfile(const std::wstring& path) {
+  // Documented to answer FALSE even when it flushed.
+  ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
 }
 
 // --- libraries and resources -----------------------------------------------

@@ -27,6 +27,8 @@
 #undef RegSetValueEx
 #undef RegDeleteValue
 #undef MoveFileEx
+#undef DeleteFile
+#undef GetDiskFreeSpace
 #undef RegDeleteKey
 #undef RegQueryInfoKey
 #undef GetFullPathName
@@ -99,6 +101,9 @@ class Win32Os : public os::Os {
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
   bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
   bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;
+  bool FlushFile(const std::wstring& path) override;
+  bool DeleteFile(const std::wstring& path) override;
+  std::optional<std::uint64_t> GetDiskFreeSpace(const std::wstring& folder) override;
   std::wstring MultiByteToWideChar(std::uint32_t codePage,
                                    const std::vector<std::uint8_t>& bytes) override;
   std::vector<std::uint8_t> WideCharToMultiByte(std::uint32_t codePage,
@@ -114,6 +119,7 @@ class Win32Os : public os::Os {
                                        std::uint32_t bufferChars) override;
   bool WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& value, const std::wstring& path) override;
+  void FlushPrivateProfile(const std::wstring& path) override;
 
   os::Module LoadLibrary(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadResource(os::Module module, int id,
