@@ -259,7 +259,7 @@ void TForm1::FormCreate() {
   // The menu's slideshow and the Explorer verb's state run from here on,
   // whatever later start-up steps do.
   StartUpSlideshow();
-  StartUpExplorerVerb();
+  explorerVerb_.StartUp();
   // 17.
   ReadRunAtStartup();
   // 18.

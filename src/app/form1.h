@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/explorer_verb.h"
 #include "app/picture_intake.h"
 #include "app/tray_icon.h"
 #include "background/image_view.h"
@@ -29,7 +30,7 @@ inline constexpr background::StartScreenClasses kStartScreenWindows{shell::kLaun
 // character that sorts above it.
 std::wstring ErrorDisplayText(const std::wstring& message);
 
-class TForm1 : public ui::Form, private PictureIntake::Host {
+class TForm1 : public ui::Form, private PictureIntake::Host, private ExplorerVerb::Host {
  public:
   // Creates the window and its controls and runs the creation sequence.
   TForm1(os::Os& os, ui::Backend& ui);
@@ -194,8 +195,6 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   void QueueCommand(Command command);
   // A record a second copy sent (WM_COPYDATA): queued when well formed.
   bool CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
-  // The tray's "Add to Explorer's picture menu".
-  void ExplorerVerbClick();
 
   // The text of the about box.
   static std::wstring AboutText();
@@ -253,13 +252,11 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   // tray icon's balloon while the window is hidden.
   void Tell(const std::wstring& text);
   void StartUpSlideshow();
-  // The verb is brought up to this program's place when config.ini has it on.
-  void StartUpExplorerVerb();
   // Runs the slideshow timer when there is something to show, counting anew.
   void RestartSlideshowTimer();
   void SaveSlideshowSettings();
   // The status label's transient news.
-  void ShowStatus(const std::wstring& text);
+  void ShowStatus(const std::wstring& text) override;
   // The status label's news that stays until the next status text.
   void ShowNote(const std::wstring& text);
   // The tray tip: the program's name, and the slideshow's state once it has
@@ -294,11 +291,10 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   int slideshowMinutes_ = 0;
   // The slideshow found nothing usable and waits for a new choice.
   bool SlideshowStopped = false;
-  // The verb on Explorer's picture menu is registered (the tray's tick).
-  bool ExplorerVerb = false;
   int slideshowSkipped_ = 0;  // at the last change
   int modalDepth_ = 0;
   bool showOnRun_ = true;
+  ExplorerVerb explorerVerb_{os_, *this};
   // The first member to go, once the window is gone: its loader waits for a
   // decode under way, whose answer then reaches no one.
   PictureIntake intake_{os_, *this, kPictureReadMessage, kRunWaitingMessage};

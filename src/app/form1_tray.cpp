@@ -40,8 +40,8 @@ void TForm1::BuildSystrayMenu() {
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem verb;
   verb.text = L"Add to &Explorer's picture menu";
-  verb.checked = ExplorerVerb;
-  verb.onClick = [this] { ExplorerVerbClick(); };
+  verb.checked = explorerVerb_.Ticked();
+  verb.onClick = [this] { explorerVerb_.Toggle(); };
   items.push_back(std::move(verb));
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem exit;

@@ -49,13 +49,17 @@ void RegistryAccessor::CreateKey(const std::wstring& path) {
 }
 
 bool RegistryAccessor::OpenKey(const std::wstring& path, bool canCreate) {
+  return TryOpenKey(path, canCreate) == os::win::kErrorSuccess;
+}
+
+std::int32_t RegistryAccessor::TryOpenKey(const std::wstring& path, bool canCreate) {
   os::Hkey key = 0;
   const std::int32_t rc = canCreate ? os_.RegCreateKeyEx(root_, Relative(path), access_, &key)
                                     : os_.RegOpenKeyEx(root_, Relative(path), access_, &key);
-  if (rc != os::win::kErrorSuccess) return false;
+  if (rc != os::win::kErrorSuccess) return rc;
   CloseKey();
   current_ = key;
-  return true;
+  return rc;
 }
 
 bool RegistryAccessor::OpenKeyReadOnly(const std::wstring& path) {
@@ -72,9 +76,11 @@ bool RegistryAccessor::OpenKeyReadOnly(const std::wstring& path) {
 }
 
 void RegistryAccessor::WriteString(const std::wstring& name, const std::wstring& value) {
-  if (os_.RegSetValueEx(current_, name, os::win::kRegSz, TextBytes(value)) !=
-      os::win::kErrorSuccess)
-    ThrowCannotSet(name);
+  if (TryWriteString(name, value) != os::win::kErrorSuccess) ThrowCannotSet(name);
+}
+
+std::int32_t RegistryAccessor::TryWriteString(const std::wstring& name, const std::wstring& value) {
+  return os_.RegSetValueEx(current_, name, os::win::kRegSz, TextBytes(value));
 }
 
 void RegistryAccessor::WriteDword(const std::wstring& name, std::uint32_t value) {
@@ -114,6 +120,14 @@ std::optional<std::uint32_t> RegistryAccessor::ReadDword(const std::wstring& nam
 
 bool RegistryAccessor::DeleteValue(const std::wstring& name) {
   return os_.RegDeleteValue(current_, name) == os::win::kErrorSuccess;
+}
+
+std::int32_t RegistryAccessor::CountEntries(std::uint32_t* subKeys, std::uint32_t* values) {
+  return os_.RegQueryInfoKey(current_, subKeys, values);
+}
+
+std::int32_t RegistryAccessor::DeleteKey(const std::wstring& path) {
+  return os_.RegDeleteKey(root_, Relative(path));
 }
 
 }  // namespace veltrane
