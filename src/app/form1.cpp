@@ -267,19 +267,18 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::QueryElevation() {
-  os::Handle token = 0;
-  if (!os_.OpenProcessToken(os::win::kTokenQuery, &token)) {
+  os::UniqueHandle token;
+  if (!os_.OpenProcessToken(os::win::kTokenQuery, token.Put(os_))) {
     const std::uint32_t code = os_.GetLastError();
     ShowMessage(ui::MessageKind::Plain, TrimSystemText(os_.FormatSystemMessage(code)));
     return;
   }
   std::uint32_t value = static_cast<std::uint32_t>(elevationType_);
-  os_.GetTokenInformation(token, os::win::kTokenElevationTypeClass, &value);
+  os_.GetTokenInformation(token.Get(), os::win::kTokenElevationTypeClass, &value);
   elevationType_ = static_cast<std::int32_t>(value);
   value = static_cast<std::uint32_t>(elevated_);
-  os_.GetTokenInformation(token, os::win::kTokenElevationClass, &value);
+  os_.GetTokenInformation(token.Get(), os::win::kTokenElevationClass, &value);
   elevated_ = static_cast<std::int32_t>(value);
-  os_.CloseHandle(token);
 }
 
 void TForm1::btnExitClick(ui::Control&) { Close(); }

@@ -51,7 +51,7 @@ class RegistryAccessor {
   os::Os& os_;
   os::Hkey root_;
   std::uint32_t access_;
-  os::Hkey current_ = 0;
+  os::UniqueKey current_;
 };
 
 }  // namespace veltrane
