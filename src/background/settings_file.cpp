@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/names.h"
 #include "platform/rounding.h"
+#include "platform/utf16le.h"
 
 namespace veltrane::background {
 
@@ -143,11 +144,8 @@ void SettingsFile::AdoptUtf8() {
 
 void SettingsFile::WriteUnicode(const std::wstring& text, bool replace) {
   std::vector<std::uint8_t> unicode(kUtf16LeMark.begin(), kUtf16LeMark.end());
-  unicode.reserve(2 + 2 * text.size());
-  for (const wchar_t unit : text) {
-    unicode.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    unicode.push_back(static_cast<std::uint8_t>((unit >> 8) & 0xFF));
-  }
+  const std::vector<std::uint8_t> packed = PackUtf16Le(text);
+  unicode.insert(unicode.end(), packed.begin(), packed.end());
   // An existing file is replaced whole or not at all, so a failure halfway
   // loses none of it.
   const std::wstring target = replace ? path_ + L".new" : path_;

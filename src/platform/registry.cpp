@@ -1,9 +1,11 @@
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/utf16le.h"
 
 namespace veltrane {
 
@@ -13,11 +15,8 @@ std::wstring Relative(const std::wstring& path) {
 }
 // Text as REG_SZ bytes, with its terminating zero.
 std::vector<std::uint8_t> TextBytes(const std::wstring& text) {
-  std::vector<std::uint8_t> bytes((text.size() + 1) * 2, 0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<std::uint8_t>((text[i] >> 8) & 0xFF);
-  }
+  std::vector<std::uint8_t> bytes = PackUtf16Le(text);
+  bytes.insert(bytes.end(), {0, 0});
   return bytes;
 }
 // First buffer for text values: large enough for any path the program
@@ -93,12 +92,9 @@ std::wstring RegistryAccessor::ReadString(const std::wstring& name) {
   if (rc != os::win::kErrorSuccess || value.data.empty()) return L"";
   if (value.type != os::win::kRegSz && value.type != os::win::kRegExpandSz)
     throw Error(Format(L"Invalid data type for '%s'", name));
-  std::wstring text;
-  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
-    const wchar_t c = static_cast<wchar_t>(value.data[i] | (value.data[i + 1] << 8));
-    if (c == 0) break;
-    text.push_back(c);
-  }
+  // The text ends at its first zero, whatever the stored size says.
+  std::wstring text = UnpackUtf16Le(value.data);
+  text.resize(std::min(text.size(), text.find(L'\0')));
   return text;
 }
 
