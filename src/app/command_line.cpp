@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/config.h"
+#include "app/product_names.h"
 #include "platform/utf16le.h"
 
 namespace veltrane::app {

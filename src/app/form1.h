@@ -39,47 +39,48 @@ class TForm1 : public ui::Form, private PictureIntake::Host, private ExplorerVer
   bool ShowOnRun() const { return showOnRun_; }
 
   // --- controls on the window -------------------------------------------------
-  ui::Image img320x240{"img320x240"};
-  ui::Label Label1{"Label1"};
-  std::array<ui::Image, 20> Images{MakeImages()};  // Image1 .. Image20
-  ui::Image Image502x52{"Image502x52"};
-  ui::Panel Panel2{"Panel2"};
-  ui::Label Label3{"Label3"};
-  ui::Label Label2{"Label2"};
-  ui::Image Image21{"Image21"};
-  ui::Label Label4{"Label4"};
-  ui::Panel Panel1{"Panel1"};
-  ui::Panel pnlLog{"pnlLog"};
+  // The designer's names stay; beside each, what the user sees.
+  ui::Image img320x240{"img320x240"};  // the chosen pattern's preview (opens the Start Screen)
+  ui::Label Label1{"Label1"};          // the status line
+  std::array<ui::Image, 20> Images{MakeImages()};  // Image1 .. Image20: the pattern thumbnails
+  ui::Image Image502x52{"Image502x52"};            // the colour strip (opens the Settings charm)
+  ui::Panel Panel2{"Panel2"};                      // the tiles panel: rows and opacities
+  ui::Label Label3{"Label3"};                      // the credit line
+  ui::Label Label2{"Label2"};                      // "I like it"
+  ui::Image Image21{"Image21"};                    // the thumbs-up beside "I like it"
+  ui::Label Label4{"Label4"};                      // the web page link
+  ui::Panel Panel1{"Panel1"};                      // the picture panel
+  ui::Panel pnlLog{"pnlLog"};                      // the support row, shown after "I like it"
   // in Panel2
-  ui::Label Label5{"Label5"};
-  ui::SpinEdit SpinEdit1{"SpinEdit1"};
-  ui::Button Button2{"Button2"};
-  ui::Button Button3{"Button3"};
-  ui::Label Label7{"Label7"};
-  ui::TrackBar TrackBar1{"TrackBar1"};
-  ui::Label lblStartScreenOpacity{"lblStartScreenOpacity"};
-  ui::Label Label8{"Label8"};
-  ui::TrackBar TrackBar2{"TrackBar2"};
-  ui::Label lblTilesOpacity{"lblTilesOpacity"};
+  ui::Label Label5{"Label5"};                                // "Number of rows:"
+  ui::SpinEdit SpinEdit1{"SpinEdit1"};                       // the number of tile rows
+  ui::Button Button2{"Button2"};                             // "Apply" (the rows)
+  ui::Button Button3{"Button3"};                             // "Default" (the rows)
+  ui::Label Label7{"Label7"};                                // "Start Screen Opacity"
+  ui::TrackBar TrackBar1{"TrackBar1"};                       // the Start Screen opacity slider
+  ui::Label lblStartScreenOpacity{"lblStartScreenOpacity"};  // its value
+  ui::Label Label8{"Label8"};                                // "Tiles Opacity"
+  ui::TrackBar TrackBar2{"TrackBar2"};                       // the tiles opacity slider
+  ui::Label lblTilesOpacity{"lblTilesOpacity"};              // its value
   // in Panel1
-  ui::Shape Shape2{"Shape2"};
-  background::ImageView ImgView321{"ImgView321"};
-  ui::Button btnLoadPicture{"btnLoadPicture"};
-  ui::Button btnPreview{"btnPreview"};
-  ui::CheckBox CheckBox1{"CheckBox1"};
-  ui::CheckBox chkSmooth{"chkSmooth"};
-  ui::CheckBox chkWholePicture{"chkWholePicture"};
-  ui::Button Button1{"Button1"};
-  ui::Button btnExit{"btnExit"};
-  ui::Label Label6{"Label6"};
+  ui::Shape Shape2{"Shape2"};                       // the frame around the picture
+  background::ImageView ImgView321{"ImgView321"};   // the picture and its crop rectangle
+  ui::Button btnLoadPicture{"btnLoadPicture"};      // "Load Picture"
+  ui::Button btnPreview{"btnPreview"};              // "Apply & Save"
+  ui::CheckBox CheckBox1{"CheckBox1"};              // "Run at startup"
+  ui::CheckBox chkSmooth{"chkSmooth"};              // "Smooth"
+  ui::CheckBox chkWholePicture{"chkWholePicture"};  // "Whole picture"
+  ui::Button Button1{"Button1"};                    // "Hide"
+  ui::Button btnExit{"btnExit"};                    // "Exit"
+  ui::Label Label6{"Label6"};                       // "?": the about box
   // in pnlLog
-  ui::Label lblSupport{"lblSupport"};
-  ui::ComboBox cbDonate{"cbDonate"};
-  ui::Image imgBtnDonate{"imgBtnDonate"};
+  ui::Label lblSupport{"lblSupport"};      // the support row's words
+  ui::ComboBox cbDonate{"cbDonate"};       // the donation amount
+  ui::Image imgBtnDonate{"imgBtnDonate"};  // the "Donate" button
   // without a place on the screen
-  ui::Timer Timer1{"Timer1", *this};
-  ui::OpenDialog OpenPictureDialog1{"OpenPictureDialog1"};
-  ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};
+  ui::Timer Timer1{"Timer1", *this};                        // clears the status line
+  ui::OpenDialog OpenPictureDialog1{"OpenPictureDialog1"};  // "Load Picture"'s dialog
+  ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};       // the tray icon's menu
   // Brings the next picture of the slideshow folder.
   ui::Timer SlideshowTimer{"SlideshowTimer", *this};
 

@@ -1,8 +1,8 @@
-#include "app/accessible.h"
+#include "app/form1_accessible.h"
 
 #include <utility>
 
-#include "app/config.h"
+#include "app/product_names.h"
 #include "app/form1.h"
 #include "background/crop.h"
 

@@ -1,7 +1,7 @@
 // Pictures and "-next" from the command line or from a second copy, and the
 // verb on Explorer's picture menu, on a simulated desktop with a Start Screen.
 #include "app/command_line.h"
-#include "app/config.h"
+#include "app/product_names.h"
 #include "app/explorer_verb.h"
 #include "app/program.h"
 #include "app_fixture.h"

@@ -1,5 +1,5 @@
 // The main window's layout and its minor commands.
-#include "app/config.h"
+#include "app/product_names.h"
 #include "app_fixture.h"
 
 namespace veltrane::testing {
