@@ -11,7 +11,7 @@ class FocusTest : public AppTest {
  protected:
   void TrayClick() {
     std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmLButtonUp, &result);
+    form->OnMessage(app::TForm1::kTrayCallbackMessage, 100, os::win::kWmLButtonUp, &result);
   }
 };
 
