@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/product_names.h"
 #include "app/form1.h"
+#include "app/product_names.h"
 #include "background/crop.h"
 
 namespace veltrane::app {
