@@ -53,7 +53,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # and stack, and on processors with fewer vector units than the build machine.
 file(GLOB VELTRANE_WINTEST_SOURCES CONFIGURE_DEPENDS
   tests/contract/*.cpp tests/win32/*.cpp tests/unit/gfx_resample_test.cpp
-  tests/unit/gfx_stretch_test.cpp tests/unit/gfx_backdrop_test.cpp)
+  tests/unit/gfx_stretch_test.cpp tests/unit/gfx_backdrop_test.cpp tests/unit/utf16le_test.cpp)
 add_executable(veltrane_wintests ${VELTRANE_WINTEST_SOURCES})
 target_include_directories(veltrane_wintests PRIVATE tests)
 target_compile_options(veltrane_wintests PRIVATE ${VELTRANE_WARNINGS})

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/accessible.h"
 #include "app/artwork.h"
-#include "app/config.h"
+#include "app/form1_accessible.h"
+#include "app/product_names.h"
 #include "background/settings_file.h"
 #include "platform/error.h"
 #include "platform/names.h"
@@ -198,30 +198,31 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::FormCreate() {
-  // The steps are numbered because their order is kept exactly: each may
-  // rely on the ones before it, and an error ends the sequence at its step
-  // with the program running on with what the earlier steps set up.
-  // 1. Stay out of the way of the user's foreground work.
+  // The order of the steps is kept exactly: each may rely on the ones before
+  // it, and an error ends the sequence at its step with the program running
+  // on with what the earlier steps set up.
+  // Below normal priority: stay out of the way of the user's foreground work.
   os_.SetPriorityClass(os::win::kBelowNormalPriorityClass);
-  // 2.
+  // Hear when the taskbar is made anew, to put the tray icon back.
   tray_.RegisterTaskbarCreated();
-  // 3.
+  // The window's caption, with the version.
   SetText(std::wstring(kCaption));
-  // 4.
+  // The support row's words.
   lblSupport.SetText(L"If you like this tool, maybe you would want to show your support :P ");
-  // 5. The rest of the sequence still runs; the quit request ends the loop.
+  // Only for Windows 8 and later. The rest of the sequence still runs; the
+  // quit request ends the loop.
   const os::Version v = os_.GetVersion();
   if (!(v.major > 6 || (v.major == 6 && v.minor >= 2))) {
     ShowMessage(ui::MessageKind::Plain, L"This tool is only for Windows 8");
     GetBackend().PostQuit();
   }
-  // 6.
+  // A warning when started as administrator, which it never needs.
   QueryElevation();
   if (elevationType_ == kTokenElevationTypeFull && elevated_ != 0)
     ShowMessage(ui::MessageKind::Warning, L"There is no need to start this application as admin.");
-  // 7.
+  // Centred on the screen when it shows.
   SetCenteredOnScreen(true);
-  // 8. "-hidden" keeps the window in the tray; a picture or "-next" is done
+  // The command line. "-hidden" keeps the window in the tray; a picture or "-next" is done
   // once the message loop runs, after the rest of the start-up. A command
   // line the program entry refused starts nothing here.
   if (const ParsedCommandLine parsed = ParseCommandLine(os_.GetArguments()); parsed.command) {
@@ -233,23 +234,23 @@ void TForm1::FormCreate() {
       command.picture = os_.GetFullPathName(command.picture);
     if (command.action != Command::Action::None) QueueCommand(std::move(command));
   }
-  // 9.
+  // The system folder, where the shell's pattern library lies.
   systemDir_ = JoinPath(os_.GetWindowsDirectory(), L"system32\\");
-  // 10.
+  // The pattern thumbnails, the colour strip and the preview.
   StartUpPatterns();
-  // 11.
+  // An empty status line.
   Label1.SetText(L"");
-  // 12. The window can never be made smaller than its first size.
+  // The window can never be made smaller than its first size.
   SetMinimumSize({MinimumSize().width, OuterSize().height});
   SetMinimumSize({OuterSize().width, MinimumSize().height});
-  // 13.
+  // The crop rectangle on the picture view.
   seleccionador_ =
       &background::SetUpSelection(ImgView321, [this] { return ImgView321.GetBitmapRect(); });
-  // 14.
+  // The view shows the picture at its own size, shrunk only when too large.
   ImgView321.SetScaleMode(background::ScaleMode::OptimalScaled);
-  // 15.
+  // The tile row count the shell has now.
   ReadRowCount();
-  // 16.
+  // The tray icon.
   StartUpTray();
   // A config.ini an editor saved as UTF-8 is read as such by every step
   // after this one; a file that cannot be rewritten says so and is read as
@@ -259,27 +260,27 @@ void TForm1::FormCreate() {
   // The menu's slideshow and the Explorer verb's state run from here on,
   // whatever later start-up steps do.
   StartUpSlideshow();
-  StartUpExplorerVerb();
-  // 17.
+  explorerVerb_.StartUp();
+  // "Run at startup" ticked when the log-on entry is there.
   ReadRunAtStartup();
-  // 18.
+  // The user's settings from config.ini: the scaling, the picture and its
+  // crop, the opacities; a picture found goes back onto the Start Screen.
   LoadSettings();
 }
 
 void TForm1::QueryElevation() {
-  os::Handle token = 0;
-  if (!os_.OpenProcessToken(os::win::kTokenQuery, &token)) {
+  os::UniqueHandle token;
+  if (!os_.OpenProcessToken(os::win::kTokenQuery, token.Put(os_))) {
     const std::uint32_t code = os_.GetLastError();
     ShowMessage(ui::MessageKind::Plain, TrimSystemText(os_.FormatSystemMessage(code)));
     return;
   }
   std::uint32_t value = static_cast<std::uint32_t>(elevationType_);
-  os_.GetTokenInformation(token, os::win::kTokenElevationTypeClass, &value);
+  os_.GetTokenInformation(token.Get(), os::win::kTokenElevationTypeClass, &value);
   elevationType_ = static_cast<std::int32_t>(value);
   value = static_cast<std::uint32_t>(elevated_);
-  os_.GetTokenInformation(token, os::win::kTokenElevationClass, &value);
+  os_.GetTokenInformation(token.Get(), os::win::kTokenElevationClass, &value);
   elevated_ = static_cast<std::int32_t>(value);
-  os_.CloseHandle(token);
 }
 
 void TForm1::btnExitClick(ui::Control&) { Close(); }

@@ -2,8 +2,8 @@
 // window messages that bring it back and answer its clicks.
 #include <vector>
 
-#include "app/config.h"
 #include "app/form1.h"
+#include "app/product_names.h"
 #include "background/slideshow.h"
 
 namespace veltrane::app {
@@ -40,8 +40,8 @@ void TForm1::BuildSystrayMenu() {
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem verb;
   verb.text = L"Add to &Explorer's picture menu";
-  verb.checked = ExplorerVerb;
-  verb.onClick = [this] { ExplorerVerbClick(); };
+  verb.checked = explorerVerb_.Ticked();
+  verb.onClick = [this] { explorerVerb_.Toggle(); };
   items.push_back(std::move(verb));
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem exit;
@@ -78,7 +78,7 @@ void TForm1::TrayCallback(std::intptr_t mouseMessage) {
 }
 
 void TForm1::UpdateTrayTip() {
-  std::wstring tip = TrayIcon::kTitle;
+  std::wstring tip = kTrayTitle;
   if (!slideshowFolder_.empty()) {
     background::SlideshowState state;
     state.picture = picturePath_;
@@ -90,7 +90,7 @@ void TForm1::UpdateTrayTip() {
       state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
                          (at >= 24 * 60 ? L" tomorrow" : L"");
     }
-    tip = background::SlideshowTip(TrayIcon::kTitle, state);
+    tip = background::SlideshowTip(kTrayTitle, state);
   }
   tray_.SetTip(tip);
 }

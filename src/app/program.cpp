@@ -1,8 +1,8 @@
 #include "app/program.h"
 
 #include "app/command_line.h"
-#include "app/config.h"
 #include "app/form1.h"
+#include "app/product_names.h"
 #include "platform/error.h"
 #include "platform/ui/look.h"
 

@@ -1,5 +1,7 @@
 #include "app/tray_icon.h"
 
+#include "app/product_names.h"
+
 namespace veltrane::app {
 
 namespace {
@@ -28,7 +30,7 @@ void TrayIcon::Add(os::Hwnd window, std::uint32_t callbackMessage) {
   record_.uFlags = kTrayFlags;
   record_.uCallbackMessage = callbackMessage;
   record_.hasIcon = true;
-  record_.tip = kTitle;
+  record_.tip = kTrayTitle;
   os_.ShellNotifyIcon(os::win::kNimAdd, record_);
 }
 

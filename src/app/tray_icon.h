@@ -11,9 +11,6 @@ namespace veltrane::app {
 
 class TrayIcon {
  public:
-  // The tip the icon shows on its own, and the first line of a longer one.
-  static constexpr wchar_t kTitle[] = L"Brindock";
-
   explicit TrayIcon(os::Os& os) : os_(os) {}
 
   // Learns the message the shell sends when the taskbar is (re)created.
@@ -33,7 +30,6 @@ class TrayIcon {
 
   // Shows `tip` on the icon, unless it shows it already or is not there.
   void SetTip(const std::wstring& tip);
-  const std::wstring& Tip() const { return record_.tip; }
   // A balloon from the icon saying `text` once under `title`.
   void ShowBalloon(const std::wstring& title, const std::wstring& text);
 

@@ -51,8 +51,6 @@ class PictureLoader {
   // For the posted message: the result when it belongs to the latest request,
   // nothing for a superseded one (or one already taken).
   std::optional<PictureResult> Take(std::uintptr_t request);
-  // A request waits for its result.
-  bool Pending() const { return pending_; }
 
  private:
   struct Shared;

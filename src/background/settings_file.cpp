@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/names.h"
 #include "platform/rounding.h"
+#include "platform/utf16le.h"
 
 namespace veltrane::background {
 
@@ -94,13 +95,11 @@ std::vector<std::uint8_t> WithoutUtf8Mark(const std::vector<std::uint8_t>& bytes
   return {bytes.begin() + (StartsWith(bytes, kUtf8Mark) ? 3 : 0), bytes.end()};
 }
 
+// The text behind the Unicode file's mark.
 std::vector<std::uint8_t> Utf16LeBytes(const std::wstring& text) {
   std::vector<std::uint8_t> bytes(kUtf16LeMark.begin(), kUtf16LeMark.end());
-  bytes.reserve(2 + 2 * text.size());
-  for (const wchar_t unit : text) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>((unit >> 8) & 0xFF));
-  }
+  const std::vector<std::uint8_t> packed = PackUtf16Le(text);
+  bytes.insert(bytes.end(), packed.begin(), packed.end());
   return bytes;
 }
 
@@ -285,8 +284,8 @@ void SaveSettings(SettingsFile& file, const SavedState& s) {
     file.Write(key::kHeight, TruncToInt(static_cast<double>(r.bottom) - r.top));
     file.Write(key::kOpacity, s.opacity);
     file.WriteInteger(key::kTilesOpacity, s.tilesOpacity);
-    SaveSmooth(file, s.smooth);
-    SaveWholePicture(file, s.wholePicture);
+    file.Write(key::kSmooth, s.smooth);
+    file.Write(key::kWholePicture, s.wholePicture);
   });
 }
 
@@ -294,11 +293,7 @@ int ReadTilesOpacity(const SettingsFile& file, int tilesMaximum) {
   return file.ReadInteger(key::kTilesOpacity, tilesMaximum);
 }
 
-void SaveSmooth(SettingsFile& file, bool smooth) { file.Write(key::kSmooth, smooth); }
-
 bool ReadSmooth(const SettingsFile& file) { return file.Read(key::kSmooth); }
-
-void SaveWholePicture(SettingsFile& file, bool whole) { file.Write(key::kWholePicture, whole); }
 
 bool ReadWholePicture(const SettingsFile& file) { return file.Read(key::kWholePicture); }
 

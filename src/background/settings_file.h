@@ -141,10 +141,8 @@ void SaveSettings(SettingsFile& file, const SavedState& state);
 // "TilesOpacity", missing or not a number read as the bar's maximum.
 int ReadTilesOpacity(const SettingsFile& file, int tilesMaximum);
 
-// "Smooth" and "WholePicture", kept as tick boxes (FlagKey).
-void SaveSmooth(SettingsFile& file, bool smooth);
+// "Smooth" and "WholePicture", kept as tick boxes (FlagKey) by SaveSettings.
 bool ReadSmooth(const SettingsFile& file);
-void SaveWholePicture(SettingsFile& file, bool whole);
 bool ReadWholePicture(const SettingsFile& file);
 
 // The defaults a first start writes.

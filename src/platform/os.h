@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/bitmap32.h"
@@ -349,5 +350,49 @@ class Os {
   virtual std::int32_t RegQueryInfoKey(Hkey key, std::uint32_t* subKeys, std::uint32_t* values) = 0;
   virtual std::int32_t RegCloseKey(Hkey key) = 0;
 };
+
+// An owning holder of one handle the boundary gave out: what it holds is
+// closed when it goes, on every path, exactly once. It moves and never
+// copies; 0 holds nothing.
+template <typename T, auto Close>
+class Unique {
+ public:
+  Unique() = default;
+  Unique(Os& os, T value) : os_(&os), value_(value) {}
+  ~Unique() { Reset(); }
+  Unique(Unique&& other) noexcept : os_(other.os_), value_(std::exchange(other.value_, T{})) {}
+  Unique& operator=(Unique&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      os_ = other.os_;
+      value_ = std::exchange(other.value_, T{});
+    }
+    return *this;
+  }
+  Unique(const Unique&) = delete;
+  Unique& operator=(const Unique&) = delete;
+
+  T Get() const { return value_; }
+  explicit operator bool() const { return value_ != T{}; }
+  // Closes what it holds, then holds nothing.
+  void Reset() {
+    if (value_ != T{}) (os_->*Close)(std::exchange(value_, T{}));
+  }
+  // The place a call fills in (an out-parameter): what it held is closed
+  // first, and what the call puts there is held from then on.
+  T* Put(Os& os) {
+    Reset();
+    os_ = &os;
+    return &value_;
+  }
+
+ private:
+  Os* os_ = nullptr;
+  T value_{};
+};
+
+using UniqueKey = Unique<Hkey, &Os::RegCloseKey>;
+using UniqueHandle = Unique<Handle, &Os::CloseHandle>;
+using UniqueModule = Unique<Module, &Os::FreeLibrary>;
 
 }  // namespace veltrane::os

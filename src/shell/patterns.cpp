@@ -3,7 +3,6 @@
 #include "platform/error.h"
 #include "platform/names.h"
 #include "platform/registry.h"
-#include "platform/scope_exit.h"
 #include "shell/contract.h"
 
 namespace veltrane::shell {
@@ -12,11 +11,10 @@ std::optional<gfx::Bitmap32> LoadSystemPicture(os::Os& os, const std::wstring& s
                                                const std::wstring& type) {
   const std::wstring path = JoinPath(systemDir, std::wstring(kPatternLibrary));
   if (!os.FileExists(path)) return std::nullopt;
-  const os::Module module = os.LoadLibrary(path);
-  if (module == 0) return std::nullopt;
   // The library goes on every path once it is loaded.
-  const ScopeExit release([&os, module] { os.FreeLibrary(module); });
-  const auto bytes = os.ReadResource(module, id, type);
+  const os::UniqueModule module(os, os.LoadLibrary(path));
+  if (!module) return std::nullopt;
+  const auto bytes = os.ReadResource(module.Get(), id, type);
   if (!bytes) throw Error(Format(L"Resource %s not found", std::to_wstring(id)));
   return os.DecodePicture(gfx::PictureFormat::Png, *bytes);
 }

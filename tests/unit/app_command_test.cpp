@@ -1,8 +1,8 @@
 // Pictures and "-next" from the command line or from a second copy, and the
 // verb on Explorer's picture menu, on a simulated desktop with a Start Screen.
 #include "app/command_line.h"
-#include "app/config.h"
 #include "app/explorer_verb.h"
+#include "app/product_names.h"
 #include "app/program.h"
 #include "app_fixture.h"
 #include "background/crop_rect.h"
@@ -270,6 +270,23 @@ TEST_F(VerbTest, ARefusalLeavesTheEntryUntickedWithNothingWrittenAndSaysWhy) {
   EXPECT_TRUE(ClassKeys().empty());
   EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("Access is denied"));
   EXPECT_EQ(Ini().find("ExplorerVerb"), std::string::npos);
+}
+
+// A verb the version before wrote, offered for any number of pictures, is
+// written again at start with the single selection.
+TEST_F(VerbTest, AtStartAVerbWrittenWithoutTheSingleSelectionIsWrittenAgain) {
+  Start();
+  Toggle();
+  form.reset();
+  const auto verbKey = [](const std::wstring& e) {
+    return L"Software\\Classes\\SystemFileAssociations\\" + e +
+           L"\\shell\\Veltrane.SetAsStartBackground";
+  };
+  for (const std::wstring& e : ext) desktop.DeleteRegValue(verbKey(e), L"MultiSelectModel");
+  Start();
+  EXPECT_TRUE(Ticked());
+  for (const std::wstring& e : ext)
+    EXPECT_EQ(Text(verbKey(e), L"MultiSelectModel"), L"Single") << Narrow(e);
 }
 
 TEST_F(VerbTest, AtStartTheVerbFollowsTheProgramWhenItMoved) {

@@ -20,11 +20,12 @@ const std::wstring kTooSmall = L"This picture is too small, select another one."
 struct OutcomeCase {
   const char* what;
   Source source;
-  bool usable;
-  std::vector<background::RefusedPicture> refused;
-  bool accept, fit, apply, showWhileTelling;
-  std::wstring box;
-  std::vector<std::wstring> notes;
+  bool usable = false;  // the read gave a picture
+  std::vector<background::RefusedPicture> refused{};
+  // What the outcome says: unnamed in a row, false.
+  bool accept = false, fit = false, apply = false, showWhileTelling = false;
+  std::wstring box{};
+  std::vector<std::wstring> notes{};
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.what; }
@@ -56,73 +57,52 @@ INSTANTIATE_TEST_SUITE_P(
     SourcesAndRefusals, OutcomeTable,
     ::testing::Values(
         // The user places the crop and applies; anything else fits and applies.
-        OutcomeCase{"user, usable", Source::User, true, {}, true, false, false, false, L"", {}},
-        OutcomeCase{"command, usable", Source::Command, true, {}, true, true, true, false, L"", {}},
-        OutcomeCase{
-            "slideshow, usable", Source::Slideshow, true, {}, true, true, true, false, L"", {}},
+        OutcomeCase{.what = "user, usable", .source = Source::User, .usable = true, .accept = true},
+        OutcomeCase{.what = "command, usable",
+                    .source = Source::Command,
+                    .usable = true,
+                    .accept = true,
+                    .fit = true,
+                    .apply = true},
+        OutcomeCase{.what = "slideshow, usable",
+                    .source = Source::Slideshow,
+                    .usable = true,
+                    .accept = true,
+                    .fit = true,
+                    .apply = true},
         // Too small: the user sees the picture while told; a command names it.
-        OutcomeCase{"user, too small",
-                    Source::User,
-                    false,
-                    {kSmall},
-                    false,
-                    false,
-                    false,
-                    true,
-                    kTooSmall,
-                    {}},
-        OutcomeCase{"command, too small",
-                    Source::Command,
-                    false,
-                    {kSmall},
-                    false,
-                    false,
-                    false,
-                    false,
-                    L"C:\\P\\tiny.bmp\n" + kTooSmall,
-                    {}},
-        OutcomeCase{"user, unreadable",
-                    Source::User,
-                    false,
-                    {kBroken},
-                    false,
-                    false,
-                    false,
-                    false,
-                    kBroken.message,
-                    {}},
-        OutcomeCase{"command, unreadable",
-                    Source::Command,
-                    false,
-                    {kBroken},
-                    false,
-                    false,
-                    false,
-                    false,
-                    kBroken.message,
-                    {}},
+        OutcomeCase{.what = "user, too small",
+                    .source = Source::User,
+                    .refused = {kSmall},
+                    .showWhileTelling = true,
+                    .box = kTooSmall},
+        OutcomeCase{.what = "command, too small",
+                    .source = Source::Command,
+                    .refused = {kSmall},
+                    .box = L"C:\\P\\tiny.bmp\n" + kTooSmall},
+        OutcomeCase{.what = "user, unreadable",
+                    .source = Source::User,
+                    .refused = {kBroken},
+                    .box = kBroken.message},
+        OutcomeCase{.what = "command, unreadable",
+                    .source = Source::Command,
+                    .refused = {kBroken},
+                    .box = kBroken.message},
         // The slideshow never gives a box: a note, and it stops when nothing is left.
-        OutcomeCase{"slideshow, skipped then usable",
-                    Source::Slideshow,
-                    true,
-                    {kBroken, kSmall},
-                    true,
-                    true,
-                    true,
-                    false,
-                    L"",
-                    {L"Skipped 2 files, first bad.png: The file is not a valid PNG picture"}},
-        OutcomeCase{"slideshow, nothing usable",
-                    Source::Slideshow,
-                    false,
-                    {kSmall},
-                    false,
-                    false,
-                    false,
-                    false,
-                    L"",
-                    {L"Skipped tiny.bmp: smaller than 160 x 64 pixels",
-                     L"Slideshow stopped: no usable picture in C:\\P"}}));
+        OutcomeCase{
+            .what = "slideshow, skipped then usable",
+            .source = Source::Slideshow,
+            .usable = true,
+            .refused = {kBroken, kSmall},
+            .accept = true,
+            .fit = true,
+            .apply = true,
+            .notes = {L"Skipped 2 files, first bad.png: The file is not a valid PNG picture"}},
+        OutcomeCase{.what = "slideshow, nothing usable",
+                    .source = Source::Slideshow,
+                    .refused = {kSmall},
+                    .notes = {L"Skipped tiny.bmp: smaller than 160 x 64 pixels",
+                              L"Slideshow stopped: no usable picture in C:\\P"}}));
 
 TEST(GatheredFailures, OneBoxNamesTheFirstAndCountsTheRest) {
   EXPECT_EQ(app::GatheredFailureText(L"first", 0), L"first");
@@ -304,12 +284,19 @@ TEST_F(IntakeTest, AStormOfBadHandOversNeverOpensASecondBox) {
   Settle();
   EXPECT_EQ(sent, 1500);
   EXPECT_EQ(deepest, 1);
-  // The first box alone, then one box per batch that waited behind a box.
-  ASSERT_GE(ui.messageBoxes.size(), 2u);
+  // The first box alone, then one box per batch that waited behind a box,
+  // each counting its own batch: twenty, the last one what was left.
+  ASSERT_EQ(ui.messageBoxes.size(), 1u + 1499u / 20u + (1499 % 20 ? 1u : 0u));
   EXPECT_EQ(ui.messageBoxes[0].text.rfind(L"Bitmap image is not valid", 0), 0u);
-  EXPECT_THAT(Narrow(ui.messageBoxes[1].text),
-              HasSubstr("\n\n19 more pictures could not be used either."));
-  EXPECT_EQ(ui.messageBoxes.size(), 1u + 1499u / 20u + (1499 % 20 ? 1u : 0u));
+  EXPECT_EQ(ui.messageBoxes[0].text.find(L"more picture"), std::wstring::npos);
+  for (std::size_t i = 1; i < ui.messageBoxes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int batch = i + 1 < ui.messageBoxes.size() || 1499 % 20 == 0 ? 20 : 1499 % 20;
+    EXPECT_EQ(ui.messageBoxes[i].text.rfind(L"Bitmap image is not valid", 0), 0u);
+    EXPECT_THAT(Narrow(ui.messageBoxes[i].text),
+                ::testing::EndsWith("\n\n" + std::to_string(batch - 1) +
+                                    " more pictures could not be used either."));
+  }
   EXPECT_TRUE(form->PicturePath().empty());
 }
 

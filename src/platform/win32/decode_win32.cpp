@@ -22,22 +22,6 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// The imaging component needs COM on this thread. A thread that already
-// chose the other apartment model works as well, so that answer is no
-// failure, and we only undo what we did ourselves.
-class ComApartment {
- public:
-  ComApartment() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(hr_)) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  HRESULT hr_;
-};
-
 std::wstring Hex(std::uint32_t value) {
   wchar_t text[16];
   swprintf(text, 16, L"0x%08X", static_cast<unsigned>(value));
@@ -77,7 +61,8 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
   const gfx::PictureFormat format = raster.format;
   if (bytes.empty() || bytes.size() > MAXDWORD) gfx::ThrowNotValid(format);
 
-  ComApartment com;
+  // In the calling thread's apartment, which that thread started for its
+  // life (see Win32Ui::PrepareApplication).
   ComPtr<IWICImagingFactory> factory;
   CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                  IID_IWICImagingFactory, &factory));

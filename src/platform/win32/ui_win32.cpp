@@ -109,7 +109,13 @@ void Win32Ui::PrepareApplication() {
   prepared_ = true;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
   ::InitCommonControlsEx(&icc);
-  // The picture decoders use the system's imaging component.
+  // COM: each thread that needs it starts it once, for its whole life, and
+  // nothing starts it per call. The GUI thread starts it here, before any
+  // window, as a single-threaded apartment: it owns the windows, and the open
+  // dialogs, the shell's calls and the picture decoders it runs (the pattern
+  // thumbnails) need COM there. The picture worker starts a multithreaded
+  // apartment in its loop, since it has no message loop to serve a
+  // single-threaded one; its decodes run in that.
   comStarted_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   detail::RegisterControlClasses();
 }

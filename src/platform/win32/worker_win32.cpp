@@ -43,7 +43,8 @@ class Win32Worker final : public os::Worker {
   };
 
   void Loop() {
-    // A thread without a message loop belongs in the multithreaded apartment.
+    // Its decodes need COM: a multithreaded apartment, for the thread's life
+    // (why: see Win32Ui::PrepareApplication).
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     for (;;) {
       Item item;
