@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/picture_intake.h"
+#include "app/shell_watch.h"
 #include "app/tray_icon.h"
 #include "background/image_view.h"
 #include "background/picture_loader.h"
@@ -29,7 +30,7 @@ inline constexpr background::StartScreenClasses kStartScreenWindows{shell::kLaun
 // character that sorts above it.
 std::wstring ErrorDisplayText(const std::wstring& message);
 
-class TForm1 : public ui::Form, private PictureIntake::Host {
+class TForm1 : public ui::Form, private PictureIntake::Host, private ShellWatch::Host {
  public:
   // Creates the window and its controls and runs the creation sequence.
   TForm1(os::Os& os, ui::Backend& ui);
@@ -120,6 +121,8 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
     kRunWaitingMessage = os::win::kWmUser + 2,
     // The worker has read a picture file (wParam: the request).
     kPictureReadMessage = os::win::kWmApp + 1,
+    // Another program made a window (wParam: its handle).
+    kWindowCreatedMessage = os::win::kWmApp + 2,
   };
   // The worker's answer reaches the GUI thread, where the intake decides
   // what it does.
@@ -257,6 +260,8 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   void StartUpExplorerVerb();
   // Runs the slideshow timer when there is something to show, counting anew.
   void RestartSlideshowTimer();
+  // After a sleep: a change that fell due meanwhile comes now, once.
+  void SlideshowResumed();
   void SaveSlideshowSettings();
   // The status label's transient news.
   void ShowStatus(const std::wstring& text);
@@ -276,6 +281,12 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
    private:
     TForm1& form_;
   };
+
+  // What the window does for the shell watch.
+  std::uint8_t LauncherOpacity() override { return StartScreenOpacity(); }
+  void PutLauncherOpacityBack() override { TrackBar1Change(*this); }
+  void PutTilesOpacityBack() override { TrackBar2Change(*this); }
+  void MachineResumed() override { SlideshowResumed(); }
 
   // The tray callback: the menu, or the window back.
   void TrayCallback(std::intptr_t mouseMessage);
@@ -297,8 +308,12 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   // The verb on Explorer's picture menu is registered (the tray's tick).
   bool ExplorerVerb = false;
   int slideshowSkipped_ = 0;  // at the last change
+  // When the slideshow timer falls due, on the tick count, which runs on
+  // while the machine sleeps.
+  std::uint64_t slideshowDueAt_ = 0;
   int modalDepth_ = 0;
   bool showOnRun_ = true;
+  ShellWatch shellWatch_{os_, *this, kStartScreenWindows, kWindowCreatedMessage};
   // The first member to go, once the window is gone: its loader waits for a
   // decode under way, whose answer then reaches no one.
   PictureIntake intake_{os_, *this, kPictureReadMessage, kRunWaitingMessage};
