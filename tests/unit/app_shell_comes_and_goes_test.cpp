@@ -308,7 +308,13 @@ TEST_F(MachineSleeps, AChangeDueDuringSleepComesOnceAtTheWake) {
   EXPECT_EQ(form->PicturePath(), L"C:\\Wallpapers\\b.bmp");
   EXPECT_EQ(Changes(), 1);
   EXPECT_THAT(desktop.trayIcons.at(100).tip, HasSubstr(L"Next picture at 09:44"));
-  Advance(10 * kMinute - 1);
+  // The wake's word may come again later, when the user touches a key.
+  Advance(kMinute);
+  desktop.posted.push_back(
+      {form->Handle(), os::win::kWmPowerBroadcast, os::win::kPbtApmResumeSuspend, 0});
+  Settle();
+  EXPECT_EQ(Changes(), 1);
+  Advance(9 * kMinute - 1);
   EXPECT_EQ(Changes(), 1);
   Advance(1);
   EXPECT_EQ(Changes(), 2);
