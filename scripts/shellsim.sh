@@ -54,7 +54,9 @@
 # Layout_MaximumRowCount at start and at each Win+Q, 4 without it);
 # hook_installed, hotkey_registered, assoc_registered (SHChangeNotifyRegister
 # accepted the shell), shell_pid, launchers_made (launcher windows made since
-# start); accent_id and max_rows (registry, 'none'
+# start), launcher_alpha_given (the alpha another program last set on the
+# launcher, read now or just before its layered style was last taken off,
+# which forgets it; -1 for none since the launcher was made); accent_id and max_rows (registry, 'none'
 # when absent); screen (WxH); events: what the shell saw, in order, comma
 # separated:
 #   winq:held / wini:held    Win+Q / Win+I, the Windows key down across the

@@ -148,12 +148,13 @@ wine_exe "$probe" windows >/dev/null 2>&1  # the launcher layered at 200 again
 take_report
 old_launcher=$(shellsim_value "$report" launcher_hwnd)
 old_pid=$(shellsim_value "$report" shell_pid)
+check "the shell knows the alpha it was given" is launcher_alpha_given 200
 check "restart answers once the new launcher is there" shellsim_restart "$build"
 take_report
 check "the restarted shell has a new launcher and tile surface" \
   eval 'isnt launcher_hwnd "$old_launcher" && isnt launcher_hwnd 0x0 && isnt tiles_hwnd 0x0 && is launchers_made 2'
 check "the new launcher is as the shell makes it" \
-  eval 'is launcher_layered 0 && is launcher_alpha none && is tiles_layered 0 && is launcher_visible 1'
+  eval 'is launcher_layered 0 && is launcher_alpha none && is launcher_alpha_given -1 && is tiles_layered 0 && is launcher_visible 1'
 check "the same shell runs on" is shell_pid "$old_pid"
 
 check "shell stops" shellsim_stop "$build"

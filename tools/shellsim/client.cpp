@@ -108,6 +108,7 @@ int WriteReport(const std::wstring& path) {
         {"hotkey_registered", Counter::kHotKeyRegistered},
         {"shell_pid", Counter::kProcessId},
         {"launchers_made", Counter::kLaunchersMade},
+        {"launcher_alpha_given", Counter::kLauncherAlphaGiven},
     };
     for (const Item& item : kItems) {
       auto v = Ask(launcher, static_cast<WPARAM>(item.counter));

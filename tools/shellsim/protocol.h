@@ -46,6 +46,10 @@ enum class Counter : WPARAM {
   kSettingsPaneOpens,
   kAssocChangeRegistered,  // SHChangeNotifyRegister accepted the shell's window
   kLaunchersMade,          // launcher windows made since the shell started
+  // The alpha another program last gave the launcher with
+  // SetLayeredWindowAttributes, read while it held it: now, or just before
+  // its layered style was last taken off. -1 for none since it was made.
+  kLauncherAlphaGiven,
 };
 
 // Not counters: ask the shell to come forward as the Start Screen would, as

@@ -51,6 +51,7 @@ struct ShellState {
   HWND tiles = nullptr;
   // The launcher goes without ending the shell.
   bool restarting = false;
+  int launcherAlphaGiven = -1;
   HWND searchPane = nullptr;
   HWND settingsPane = nullptr;
   int settingsSelection = 0;
@@ -246,6 +247,15 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
 bool MakeLauncher();
 void Restart();
 
+void NoteLauncherAlpha() {
+  BYTE alpha = 0;
+  COLORREF key = 0;
+  DWORD flags = 0;
+  if (g.launcher && GetLayeredWindowAttributes(g.launcher, &key, &alpha, &flags) &&
+      (flags & LWA_ALPHA))
+    g.launcherAlphaGiven = alpha;
+}
+
 LRESULT Query(WPARAM which) {
   if (which == kAddLauncher) return MakeLauncher();
   if (which == kRestartShell) {
@@ -255,6 +265,10 @@ LRESULT Query(WPARAM which) {
   if (which == kShowStartScreen || which == kShowStartScreenForTaskList) {
     ShowStartScreen(which == kShowStartScreen ? Event::kShowStart : Event::kTaskList);
     return 1;
+  }
+  if (which == static_cast<WPARAM>(Counter::kLauncherAlphaGiven)) {
+    NoteLauncherAlpha();
+    return g.launcherAlphaGiven;
   }
   if (which == kEventCount) return static_cast<LRESULT>(g.events.size());
   if (which >= kFirstEvent && which - kFirstEvent < g.events.size())
@@ -277,6 +291,14 @@ LRESULT CALLBACK LauncherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return g.tiles ? 0 : -1;
     case WM_SIZE:
       MoveWindow(g.tiles, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_STYLECHANGING:
+      // Taking the layered style off forgets the alpha: it is read first.
+      if (wParam == static_cast<WPARAM>(GWL_EXSTYLE)) {
+        const auto* change = reinterpret_cast<const STYLESTRUCT*>(lParam);
+        if ((change->styleOld & WS_EX_LAYERED) && !(change->styleNew & WS_EX_LAYERED))
+          NoteLauncherAlpha();
+      }
       return 0;
     case WM_STYLECHANGED:
       if (wParam == static_cast<WPARAM>(GWL_EXSTYLE)) ++g[Counter::kLauncherExStyleChanges];
@@ -437,6 +459,7 @@ bool MakeLauncher() {
       0, 0, kLauncherWidth, kLauncherHeight, nullptr, nullptr, g.instance, nullptr);
   if (!g.launcher) return false;
   ++g[Counter::kLaunchersMade];
+  g.launcherAlphaGiven = -1;
   PlaceLauncher();
   ShowWindow(g.launcher, SW_SHOWNOACTIVATE);
   UpdateWindow(g.launcher);
