@@ -9,8 +9,13 @@ ShellWatch::ShellWatch(os::Os& os, Host& host, background::StartScreenClasses cl
     : os_(os), host_(host), classes_(classes), createdMessage_(createdMessage) {}
 
 void ShellWatch::Start() {
-  // A launcher made between the start-up's apply and the hook is seen by
-  // the look right after it.
+  // Windows and Wine both hand the creation of another process's window to
+  // an out-of-context hook, so the late launcher needs no retry after
+  // start-up, and nothing runs while no window is made. On a system that
+  // refused the hook, "TaskbarCreated" is left: Explorer broadcasts it when
+  // it makes its taskbar at log-on as after a restart. A launcher made
+  // between the start-up's apply and the hook is seen by the look right
+  // after it.
   hearsNewWindows_ = os_.WatchWindowsCreated(host_.Window(), createdMessage_);
   Look();
 }
