@@ -88,8 +88,8 @@ void TForm1::UpdateTrayTip() {
       const os::LocalTime now = Os().GetLocalTime();
       const std::uint64_t tick = Os().TickCount();
       const std::uint64_t leftMs = slideshowDueAt_ > tick ? slideshowDueAt_ - tick : 0;
-      // In whole minutes of the clock: due at 23:59:30 plus a minute shows
-      // 00:00, on the next day.
+      // The clock's minute when it falls due, counted from the seconds: a
+      // minute from 23:59:30 is 00:00:30, shown as 00:00 tomorrow.
       const int at =
           static_cast<int>((now.hour * 3600 + now.minute * 60 + now.second + leftMs / 1000) / 60);
       state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
