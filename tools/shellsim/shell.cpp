@@ -454,12 +454,12 @@ bool RegisterClasses() {
 
 bool MakeLauncher() {
   if (g.launcher) return true;
+  g.launcherAlphaGiven = -1;
   g.launcher = CreateWindowExW(
       0, kLauncherClass, kLauncherTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
       0, 0, kLauncherWidth, kLauncherHeight, nullptr, nullptr, g.instance, nullptr);
   if (!g.launcher) return false;
   ++g[Counter::kLaunchersMade];
-  g.launcherAlphaGiven = -1;
   PlaceLauncher();
   ShowWindow(g.launcher, SW_SHOWNOACTIVATE);
   UpdateWindow(g.launcher);
