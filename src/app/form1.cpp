@@ -71,6 +71,7 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
                     ShowError(message);
                   });
   if (seleccionador_) intake_.Open();
+  shellWatch_.Start();
 }
 
 TForm1::~TForm1() {
@@ -355,6 +356,10 @@ void TForm1::Timer1Timer(ui::Timer&) {
 bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
                        std::intptr_t* result) {
   tray_.OnMessage(msg);
+  if (shellWatch_.OnMessage(msg, wParam, tray_.TaskbarCreatedMessage())) {
+    *result = 0;
+    return true;
+  }
   switch (msg) {
     case kPictureReadMessage:
       WMPictureRead(wParam);

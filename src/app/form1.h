@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/explorer_verb.h"
 #include "app/picture_intake.h"
+#include "app/shell_watch.h"
 #include "app/tray_icon.h"
 #include "background/image_view.h"
 #include "background/picture_loader.h"
@@ -30,7 +31,10 @@ inline constexpr background::StartScreenClasses kStartScreenWindows{shell::kLaun
 // character that sorts above it.
 std::wstring ErrorDisplayText(const std::wstring& message);
 
-class TForm1 : public ui::Form, private PictureIntake::Host, private ExplorerVerb::Host {
+class TForm1 : public ui::Form,
+               private PictureIntake::Host,
+               private ExplorerVerb::Host,
+               private ShellWatch::Host {
  public:
   // Creates the window and its controls and runs the creation sequence.
   TForm1(os::Os& os, ui::Backend& ui);
@@ -122,6 +126,8 @@ class TForm1 : public ui::Form, private PictureIntake::Host, private ExplorerVer
     kRunWaitingMessage = os::win::kWmUser + 2,
     // The worker has read a picture file (wParam: the request).
     kPictureReadMessage = os::win::kWmApp + 1,
+    // Another program made a window (wParam: its handle).
+    kWindowCreatedMessage = os::win::kWmApp + 2,
   };
   // The worker's answer reaches the GUI thread, where the intake decides
   // what it does.
@@ -255,6 +261,8 @@ class TForm1 : public ui::Form, private PictureIntake::Host, private ExplorerVer
   void StartUpSlideshow();
   // Runs the slideshow timer when there is something to show, counting anew.
   void RestartSlideshowTimer();
+  // After a sleep: a change that fell due meanwhile comes now, once.
+  void SlideshowResumed();
   void SaveSlideshowSettings();
   // The status label's transient news.
   void ShowStatus(const std::wstring& text) override;
@@ -275,6 +283,12 @@ class TForm1 : public ui::Form, private PictureIntake::Host, private ExplorerVer
     TForm1& form_;
   };
 
+  // What the window does for the shell watch.
+  std::uint8_t LauncherOpacity() override { return StartScreenOpacity(); }
+  void PutLauncherOpacityBack() override { TrackBar1Change(*this); }
+  void PutTilesOpacityBack() override { TrackBar2Change(*this); }
+  void MachineResumed() override { SlideshowResumed(); }
+
   // The tray callback: the menu, or the window back.
   void TrayCallback(std::intptr_t mouseMessage);
   // WM_DISPLAYCHANGE: the default handling runs only when re-applying worked.
@@ -293,9 +307,13 @@ class TForm1 : public ui::Form, private PictureIntake::Host, private ExplorerVer
   // The slideshow found nothing usable and waits for a new choice.
   bool SlideshowStopped = false;
   int slideshowSkipped_ = 0;  // at the last change
+  // When the slideshow timer falls due, on the tick count, which runs on
+  // while the machine sleeps.
+  std::uint64_t slideshowDueAt_ = 0;
   int modalDepth_ = 0;
   bool showOnRun_ = true;
   ExplorerVerb explorerVerb_{os_, *this};
+  ShellWatch shellWatch_{os_, *this, kStartScreenWindows, kWindowCreatedMessage};
   // The first member to go, once the window is gone: its loader waits for a
   // decode under way, whose answer then reaches no one.
   PictureIntake intake_{os_, *this, kPictureReadMessage, kRunWaitingMessage};

@@ -121,24 +121,27 @@ void TForm1::ApplyAndSave(OpenStartScreen openStartScreen) {
     return;
   }
   const ScreenSize screen = Screen();
-  const gfx::Bitmap32 onScreen =
+  gfx::Bitmap32 onScreen =
       chkWholePicture.Checked()
           ? background::WholePictureToScreen(ImgView321.Bitmap(), screen.width, screen.height,
                                              ImgView321.GetSampling())
           : background::CropToScreen(ImgView321.Bitmap(), seleccionador_->Location(),
                                      ImgView321.GetBitmapRect(), screen.width, screen.height,
                                      ImgView321.GetSampling());
-  background::PushToStartScreen(Os(), kStartScreenWindows, onScreen, StartScreenOpacity());
+  shellWatch_.Push(std::move(onScreen));
   if (openStartScreen == OpenStartScreen::Yes) shell::OpenStartScreen(Os(), Handle());
+  UpdateTrayTip();
   SaveSettings();
 }
 
 void TForm1::TrackBar1Change(ui::Control&) {
+  shellWatch_.LauncherOpacityChosen();
   lblStartScreenOpacity.SetText(
       background::StartScreenOpacityChanged(Os(), kStartScreenWindows, TrackBar1.Position()));
 }
 
 void TForm1::TrackBar2Change(ui::Control&) {
+  shellWatch_.TilesOpacityChosen();
   if (auto label = background::TilesOpacityChanged(Os(), kStartScreenWindows, TrackBar2.Position(),
                                                    TrackBar2.Max()))
     lblTilesOpacity.SetText(*label);

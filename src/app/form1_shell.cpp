@@ -30,7 +30,7 @@ void TForm1::StartUpPatterns() {
 void TForm1::SetAccentBackground(int accentId) {
   if (shell::WriteAccent(Os(), accentId)) ShowStatus(L"ModernUI Start Screen Background changed!");
   // Takes the custom picture off the Start Screen.
-  background::ClearStartScreen(Os(), kStartScreenWindows, StartScreenOpacity());
+  shellWatch_.Clear();
 }
 
 void TForm1::PatternClick(int n) {

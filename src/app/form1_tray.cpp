@@ -86,7 +86,12 @@ void TForm1::UpdateTrayTip() {
     state.skippedAtLastChange = slideshowSkipped_;
     if (SlideshowTimer.Enabled()) {
       const os::LocalTime now = Os().GetLocalTime();
-      const int at = now.hour * 60 + now.minute + slideshowMinutes_;
+      const std::uint64_t tick = Os().TickCount();
+      const std::uint64_t leftMs = slideshowDueAt_ > tick ? slideshowDueAt_ - tick : 0;
+      // The clock's minute when it falls due, counted from the seconds: a
+      // minute from 23:59:30 is 00:00:30, shown as 00:00 tomorrow.
+      const int at =
+          static_cast<int>((now.hour * 3600 + now.minute * 60 + now.second + leftMs / 1000) / 60);
       state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
                          (at >= 24 * 60 ? L" tomorrow" : L"");
     }
@@ -96,12 +101,9 @@ void TForm1::UpdateTrayTip() {
 }
 
 void TForm1::Tell(const std::wstring& text) {
-  if (Visible() || !tray_.Added()) {
-    ShowStatus(text);
-    return;
-  }
-  // Nobody sees the window's status line: the tray icon says it once.
-  tray_.ShowBalloon(std::wstring(kApplicationTitle), text);
+  // Nobody sees the window's status line: the tray icon says it once, and
+  // the line when there is no icon to say it.
+  if (Visible() || !tray_.ShowBalloon(std::wstring(kApplicationTitle), text)) ShowStatus(text);
 }
 
 }  // namespace veltrane::app

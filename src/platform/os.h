@@ -62,6 +62,11 @@ inline constexpr std::uint32_t kWmQuit = 0x0012;
 inline constexpr std::uint32_t kWmCopyData = 0x004A;
 inline constexpr std::uint32_t kWmDisplayChange = 0x007E;
 inline constexpr std::uint32_t kWmSysCommand = 0x0112;
+inline constexpr std::uint32_t kWmPowerBroadcast = 0x0218;
+// WM_POWERBROADCAST's wParam after a sleep: every wake brings the automatic
+// one, a wake by the user the other one as well.
+inline constexpr std::uintptr_t kPbtApmResumeSuspend = 0x0007;
+inline constexpr std::uintptr_t kPbtApmResumeAutomatic = 0x0012;
 inline constexpr std::uint32_t kWmLButtonUp = 0x0202;
 inline constexpr std::uint32_t kWmRButtonDown = 0x0204;
 inline constexpr std::uint32_t kWmUser = 0x0400;
@@ -135,6 +140,7 @@ struct Point {
 struct LocalTime {
   int hour = 0;
   int minute = 0;
+  int second = 0;
 };
 
 struct Version {
@@ -204,6 +210,13 @@ class Os {
                             std::uint32_t timeoutMs) = 0;
   virtual Point GetCursorPos() = 0;
   virtual void SwitchToThisWindow(Hwnd hwnd, bool altTab) = 0;
+  // SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, NULL, proc, 0,
+  // 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS): from now on, every
+  // window another process creates is posted to `notify` as `message` with
+  // the window's handle in wParam, until the process ends. The system calls
+  // back only when a window is made, never while nothing happens. False when
+  // the system takes no such hook.
+  virtual bool WatchWindowsCreated(Hwnd notify, std::uint32_t message) = 0;
 
   // --- keyboard ------------------------------------------------------------
   virtual void KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,

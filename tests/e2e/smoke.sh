@@ -17,6 +17,7 @@ check() {  # check <description> <command...>
 }
 probe() { wine_exe "$build/veltrane_probe.exe" "$@"; }
 equals() { [[ $1 == "$2" ]] || { echo "e2e:   got '$1', expected '$2'"; return 1; }; }
+no_box() { ! probe message 2000 >/dev/null; }
 
 app=$(mktemp -d /tmp/veltrane-e2e-app-XXXXXX)
 cp "$build/veltrane.exe" "$app/"
@@ -123,6 +124,30 @@ check "restart rewrites config.ini" equals "$(ini Height)" "100"
 check "restart keeps the selection" equals "$(ini Left) $(ini Top) $(ini Width)" "200 154 160"
 check "restart restores the Start Screen opacity" probe has-text 200
 check "restart restores the tiles opacity" probe has-text DARK
+
+# The shell restarts, as Explorer after a crash: its new launcher gets the
+# layered style and the saved opacities back, quietly, and the tray icon
+# shows its tip.
+report() { shellsim_report "$build" "$app/report.txt" >/dev/null; shellsim_value "$app/report.txt" "$1"; }
+old_launcher=$(report launcher_hwnd)
+ini_before=$(md5sum <"$app/config.ini")
+before=$(shown)
+check "the shell restarts" shellsim_restart "$build"
+sleep 3
+check "the restarted shell's launcher is a new window" test "$(report launcher_hwnd)" != "$old_launcher"
+check "the new launcher is layered" equals "$(report launcher_layered)" "1"
+# The push itself is refused across processes under Wine; its renewal of the
+# layered style then forgets the alpha, which the shell read before that.
+check "the new launcher was given the saved opacity" equals "$(report launcher_alpha_given)" "200"
+check "the new tile surface has the saved opacity" equals "$(report tiles_layered) $(report tiles_alpha)" "1 181"
+check "the restore shows no box" no_box
+check "the restore leaves the Start Screen down" equals "$(shown)" "$before"
+check "the restore writes nothing" equals "$(md5sum <"$app/config.ini")" "$ini_before"
+read -r shown_icon tx ty < <(probe tray-icon | tr -d '\r')
+check "the tray icon is there after the restart" equals "$shown_icon" "1"
+xdotool mousemove "$tx" "$ty"; sleep 1; xdotool mousemove $((tx + 1)) "$ty"
+check "the tray icon keeps its tip" equals "$(probe tooltip 5000 | tr -d '\r')" "Brindock"
+xdotool mousemove 10 10
 
 # The shell settings: a pattern, the tile rows and the log-on entry.
 click_control() {  # a real mouse click in the middle of a control
@@ -351,6 +376,28 @@ check "tiles label unchanged without a Start Screen" probe has-text 255
 probe close
 probe wait-gone 20000
 rmdir "$app/config.ini"
+
+# At an early log-on the program starts before the shell makes its launcher:
+# the launcher, once there, gets the saved picture's opacities.
+shellsim_start "$build" --no-launcher >/dev/null
+printf '[Settings]\r\nPicture=%s\r\nLeft=200\r\nTop=154\r\nWidth=160\r\nOpacity=200\r\nTilesOpacity=181\r\n' \
+  "$(_shellsim_winpath "$picture")" >"$app/config.ini"
+wine_exe "$exe" >/dev/null 2>&1 &
+answer_admin_warning
+probe wait-visible 30000
+sleep 2
+ini_before=$(md5sum <"$app/config.ini")
+check "the launcher comes late" shellsim_add_launcher "$build"
+sleep 3
+check "the late launcher is layered" equals "$(report launcher_layered)" "1"
+check "the late launcher was given the saved opacity" equals "$(report launcher_alpha_given)" "200"
+check "the late tile surface has the saved opacity" equals "$(report tiles_layered) $(report tiles_alpha)" "1 181"
+check "the late launcher's restore shows no box" no_box
+check "the late launcher's restore writes nothing" equals "$(md5sum <"$app/config.ini")" "$ini_before"
+probe close
+probe wait-gone 20000
+shellsim_stop "$build" >/dev/null
+rm -f "$app/config.ini"
 
 # A system that reports Windows 7 is refused, and the program ends by itself.
 wine_env_set_version win7

@@ -36,7 +36,7 @@
 //   RegQueryValueExW(key, "name", bufferBytes)  RegSetValueExW(key, "name", type, byteCount)
 //   RegDeleteValueW(key, "name")  RegDeleteKeyW(root, "subKey")  RegCloseKey(key)
 //   SendMessageTimeoutW(hwnd, 74, tag, byteCount, timeoutMs)  GetFullPathNameW("path")
-//   DefWindowProcW(hwnd, msg, wParam, lParam)
+//   DefWindowProcW(hwnd, msg, wParam, lParam)  SetWinEventHook(notify, message)
 // The headless ui backend adds its own entries through LogCall, among them
 //   SetForegroundWindow(hwnd)          a form brought to the front
 #pragma once
@@ -151,6 +151,23 @@ class Desktop {
   // A visible top-level "ImmersiveLauncher" with a "DirectUIHWND" child, both
   // without extended styles, as the shell leaves them.
   StartScreen AddStartScreen();
+  // The shell ends and starts again, as Explorer does after a crash: its
+  // launcher windows go with what the program put on them, the tray loses
+  // every icon, a new Start Screen is made, and then "TaskbarCreated" is
+  // posted to each top-level window of the program.
+  StartScreen RestartShell();
+
+  // RegisterWindowMessageW's table, one for the whole desktop as on
+  // Windows: the same name gives the same number in every process.
+  std::uint32_t RegisterMessage(const std::wstring& name);
+  // The program's out-of-context hook on window creation: each window added
+  // that the program does not own is posted to `notify` as `message` with
+  // its handle in wParam.
+  struct CreationWatch {
+    os::Hwnd notify = 0;
+    std::uint32_t message = 0;
+  };
+  std::vector<CreationWatch> creationWatches;
 
   // Messages posted to program-owned windows (or to the thread, hwnd 0), for
   // the headless message loop to deliver.
@@ -193,6 +210,12 @@ class Desktop {
   std::uint64_t clockStartMinutes = 9 * 60;
   void Advance(std::uint64_t ms);
   void SleepFor(std::uint64_t ms) { now_ += ms; }
+  // The machine sleeps for `ms` and wakes by the user's hand. The clock runs
+  // on, but timers do not count the time asleep: each falls due as much
+  // later as the sleep lasted. Each top-level window of the program is then
+  // posted WM_POWERBROADCAST with PBT_APMRESUMEAUTOMATIC and then with
+  // PBT_APMRESUMESUSPEND, as Windows sends them after such a wake.
+  void SleepMachine(std::uint64_t ms);
   // Replaces an existing timer with that id, restarting its interval. A tick
   // may add or remove timers, itself included.
   void AddTimer(std::uintptr_t id, std::uint32_t intervalMs, std::function<void()> tick);
@@ -332,6 +355,7 @@ class Desktop {
   std::map<std::wstring, RegKey> regKeys;                       // by upper-cased path
   std::map<std::wstring, std::uint32_t> regDenied;              // by upper-cased path
   std::map<std::string, Library> libraries;                     // by host path
+  std::map<std::wstring, std::uint32_t> registeredMessages;     // by upper-cased name
   static std::wstring RegPathKey(const std::wstring& keyPath);  // normalised, upper-cased
   std::uint32_t lastError = 0;
 

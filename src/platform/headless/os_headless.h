@@ -39,6 +39,7 @@ class HeadlessOs : public os::Os {
                     std::uint32_t timeoutMs) override;
   os::Point GetCursorPos() override;
   void SwitchToThisWindow(os::Hwnd hwnd, bool altTab) override;
+  bool WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) override;
 
   void KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
                   std::uintptr_t extraInfo) override;
@@ -147,7 +148,6 @@ class HeadlessOs : public os::Os {
   os::Module nextModule_ = 0x10000000;
   std::map<os::Handle, bool> tokens_;
   os::Handle nextToken_ = 0x400;
-  std::map<std::wstring, std::uint32_t> messages_;  // upper-cased name -> number
   bool inWorkerJob_ = false;
   bool inWorkerCall_ = false;  // a job's ReadFile or DecodePicture is under way
 };

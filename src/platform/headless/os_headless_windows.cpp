@@ -138,12 +138,7 @@ bool HeadlessOs::PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wP
 std::uint32_t HeadlessOs::RegisterWindowMessage(const std::wstring& name) {
   Log("RegisterWindowMessageW(" + Q(name) + ")");
   if (auto e = desktop_.TakeFailure("RegisterWindowMessageW")) return Fail(*e), 0;
-  const std::wstring key = FoldCase(name);
-  auto it = messages_.find(key);
-  if (it != messages_.end()) return it->second;
-  const auto number = static_cast<std::uint32_t>(0xC000 + messages_.size());
-  messages_[key] = number;
-  return number;
+  return desktop_.RegisterMessage(name);
 }
 
 bool HeadlessOs::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
@@ -162,6 +157,13 @@ bool HeadlessOs::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
 os::Point HeadlessOs::GetCursorPos() {
   Log("GetCursorPos()");
   return desktop_.cursorPos;
+}
+
+bool HeadlessOs::WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) {
+  Log("SetWinEventHook(" + U(notify) + ", " + U(message) + ")");
+  if (auto e = desktop_.TakeFailure("SetWinEventHook")) return Fail(*e), false;
+  desktop_.creationWatches.push_back({notify, message});
+  return true;
 }
 
 void HeadlessOs::SwitchToThisWindow(os::Hwnd hwnd, bool altTab) {

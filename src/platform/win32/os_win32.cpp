@@ -118,6 +118,28 @@ void Win32Os::SwitchToThisWindow(os::Hwnd hwnd, bool altTab) {
   ::SwitchToThisWindow(ToHwnd(hwnd), altTab);
 }
 
+namespace {
+// Where the creation hook's calls go: the system's callback carries no data
+// of ours, and one window of the process asks for them.
+HWND creationNotify = nullptr;
+UINT creationMessage = 0;
+
+void CALLBACK WindowCreated(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                            DWORD) {
+  // The same event also announces objects inside windows (a caret, a
+  // scroll bar); only a window itself is one.
+  if (object != OBJID_WINDOW || child != CHILDID_SELF || hwnd == nullptr) return;
+  ::PostMessageW(creationNotify, creationMessage, reinterpret_cast<WPARAM>(hwnd), 0);
+}
+}  // namespace
+
+bool Win32Os::WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) {
+  creationNotify = ToHwnd(notify);
+  creationMessage = message;
+  return ::SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, WindowCreated, 0, 0,
+                           WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS) != nullptr;
+}
+
 // --- keyboard --------------------------------------------------------------
 
 void Win32Os::KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
@@ -138,7 +160,7 @@ std::uint64_t Win32Os::TickCount() { return ::GetTickCount64(); }
 os::LocalTime Win32Os::GetLocalTime() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
-  return {now.wHour, now.wMinute};
+  return {now.wHour, now.wMinute, now.wSecond};
 }
 
 // --- shell -----------------------------------------------------------------
@@ -160,14 +182,14 @@ void Win32Os::ShChangeNotify(std::int32_t eventId, std::uint32_t flags) {
   ::SHChangeNotify(eventId, flags, nullptr, nullptr);
 }
 
-bool Win32Os::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) {
+NOTIFYICONDATAW NotifyIconRecord(const os::TrayIcon& icon, HICON mainIcon) {
   NOTIFYICONDATAW data{};
   data.cbSize = icon.cbSize;
   data.hWnd = ToHwnd(icon.hwnd);
   data.uID = icon.uID;
   data.uFlags = icon.uFlags;
   data.uCallbackMessage = icon.uCallbackMessage;
-  data.hIcon = icon.hasIcon ? MainIcon() : nullptr;
+  data.hIcon = icon.hasIcon ? mainIcon : nullptr;
   const std::size_t tipChars = std::min(icon.tip.size(), std::size(data.szTip) - 1);
   std::wmemcpy(data.szTip, icon.tip.c_str(), tipChars);
   if (icon.uFlags & NIF_INFO) {
@@ -177,6 +199,11 @@ bool Win32Os::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) {
                  std::min(icon.infoTitle.size(), std::size(data.szInfoTitle) - 1));
     data.dwInfoFlags = NIIF_INFO;
   }
+  return data;
+}
+
+bool Win32Os::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) {
+  NOTIFYICONDATAW data = NotifyIconRecord(icon, MainIcon());
   return ::Shell_NotifyIconW(message, &data);
 }
 

@@ -10,6 +10,9 @@
 // sees both; the W functions are always called by their full names.
 #include <windows.h>
 
+// Needs <windows.h> before it.
+#include <shellapi.h>
+
 #undef FindWindow
 #undef GetWindowLong
 #undef SetWindowLong
@@ -42,6 +45,10 @@ namespace veltrane::win32 {
 HWND ToHwnd(os::Hwnd hwnd);
 HKEY ToHkey(os::Hkey key);
 
+// The record Shell_NotifyIconW is given for `icon`, texts cut to their
+// fields with room for the closing zero; `mainIcon` stands for hasIcon.
+NOTIFYICONDATAW NotifyIconRecord(const os::TrayIcon& icon, HICON mainIcon);
+
 // Not final: a benchmark drives the real window with its own arguments left out.
 class Win32Os : public os::Os {
  public:
@@ -61,6 +68,7 @@ class Win32Os : public os::Os {
                     std::uint32_t timeoutMs) override;
   os::Point GetCursorPos() override;
   void SwitchToThisWindow(os::Hwnd hwnd, bool altTab) override;
+  bool WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) override;
 
   void KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
                   std::uintptr_t extraInfo) override;
