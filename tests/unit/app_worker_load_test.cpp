@@ -183,7 +183,7 @@ TEST_F(WorkerLoadTest, ATickDuringTheUsersLoadWaitsForItAndComesOnce) {
   EXPECT_EQ(PushCount(), 1);
 }
 
-TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogComesOnceAfterThePictureChosenThere) {
+TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogIsDroppedForThePictureChosenThere) {
   Picture(L"a.bmp", 1600, 600);
   desktop.WriteFile(kMine, BmpFile(800, 600));
   StartWithFolder();
@@ -200,9 +200,9 @@ TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogComesOnceAfterThePictureChose
   EXPECT_EQ(form->PicturePath(), kMine);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   Settle();
-  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
-  EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);
-  EXPECT_EQ(PushCount(), 1);
+  EXPECT_EQ(form->PicturePath(), kMine);
+  EXPECT_TRUE(desktop.LogTexts("FindFirstFileW").empty());
+  EXPECT_EQ(PushCount(), 0);
 }
 
 TEST_F(WorkerLoadTest, AHandOverDuringTheUsersReadLeavesTheWindowTakingInput) {
