@@ -192,8 +192,9 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   // once the message loop runs, in the order they came, without showing the
   // window; only a failure shows a message.
   void QueueCommand(Command command);
-  // A record a second copy sent (WM_COPYDATA): queued when well formed.
-  bool CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
+  // A record a second copy sent (WM_COPYDATA): queued when well formed and
+  // the window can run it; the answer tells the sender which.
+  HandoverAnswer CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
   // The tray's "Add to Explorer's picture menu".
   void ExplorerVerbClick();
 
@@ -265,6 +266,9 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   // The tray tip: the program's name, and the slideshow's state once it has
   // a folder (what the hidden window cannot show).
   void UpdateTrayTip();
+  // Exit, or the window's close box: the program ends once no dialog or box
+  // of ours is open.
+  void EndProgram();
   // Counts a dialog or message box of ours as open for its lifetime.
   class ModalScope {
    public:
@@ -298,6 +302,8 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   bool ExplorerVerb = false;
   int slideshowSkipped_ = 0;  // at the last change
   int modalDepth_ = 0;
+  // Exit was asked for: no record is taken any more.
+  bool closing_ = false;
   bool showOnRun_ = true;
   // The first member to go, once the window is gone: its loader waits for a
   // decode under way, whose answer then reaches no one.

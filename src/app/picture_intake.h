@@ -94,6 +94,7 @@ class PictureIntake {
   // copy hears that its hand-over was refused instead of waiting forever.
   void Refuse();
   bool TakesCommands() const { return !refused_; }
+  bool Opened() const { return open_; }
   void UserChose(const std::wstring& path);
   void SlideshowDue();
   void CommandArrived(Command command);

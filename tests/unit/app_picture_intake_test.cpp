@@ -154,7 +154,7 @@ class IntakeTest : public StartScreenAppTest {
   bool HandOver(app::Command command) {
     headless::HeadlessOs sender(desktop);
     return sender.SendCopyData(form->Handle(), app::kHandoverTag, app::EncodeHandover(command),
-                               1000);
+                               1000) == static_cast<std::intptr_t>(app::HandoverAnswer::Taken);
   }
   bool HandOverPicture(const std::wstring& path) {
     return HandOver({app::Command::Action::Picture, false, path});
@@ -563,18 +563,33 @@ TEST_F(CopiesStartedTogetherTest, ACopyThatLosesTheRaceWaitsForTheWinnersWindowT
   EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
 }
 
-TEST_F(CopiesStartedTogetherTest, ACopyThatLosesAndSeesNoWindowInTenSecondsSaysOneRuns) {
+// With nothing to hand over it says one runs after ten seconds; with a
+// picture it keeps looking for half a minute, then says it was not taken.
+TEST_F(CopiesStartedTogetherTest, ACopyThatLosesAndSeesNoWindowSaysSo) {
+  struct Case {
+    std::vector<std::wstring> arguments;
+    std::uint64_t waited;
+    std::wstring box;
+  } cases[] = {
+      {.arguments = {}, .waited = 10000, .box = L"Application is already running in systray."},
+      {.arguments = {L"C:\\p.bmp"},
+       .waited = 30000,
+       .box = L"Veltrane is already running but did not answer in time, so it did not take the "
+              L"picture\nC:\\p.bmp"},
+  };
   headless::HeadlessOs winner(desktop);
   ASSERT_TRUE(winner.CreateNamedMutex(L"Local\\Veltrane.OneCopy"));
-  desktop.arguments = {L"C:\\p.bmp"};
-  LateWindowOs loser(desktop, 60000);
-  EXPECT_EQ(app::RunProgram(loser, ui), 0);
-  EXPECT_GE(loser.slept, 10000u);
-  EXPECT_LT(loser.slept, 10100u);
-  ASSERT_EQ(MessageTexts(),
-            std::vector<std::wstring>{L"Application is already running in systray."});
-  EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
-  EXPECT_EQ(ui.VisualStyle(), L"");
+  for (const Case& c : cases) {
+    ui.messageBoxes.clear();
+    desktop.arguments = c.arguments;
+    LateWindowOs loser(desktop, 60000);
+    EXPECT_EQ(app::RunProgram(loser, ui), 0);
+    EXPECT_GE(loser.slept, c.waited);
+    EXPECT_LT(loser.slept, c.waited + 100);
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{c.box});
+    EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
+    EXPECT_EQ(ui.VisualStyle(), L"");
+  }
 }
 
 TEST_F(CopiesStartedTogetherTest, TheFirstCopyHoldsTheMutexUntilItEnds) {

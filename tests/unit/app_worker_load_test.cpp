@@ -212,9 +212,10 @@ TEST_F(WorkerLoadTest, AHandOverDuringTheUsersReadLeavesTheWindowTakingInput) {
   Choose(kMine);
   ASSERT_FALSE(form->Enabled());
   headless::HeadlessOs sender(desktop);
-  ASSERT_TRUE(sender.SendCopyData(
-      form->Handle(), app::kHandoverTag,
-      app::EncodeHandover({app::Command::Action::Picture, false, In(L"a.bmp")}), 1000));
+  ASSERT_EQ(sender.SendCopyData(
+                form->Handle(), app::kHandoverTag,
+                app::EncodeHandover({app::Command::Action::Picture, false, In(L"a.bmp")}), 1000),
+            static_cast<std::intptr_t>(app::HandoverAnswer::Taken));
   Settle();
   EXPECT_TRUE(form->Enabled());
   EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);
