@@ -214,6 +214,7 @@ void TForm1::FormCreate() {
   if (!(v.major > 6 || (v.major == 6 && v.minor >= 2))) {
     ShowMessage(ui::MessageKind::Plain, L"This tool is only for Windows 8");
     GetBackend().PostQuit();
+    closing_ = true;
   }
   // 6.
   QueryElevation();
@@ -289,7 +290,10 @@ void TForm1::EndProgram() {
   // A quit request under a dialog or box of ours would close it at once and
   // let the code that opened it run on with the program ending: the window
   // must only end from the message loop, once every handler has returned.
-  if (modalDepth_ == 0) Close();
+  if (modalDepth_ == 0)
+    Close();
+  else
+    quitWaits_ = true;
 }
 
 void TForm1::Button1Click(ui::Control&) { Hide(); }
@@ -400,10 +404,12 @@ TForm1::ModalScope::ModalScope(TForm1& form) : form_(form) { ++form_.modalDepth_
 
 TForm1::ModalScope::~ModalScope() {
   if (--form_.modalDepth_ != 0) return;
-  if (form_.closing_)
-    form_.Close();
-  else
+  if (!form_.quitWaits_) {
     form_.intake_.MayRun();
+    return;
+  }
+  form_.quitWaits_ = false;
+  form_.Close();
 }
 
 bool TForm1::MustWait() {

@@ -302,8 +302,11 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   bool ExplorerVerb = false;
   int slideshowSkipped_ = 0;  // at the last change
   int modalDepth_ = 0;
-  // Exit was asked for: no record is taken any more.
+  // The program ends: no record is taken any more.
   bool closing_ = false;
+  // Exit came under a dialog or box of ours: the quit request follows once
+  // it closes.
+  bool quitWaits_ = false;
   bool showOnRun_ = true;
   // The first member to go, once the window is gone: its loader waits for a
   // decode under way, whose answer then reaches no one.

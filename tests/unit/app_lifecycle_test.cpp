@@ -49,6 +49,20 @@ TEST_F(LifecycleTest, MessageBoxesAfterTheQuitRequestCloseAtOnce) {
   EXPECT_EQ(answered, 1);
 }
 
+// Such a start ends with the quit request: it takes no hand-over, which it
+// would never run, so the copy that sent it says so.
+TEST_F(LifecycleTest, AStartOnAnOldSystemTakesNoHandOver) {
+  desktop.version = {6, 1};
+  desktop.WriteFile(L"C:\\Pictures\\photo.bmp", BmpFile(800, 600));
+  Start();
+  headless::HeadlessOs sender(desktop);
+  EXPECT_EQ(sender.SendCopyData(form->Handle(), app::kHandoverTag,
+                                app::EncodeHandover({app::Command::Action::Picture, false,
+                                                     L"C:\\Pictures\\photo.bmp"}),
+                                1000),
+            static_cast<std::intptr_t>(app::HandoverAnswer::Refused));
+}
+
 TEST_F(LifecycleTest, TheTrayIconGoesOnceWithTheWindowHoweverItEnds) {
   for (bool throughTheLoop : {true, false}) {
     desktop.ClearLog();
