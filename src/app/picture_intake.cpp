@@ -105,6 +105,12 @@ void PictureIntake::Requeue(const Request& request) {
 void PictureIntake::SlideshowDue() {
   // A change already under way is this one.
   if (reading_ && reading_->source == Source::Slideshow && !reading_->command) return;
+  // A picture the user chose or handed over, on its way in, is to stay once
+  // shown: a change due before then is dropped, and the next comes at its
+  // time.
+  if ((reading_ && reading_->source != Source::Slideshow) ||
+      (held_ && held_->request.source == Source::Command))
+    return;
   slideshowDue_ = true;
   Advance();
 }

@@ -15,8 +15,9 @@
 // change that fell due (once, however often it fell due). A read that ends
 // while the window must wait is held and taken once it may. The user's own
 // choice and a handed-over picture each drop a slideshow change that waits
-// when they start (due, or read and held): what the user chose or handed
-// over stays shown until the next change comes at its time. The
+// when they start (due, or read and held), or that falls due before they
+// are shown: what the user chose or handed over stays shown until the next
+// change comes at its time. The
 // loader goes with the intake: it waits for a file under way, and an answer
 // after that reaches no one.
 #pragma once

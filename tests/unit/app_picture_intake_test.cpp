@@ -424,6 +424,26 @@ INSTANTIATE_TEST_SUITE_P(
                           .handOver = true,
                           .pick = true}));
 
+// Read before a box opened, held under it while a change falls due: the
+// handed-over picture still comes in and stays.
+TEST_F(IntakeTest, AHandOverHeldUnderABoxStaysOverAChangeDueThere) {
+  StartWithFolder();
+  form->SlideshowIntervalClick(1);
+  ASSERT_TRUE(HandOverPicture(kMine));
+  ui.Pump();  // its read is under way
+  desktop.ClearLog();
+  ui.onMessageBox = [&](const headless::MessageBoxRecord&) {
+    Settle();  // read, and held
+    desktop.Advance(kMinute);
+    ui.Pump();
+  };
+  form->Label6.UserClick();
+  ui.onMessageBox = nullptr;
+  Settle();
+  EXPECT_EQ(form->PicturePath(), kMine);
+  EXPECT_TRUE(desktop.LogTexts("FindFirstFileW").empty());
+}
+
 // --- the order of what waits -----------------------------------------------------
 
 TEST_F(IntakeTest, AHandOverSupersededByTheUsersChoiceComesAgainBeforeLaterOnes) {
