@@ -32,20 +32,20 @@ enum class HandedOver { Taken, Refused, NoAnswer };
 // copy that was ending.
 HandedOver HandOver(os::Os& os, const Command& command) {
   const std::vector<std::uint8_t> record = EncodeHandover(command);
-  const std::uint64_t since = os.TickCount();
-  for (;;) {
-    const std::uint64_t spent = os.TickCount() - since;
+  for (const std::uint64_t since = os.TickCount();; os.Sleep(kWindowPollMs)) {
+    const std::uint64_t spent =
+        std::min<std::uint64_t>(os.TickCount() - since, kHandoverPatienceMs);
     if (const os::Hwnd running = os.FindWindow(std::wstring(kMainWindowClass))) {
-      const std::uint64_t left = spent < kHandoverPatienceMs ? kHandoverPatienceMs - spent : 1;
-      const std::optional<std::intptr_t> answer = os.SendCopyData(
-          running, kHandoverTag, record,
-          static_cast<std::uint32_t>(std::min<std::uint64_t>(kHandoverTimeoutMs, left)));
+      // Never waiting past the patience for one answer.
+      const auto timeout = static_cast<std::uint32_t>(
+          std::clamp<std::uint64_t>(kHandoverPatienceMs - spent, 1, kHandoverTimeoutMs));
+      const std::optional<std::intptr_t> answer =
+          os.SendCopyData(running, kHandoverTag, record, timeout);
       if (answer == static_cast<std::intptr_t>(HandoverAnswer::Taken)) return HandedOver::Taken;
       if (answer && *answer != static_cast<std::intptr_t>(HandoverAnswer::NotReady))
         return HandedOver::Refused;
     }
     if (os.TickCount() - since >= kHandoverPatienceMs) return HandedOver::NoAnswer;
-    os.Sleep(kWindowPollMs);
   }
 }
 
