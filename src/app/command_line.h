@@ -42,7 +42,7 @@ std::wstring UsageText(const UsageError& error);
 // bytes are a little-endian header (version, action) followed by the
 // picture's full path in UTF-16 with its terminating NUL (a lone NUL for
 // -next). A copy of another version finds a tag or version it does not know
-// and refuses the record, so the sender falls back to its own message.
+// and refuses the record, so the sender says that it was not taken.
 inline constexpr std::uintptr_t kHandoverTag = 0x56544C43;  // "VTLC"
 inline constexpr std::uint32_t kHandoverVersion = 1;
 // The running copy's answer, the message's result. Refused is what any
