@@ -191,7 +191,7 @@ void TForm1::ConnectHandlers() {
   Timer1.onTimer = [this](ui::Timer& s) { Timer1Timer(s); };
   CheckBox1.onClick = [this](ui::Control& s) { CheckBox1Click(s); };
   onCopyData = [this](std::uintptr_t tag, std::span<const std::uint8_t> data) {
-    return CopyDataReceived(tag, data);
+    return static_cast<std::intptr_t>(CopyDataReceived(tag, data));
   };
   ConnectBackgroundHandlers();
   ConnectShellHandlers();
@@ -216,6 +216,7 @@ void TForm1::FormCreate() {
   if (!(v.major > 6 || (v.major == 6 && v.minor >= 2))) {
     ShowMessage(ui::MessageKind::Plain, L"This tool is only for Windows 8");
     GetBackend().PostQuit();
+    closing_ = true;
   }
   // A warning when started as administrator, which it never needs.
   QueryElevation();
@@ -284,7 +285,18 @@ void TForm1::QueryElevation() {
   elevated_ = static_cast<std::int32_t>(value);
 }
 
-void TForm1::btnExitClick(ui::Control&) { Close(); }
+void TForm1::btnExitClick(ui::Control&) { EndProgram(); }
+
+void TForm1::EndProgram() {
+  closing_ = true;
+  // A quit request under a dialog or box of ours would close it at once and
+  // let the code that opened it run on with the program ending: the window
+  // must only end from the message loop, once every handler has returned.
+  if (modalDepth_ == 0)
+    Close();
+  else
+    quitWaits_ = true;
+}
 
 void TForm1::Button1Click(ui::Control&) { Hide(); }
 
@@ -370,6 +382,9 @@ bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t l
     case kTrayCallbackMessage:
       TrayCallback(lParam);
       break;
+    case os::win::kWmClose:
+      EndProgram();
+      break;
     case os::win::kWmDisplayChange:
       *result = DisplayChanged(msg, wParam, lParam);
       return true;
@@ -394,7 +409,13 @@ std::intptr_t TForm1::DisplayChanged(std::uint32_t msg, std::uintptr_t wParam,
 TForm1::ModalScope::ModalScope(TForm1& form) : form_(form) { ++form_.modalDepth_; }
 
 TForm1::ModalScope::~ModalScope() {
-  if (--form_.modalDepth_ == 0) form_.intake_.MayRun();
+  if (--form_.modalDepth_ != 0) return;
+  if (!form_.quitWaits_) {
+    form_.intake_.MayRun();
+    return;
+  }
+  form_.quitWaits_ = false;
+  form_.Close();
 }
 
 bool TForm1::MustWait() {

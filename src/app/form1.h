@@ -200,8 +200,9 @@ class TForm1 : public ui::Form,
   // once the message loop runs, in the order they came, without showing the
   // window; only a failure shows a message.
   void QueueCommand(Command command);
-  // A record a second copy sent (WM_COPYDATA): queued when well formed.
-  bool CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
+  // A record a second copy sent (WM_COPYDATA): queued when well formed and
+  // the window can run it; the answer tells the sender which.
+  HandoverAnswer CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
 
   // The text of the about box.
   static std::wstring AboutText();
@@ -271,6 +272,9 @@ class TForm1 : public ui::Form,
   // The tray tip: the program's name, and the slideshow's state once it has
   // a folder (what the hidden window cannot show).
   void UpdateTrayTip();
+  // Exit, or the window's close box: the program ends once no dialog or box
+  // of ours is open.
+  void EndProgram();
   // Counts a dialog or message box of ours as open for its lifetime.
   class ModalScope {
    public:
@@ -311,6 +315,11 @@ class TForm1 : public ui::Form,
   // while the machine sleeps.
   std::uint64_t slideshowDueAt_ = 0;
   int modalDepth_ = 0;
+  // The program ends: no record is taken any more.
+  bool closing_ = false;
+  // Exit came under a dialog or box of ours: the quit request follows once
+  // it closes.
+  bool quitWaits_ = false;
   bool showOnRun_ = true;
   ExplorerVerb explorerVerb_{os_, *this};
   ShellWatch shellWatch_{os_, *this, kStartScreenWindows, kWindowCreatedMessage};

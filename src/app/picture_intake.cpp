@@ -83,12 +83,13 @@ void PictureIntake::RunWaiting() {
 void PictureIntake::UserChose(const std::wstring& path) {
   if (reading_) Requeue(*reading_);
   if (held_) {
-    // Read before the user chose: the change comes after, from the folder
-    // as it is then.
-    if (!held_->request.command) slideshowDue_ = true;
     Requeue(held_->request);
     held_.reset();
   }
+  // A change that was only due, or read and held, when the user chose would
+  // replace their choice a moment later: it is dropped, and the next one
+  // comes at its time.
+  slideshowDue_ = false;
   // Nothing else may happen between the choice and its outcome: the window
   // takes no input meanwhile, though it keeps painting and answering.
   host_.UserReadBegins();
@@ -104,6 +105,12 @@ void PictureIntake::Requeue(const Request& request) {
 void PictureIntake::SlideshowDue() {
   // A change already under way is this one.
   if (reading_ && reading_->source == Source::Slideshow && !reading_->command) return;
+  // A picture the user chose or handed over, on its way in, is to stay once
+  // shown: a change due before then is dropped, and the next comes at its
+  // time.
+  if ((reading_ && reading_->source != Source::Slideshow) ||
+      (held_ && held_->request.source == Source::Command))
+    return;
   slideshowDue_ = true;
   Advance();
 }
@@ -152,6 +159,9 @@ void PictureIntake::StartCommand(const Command& command) {
       StartSlideshow(command);
       return;
     case Command::Action::Picture:
+      // What was handed over stays shown: a change that waited beside it is
+      // dropped, and the next one comes at its time.
+      slideshowDue_ = false;
       Start({Source::Command, command}, {command.picture},
             background::PictureLoader::Mode::OneFile);
       return;

@@ -13,9 +13,13 @@
 // under way, a dialog or box of ours is open, or the user's read runs, and
 // then comes in the order it arrived: commands first, then a slideshow
 // change that fell due (once, however often it fell due). A read that ends
-// while the window must wait is held and taken once it may; the user's own
-// read drops a held slideshow change. The loader goes with the intake: it
-// waits for a file under way, and an answer after that reaches no one.
+// while the window must wait is held and taken once it may. The user's own
+// choice and a handed-over picture each drop a slideshow change that waits
+// when they start (due, or read and held), or that falls due before they
+// are shown: what the user chose or handed over stays shown until the next
+// change comes at its time. The
+// loader goes with the intake: it waits for a file under way, and an answer
+// after that reaches no one.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +95,7 @@ class PictureIntake {
   // copy hears that its hand-over was refused instead of waiting forever.
   void Refuse();
   bool TakesCommands() const { return !refused_; }
+  bool Opened() const { return open_; }
   void UserChose(const std::wstring& path);
   void SlideshowDue();
   void CommandArrived(Command command);

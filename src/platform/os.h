@@ -58,6 +58,7 @@ inline constexpr std::uint32_t kRedrawForLauncher = 0x0485;  // INVALIDATE|ERASE
 
 inline constexpr std::uint32_t kWmNull = 0x0000;
 inline constexpr std::uint32_t kWmDestroy = 0x0002;
+inline constexpr std::uint32_t kWmClose = 0x0010;
 inline constexpr std::uint32_t kWmQuit = 0x0012;
 inline constexpr std::uint32_t kWmCopyData = 0x004A;
 inline constexpr std::uint32_t kWmDisplayChange = 0x007E;
@@ -204,10 +205,13 @@ class Os {
                            std::intptr_t lParam) = 0;
   virtual std::uint32_t RegisterWindowMessage(const std::wstring& name) = 0;
   // SendMessageTimeoutW(hwnd, WM_COPYDATA, 0, {tag, size, bytes},
-  // SMTO_ABORTIFHUNG, timeoutMs): true when the window answered TRUE in time.
-  // The receiver may bring a window or box of its own to the front.
-  virtual bool SendCopyData(Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
-                            std::uint32_t timeoutMs) = 0;
+  // SMTO_ABORTIFHUNG, timeoutMs): the window's answer, or nothing when it
+  // gave none in time (gone, hung, timed out, or the system would not
+  // deliver it). The receiver may bring a window or box of its own to the
+  // front.
+  virtual std::optional<std::intptr_t> SendCopyData(Hwnd hwnd, std::uintptr_t tag,
+                                                    const std::vector<std::uint8_t>& data,
+                                                    std::uint32_t timeoutMs) = 0;
   virtual Point GetCursorPos() = 0;
   virtual void SwitchToThisWindow(Hwnd hwnd, bool altTab) = 0;
   // SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, NULL, proc, 0,

@@ -645,5 +645,27 @@ full_drive_checks() {
 }
 full_drive_checks
 
+# A copy started while the running one is still starting (its elevation
+# warning not answered yet) is told to ask again, and does until that copy is
+# ready; then its picture is taken and it ends without a word.
+late_handover_checks() {
+  wine_exe "$exe" -hidden >/dev/null 2>&1 &
+  check "a start waits on its warning" equals "$(probe message 30000 | tr -d '\r')" "$admin_warning"
+  local late="$app/late.png"
+  convert -size 900x600 "gradient:#2a9d8f-#e76f51" "$late"
+  wine_exe "$exe" "$(_shellsim_winpath "$late")" >/dev/null 2>&1 &
+  local late_pid=$!
+  sleep 4
+  check "the second copy keeps asking while the first is not ready" kill -0 "$late_pid"
+  probe message-ok
+  check "it ends once the first is ready" timeout 30 tail --pid=$late_pid -f /dev/null
+  sleep 3
+  check "its picture was taken and saved" equals "$(ini Picture)" "$(_shellsim_winpath "$late")"
+  check "no message after it" no_second_window
+  probe close
+  probe wait-gone 20000
+}
+late_handover_checks
+
 echo "e2e: $passed checks passed, $failed failed"
 ((failed == 0))

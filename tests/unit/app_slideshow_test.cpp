@@ -589,11 +589,9 @@ TEST_F(WaitingChange, AHeldChangeIsDroppedWhenTheUsersOwnReadStarts) {
   ui.Pump();
   EXPECT_EQ(form->PicturePath(), mine);
   Settle();
-  // The change that follows reads the folder anew from the user's picture,
-  // not the one read before it.
-  EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);
-  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
-  ExpectViewAndSavedCropAgree();
+  // The user's picture stays; the next change comes at its time.
+  EXPECT_TRUE(desktop.LogTexts("FindFirstFileW").empty());
+  EXPECT_EQ(form->PicturePath(), mine);
 }
 
 TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {

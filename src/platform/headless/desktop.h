@@ -182,7 +182,8 @@ class Desktop {
   // What a window of the program answers to WM_COPYDATA sent to it (its tag
   // and bytes): the headless ui backend registers each form's here. Windows
   // without one answer 0, as DefWindowProcW does.
-  using CopyDataReceiver = std::function<bool(std::uintptr_t, std::span<const std::uint8_t>)>;
+  using CopyDataReceiver =
+      std::function<std::intptr_t(std::uintptr_t, std::span<const std::uint8_t>)>;
   std::map<os::Hwnd, CopyDataReceiver> copyDataReceivers;
   // Named mutexes, each with the process (its HeadlessOs) that made it; a
   // name goes when that process ends.

@@ -141,14 +141,22 @@ std::uint32_t HeadlessOs::RegisterWindowMessage(const std::wstring& name) {
   return desktop_.RegisterMessage(name);
 }
 
-bool HeadlessOs::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
-                              const std::vector<std::uint8_t>& data, std::uint32_t timeoutMs) {
+std::optional<std::intptr_t> HeadlessOs::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
+                                                      const std::vector<std::uint8_t>& data,
+                                                      std::uint32_t timeoutMs) {
   Log("SendMessageTimeoutW(" + U(hwnd) + ", " + U(kWmCopyData) + ", " + U(tag) + ", " +
       U(data.size()) + ", " + U(timeoutMs) + ")");
-  if (auto e = desktop_.TakeFailure("SendMessageTimeoutW")) return Fail(*e);
-  if (!desktop_.Find(hwnd)) return Fail(kErrorInvalidWindowHandle);
+  if (auto e = desktop_.TakeFailure("SendMessageTimeoutW")) {
+    Fail(*e);
+    return std::nullopt;
+  }
+  if (!desktop_.Find(hwnd)) {
+    Fail(kErrorInvalidWindowHandle);
+    return std::nullopt;
+  }
+  // A window that does not handle the record answers as DefWindowProc does.
   auto receiver = desktop_.copyDataReceivers.find(hwnd);
-  if (receiver == desktop_.copyDataReceivers.end()) return false;
+  if (receiver == desktop_.copyDataReceivers.end()) return 0;
   // A copy: the receiver's handling must not see the sender's buffer change.
   const Desktop::CopyDataReceiver answer = receiver->second;
   return answer(tag, std::span<const std::uint8_t>(data));

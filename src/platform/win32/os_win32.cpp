@@ -94,8 +94,9 @@ std::uint32_t Win32Os::RegisterWindowMessage(const std::wstring& name) {
   return ::RegisterWindowMessageW(name.c_str());
 }
 
-bool Win32Os::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
-                           std::uint32_t timeoutMs) {
+std::optional<std::intptr_t> Win32Os::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
+                                                   const std::vector<std::uint8_t>& data,
+                                                   std::uint32_t timeoutMs) {
   // The receiver may have to show a message; it may come to the front, as
   // this process, started by the user, could.
   ::AllowSetForegroundWindow(ASFW_ANY);
@@ -105,7 +106,8 @@ bool Win32Os::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<
   const LRESULT sent =
       ::SendMessageTimeoutW(ToHwnd(hwnd), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record),
                             SMTO_ABORTIFHUNG, timeoutMs, &answer);
-  return sent != 0 && answer != 0;
+  if (sent == 0) return std::nullopt;
+  return static_cast<std::intptr_t>(answer);
 }
 
 os::Point Win32Os::GetCursorPos() {

@@ -64,8 +64,9 @@ class Win32Os : public os::Os {
   bool PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
                    std::intptr_t lParam) override;
   std::uint32_t RegisterWindowMessage(const std::wstring& name) override;
-  bool SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
-                    std::uint32_t timeoutMs) override;
+  std::optional<std::intptr_t> SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
+                                            const std::vector<std::uint8_t>& data,
+                                            std::uint32_t timeoutMs) override;
   os::Point GetCursorPos() override;
   void SwitchToThisWindow(os::Hwnd hwnd, bool altTab) override;
   bool WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) override;
