@@ -1,7 +1,7 @@
 # Cross build with MinGW-w64: the real program, the Windows-side tests and the
 # simulated shell used by end-to-end runs.
 enable_language(RC)
-set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++)
+set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 
 # 32-bit Windows enters a window procedure, a hook or a timer with the stack
 # aligned on 4 bytes only, and a function whose 16-byte values live on the
@@ -12,6 +12,11 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   string(APPEND CMAKE_C_FLAGS " -mincoming-stack-boundary=2")
   string(APPEND CMAKE_CXX_FLAGS " -mincoming-stack-boundary=2")
 endif()
+
+# Each function and datum in its own section, so the linker drops what
+# nothing calls (the static runtime brings much we never use).
+string(APPEND CMAKE_C_FLAGS " -ffunction-sections -fdata-sections")
+string(APPEND CMAKE_CXX_FLAGS " -ffunction-sections -fdata-sections")
 
 # GCC cannot align the stack to 32 bytes on Windows: any 256-bit value the
 # AVX2 kernels spill is moved with unaligned instructions, at no cost.
