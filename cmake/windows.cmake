@@ -11,6 +11,11 @@ set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--gc-secti
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   string(APPEND CMAKE_C_FLAGS " -mincoming-stack-boundary=2")
   string(APPEND CMAKE_CXX_FLAGS " -mincoming-stack-boundary=2")
+  # Windows 8 requires SSE2. Computed there, not on the x87 unit with its
+  # wider registers, the floats round as in the x64 program, which then
+  # pushes the very same pictures.
+  string(APPEND CMAKE_C_FLAGS " -msse2 -mfpmath=sse")
+  string(APPEND CMAKE_CXX_FLAGS " -msse2 -mfpmath=sse")
 endif()
 
 # Each function and datum in its own section, so the linker drops what
