@@ -23,6 +23,13 @@ endif()
 string(APPEND CMAKE_C_FLAGS " -ffunction-sections -fdata-sections")
 string(APPEND CMAKE_CXX_FLAGS " -ffunction-sections -fdata-sections")
 
+# The window, its controls and the shell's settings run once per click: small
+# code serves them better than fast code. Pictures (gfx, background) and the
+# backend's copies of them keep the build's optimization.
+foreach(layer veltrane_base veltrane_os veltrane_ui veltrane_shell veltrane_app)
+  target_compile_options(${layer} PRIVATE -Os)
+endforeach()
+
 # GCC cannot align the stack to 32 bytes on Windows: any 256-bit value the
 # AVX2 kernels spill is moved with unaligned instructions, at no cost.
 target_compile_options(veltrane_gfx PRIVATE -Wa,-muse-unaligned-vector-move)
