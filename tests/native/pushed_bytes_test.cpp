@@ -1,9 +1,9 @@
 // The reference the Windows programs are held to is this build's own.
+#include "win32/pushed_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
-#include "win32/pushed_bytes.h"
 
 namespace veltrane::pushed_bytes {
 namespace {

@@ -59,8 +59,8 @@ inline std::uint64_t Fnv1a(const gfx::Bitmap32& b) {
 }
 
 inline std::uint64_t PushedChecksum(const Case& c) {
-  return Fnv1a(background::WholePictureToScreen(Grain(c.pictureW, c.pictureH), c.screenW,
-                                                c.screenH, c.sampling));
+  return Fnv1a(background::WholePictureToScreen(Grain(c.pictureW, c.pictureH), c.screenW, c.screenH,
+                                                c.sampling));
 }
 
 }  // namespace veltrane::pushed_bytes
