@@ -163,7 +163,13 @@ void TForm1::LoadSettings() {
   chkWholePicture.SetChecked(background::ReadWholePicture(file));
   picturePath_ = file.Read(background::key::kPicture);
   if (picturePath_.empty() || !Os().FileExists(picturePath_)) return;
-  ImgView321.SetBitmap(background::ReadPictureFile(Os(), picturePath_));
+  // The window shows meanwhile; a large picture takes a while to decode.
+  intake_.StartUpRead(picturePath_);
+}
+
+void TForm1::RestoreSaved(background::PictureResult& read) {
+  background::SettingsFile file(Os());
+  ImgView321.SetBitmap(std::move(read.picture));
   const ScreenSize screen = Screen();
   seleccionador_->SetLocation(
       background::FittedRestore(background::ReadSavedSelection(file, screen.width, screen.height),

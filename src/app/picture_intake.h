@@ -31,7 +31,7 @@
 namespace veltrane::app {
 
 // Where a request came from.
-enum class Source { User, Slideshow, Command };
+enum class Source { User, Slideshow, Command, StartUp };
 
 // What a finished read means.
 struct Outcome {
@@ -73,6 +73,9 @@ class PictureIntake {
     virtual void Accept(background::PictureResult& read, bool fit) = 0;
     // The apply step; throws Error with the words when it fails.
     virtual void ApplyQuietly() = 0;
+    // The start-up's saved picture, read: back with its saved crop and
+    // opacities, applied quietly. Throws Error with the words when it fails.
+    virtual void RestoreSaved(background::PictureResult& read) = 0;
     // The one error box (modal).
     virtual void ShowBox(const std::wstring& text) = 0;
     // The too-small picture in the view while the box says why.
@@ -92,6 +95,10 @@ class PictureIntake {
   void Refuse();
   bool TakesCommands() const { return !refused_; }
   void UserChose(const std::wstring& path);
+  // The picture saved at the last session, read while the window shows. It
+  // comes before the commands of the start-up, and as the user's choice
+  // supersedes a slideshow change, it supersedes this one.
+  void StartUpRead(const std::wstring& path);
   void SlideshowDue();
   void CommandArrived(Command command);
   // The posted messages.
@@ -117,6 +124,7 @@ class PictureIntake {
   void Requeue(const Request& request);
   void Carry(const Request& request, background::PictureResult read);
   void Gather(const std::wstring& failure);
+  void CarryStartUp(background::PictureResult read);
 
   os::Os& os_;
   Host& host_;
