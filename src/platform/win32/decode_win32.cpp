@@ -53,6 +53,21 @@ void CheckSystem(HRESULT hr) {
   throw Error(text + L" (" + Hex(static_cast<std::uint32_t>(hr)) + L")");
 }
 
+// The calling thread's imaging factory, made at its first decode and kept,
+// with the thread's COM, for as long as the thread lives: making them anew
+// costs more than decoding a thumbnail.
+IWICImagingFactory* ThreadFactory() {
+  struct Kept {
+    ComApartment com;  // outlives the factory
+    ComPtr<IWICImagingFactory> factory;
+  };
+  thread_local Kept kept;
+  if (!kept.factory)
+    CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IWICImagingFactory, &kept.factory));
+  return kept.factory.Get();
+}
+
 // A decoder's failure on the file's data, in the words every backend uses.
 void Check(HRESULT hr, gfx::PictureFormat format) {
   if (SUCCEEDED(hr)) return;
@@ -77,10 +92,7 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
   const gfx::PictureFormat format = raster.format;
   if (bytes.empty() || bytes.size() > MAXDWORD) gfx::ThrowNotValid(format);
 
-  ComApartment com;
-  ComPtr<IWICImagingFactory> factory;
-  CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IWICImagingFactory, &factory));
+  IWICImagingFactory* const factory = ThreadFactory();
   ComPtr<IWICStream> stream;
   CheckSystem(factory->CreateStream(&stream));
   CheckSystem(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
