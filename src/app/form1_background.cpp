@@ -70,7 +70,7 @@ void TForm1::Accept(background::PictureResult& read, bool fit) {
 
 void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {
   picturePath_ = path;
-  ImgView321.SetBitmap(std::move(picture));
+  intake_.Discard(ImgView321.ExchangeBitmap(std::move(picture)));
   const ScreenSize screen = Screen();
   seleccionador_->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));

@@ -107,6 +107,10 @@ class PictureIntake {
   // A drag ended or a box of ours closed: what waited runs, from the loop.
   void MayRun();
   bool UserReading() const { return reading_ && reading_->source == Source::User; }
+  // A picture the window let go of, freed off its thread.
+  void Discard(gfx::Bitmap32 picture) {
+    loader_.Discard(std::move(picture), host_.Window(), readMessage_);
+  }
 
  private:
   struct Request {
