@@ -109,9 +109,14 @@ void ArrangeZOrder(ui::Control& parent, const ui::Control* fresh, HWND freshHwnd
     return a.control->TabOrder() < b.control->TabOrder();
   });
   for (std::size_t k = 0; k < slots.size(); ++k) visual[slots[k]] = tabbed[k];
-  HWND after = HWND_TOP;
+  // A window already in its place stays: a move sends it messages, a look at
+  // its neighbour none, and a control made on a window leaves the others
+  // where they were.
+  HWND after = nullptr;
   for (const Entry& e : visual) {
-    ::SetWindowPos(e.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (::GetWindow(e.hwnd, GW_HWNDPREV) != after)
+      ::SetWindowPos(e.hwnd, after ? after : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = e.hwnd;
   }
 }
