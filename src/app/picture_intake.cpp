@@ -85,7 +85,7 @@ void PictureIntake::UserChose(const std::wstring& path) {
   if (held_) {
     // Read before the user chose: the change comes after, from the folder
     // as it is then.
-    if (!held_->request.command) slideshowDue_ = true;
+    if (held_->request.source == Source::Slideshow && !held_->request.command) slideshowDue_ = true;
     Requeue(held_->request);
     held_.reset();
   }

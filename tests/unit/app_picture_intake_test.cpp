@@ -378,6 +378,20 @@ TEST_F(IntakeTest, TheUsersChoiceDuringTheStartUpReadSupersedesIt) {
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\a.bmp\r\n"));
 }
 
+// Read while the open dialog was up, the saved picture waits for it; the
+// picture chosen there then counts, and no slideshow change follows it.
+TEST_F(IntakeTest, TheSavedPictureHeldUnderTheDialogGivesWayToTheChoice) {
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=" + Narrow(In(L"c.bmp")) + "\r\nSlideshowFolder=" +
+                              Narrow(kFolder) + "\r\nSlideshowMinutes=0\r\n");
+  Start();
+  ui.whileDialogOpen = [&] { Settle(); };
+  Choose(kMine);
+  ui.whileDialogOpen = nullptr;
+  Settle();
+  EXPECT_EQ(form->PicturePath(), kMine);
+  EXPECT_EQ(PushCount(), 0);
+}
+
 // A picture on the command line comes after the saved one, as when the saved
 // one was read before the window.
 TEST_F(IntakeTest, ACommandLinePictureComesAfterTheSavedOne) {
