@@ -141,6 +141,8 @@ void TForm1::BuildLayout() {
                  row.height == kAutoSize ? 0 : row.height});
     c.SetTabOrder(row.tabOrder);
     c.SetTabStop(c.TabStop() && row.tabOrder >= 0);
+    // Made with its text, and then fitted to it where it fits its text.
+    c.SetText(row.text);
     c.Attach(row.parent);
     c.SetText(row.text);
   }
@@ -150,8 +152,8 @@ void TForm1::BuildLayout() {
     image.SetBounds({kGridColumns[column], kGridRows[row], 48, 48});
     image.SetTabOrder(kGridTabOrder);
     image.SetTabStop(n == 1);
-    image.Attach(*this);
     image.SetText(std::wstring(image.Name().begin(), image.Name().end()));
+    image.Attach(*this);
   }
   // Images carry their name as text so automation can tell them apart.
   for (ui::Image* image : {&img320x240, &Image502x52, &Image21, &imgBtnDonate})

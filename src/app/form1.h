@@ -249,6 +249,7 @@ class TForm1 : public ui::Form,
   std::wstring SlideshowFolderName() override { return slideshowFolder_; }
   void Accept(background::PictureResult& read, bool fit) override;
   void ApplyQuietly() override { ApplyAndSave(OpenStartScreen::No); }
+  void RestoreSaved(background::PictureResult& read) override;
   void ShowBox(const std::wstring& text) override { ShowError(text); }
   void ShowWhileTelling(gfx::Bitmap32 picture, const std::wstring& text) override;
   void SlideshowChangeEnded(bool applied, int skipped,

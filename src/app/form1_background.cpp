@@ -70,7 +70,7 @@ void TForm1::Accept(background::PictureResult& read, bool fit) {
 
 void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {
   picturePath_ = path;
-  ImgView321.SetBitmap(std::move(picture));
+  intake_.Discard(ImgView321.ExchangeBitmap(std::move(picture)));
   const ScreenSize screen = Screen();
   seleccionador_->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
@@ -166,7 +166,13 @@ void TForm1::LoadSettings() {
   chkWholePicture.SetChecked(background::ReadWholePicture(file));
   picturePath_ = file.Read(background::key::kPicture);
   if (picturePath_.empty() || !Os().FileExists(picturePath_)) return;
-  ImgView321.SetBitmap(background::ReadPictureFile(Os(), picturePath_));
+  // The window shows meanwhile; a large picture takes a while to decode.
+  intake_.StartUpRead(picturePath_);
+}
+
+void TForm1::RestoreSaved(background::PictureResult& read) {
+  background::SettingsFile file(Os());
+  ImgView321.SetBitmap(std::move(read.picture));
   const ScreenSize screen = Screen();
   seleccionador_->SetLocation(
       background::FittedRestore(background::ReadSavedSelection(file, screen.width, screen.height),

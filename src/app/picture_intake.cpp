@@ -96,6 +96,10 @@ void PictureIntake::UserChose(const std::wstring& path) {
   Start({Source::User, std::nullopt}, {path}, background::PictureLoader::Mode::OneFile);
 }
 
+void PictureIntake::StartUpRead(const std::wstring& path) {
+  Start({Source::StartUp, std::nullopt}, {path}, background::PictureLoader::Mode::OneFile);
+}
+
 void PictureIntake::Requeue(const Request& request) {
   if (request.source == Source::User) host_.UserReadEnded();
   // A slideshow change of its own is dropped; a command is not.
@@ -200,6 +204,7 @@ void PictureIntake::PictureRead(std::uintptr_t request) {
 }
 
 void PictureIntake::Carry(const Request& request, background::PictureResult read) {
+  if (request.source == Source::StartUp) return CarryStartUp(std::move(read));
   Outcome outcome = DecideOutcome(request.source, read, host_.SlideshowFolderName());
   std::wstring applyFailure;
   try {
@@ -227,6 +232,25 @@ void PictureIntake::Carry(const Request& request, background::PictureResult read
       if (!outcome.box.empty()) Gather(outcome.box);
       if (!applyFailure.empty()) Gather(applyFailure);
       return;
+    case Source::StartUp:  // carried on its own
+      return;
+  }
+}
+
+void PictureIntake::CarryStartUp(background::PictureResult read) {
+  // What was saved comes back as it was saved, however small.
+  if (read.picture.Empty() && !read.tooSmallPicture.Empty()) {
+    read.path = read.refused.front().path;
+    read.picture = std::move(read.tooSmallPicture);
+  }
+  if (read.picture.Empty()) {
+    if (!read.refused.empty()) host_.ShowBox(read.refused.front().message);
+    return;
+  }
+  try {
+    host_.RestoreSaved(read);
+  } catch (const Error& e) {
+    host_.ShowBox(e.Message());
   }
 }
 

@@ -35,7 +35,7 @@
 namespace veltrane::app {
 
 // Where a request came from.
-enum class Source { User, Slideshow, Command };
+enum class Source { User, Slideshow, Command, StartUp };
 
 // What a finished read means.
 struct Outcome {
@@ -77,6 +77,9 @@ class PictureIntake {
     virtual void Accept(background::PictureResult& read, bool fit) = 0;
     // The apply step; throws Error with the words when it fails.
     virtual void ApplyQuietly() = 0;
+    // The start-up's saved picture, read: back with its saved crop and
+    // opacities, applied quietly. Throws Error with the words when it fails.
+    virtual void RestoreSaved(background::PictureResult& read) = 0;
     // The one error box (modal).
     virtual void ShowBox(const std::wstring& text) = 0;
     // The too-small picture in the view while the box says why.
@@ -97,6 +100,10 @@ class PictureIntake {
   bool TakesCommands() const { return !refused_; }
   bool Opened() const { return open_; }
   void UserChose(const std::wstring& path);
+  // The picture saved at the last session, read while the window shows. It
+  // comes before the commands of the start-up, and as the user's choice
+  // supersedes a slideshow change, it supersedes this one.
+  void StartUpRead(const std::wstring& path);
   void SlideshowDue();
   void CommandArrived(Command command);
   // The posted messages.
@@ -105,6 +112,10 @@ class PictureIntake {
   // A drag ended or a box of ours closed: what waited runs, from the loop.
   void MayRun();
   bool UserReading() const { return reading_ && reading_->source == Source::User; }
+  // A picture the window let go of, freed off its thread.
+  void Discard(gfx::Bitmap32 picture) {
+    loader_.Discard(std::move(picture), host_.Window(), readMessage_);
+  }
 
  private:
   struct Request {
@@ -122,6 +133,7 @@ class PictureIntake {
   void Requeue(const Request& request);
   void Carry(const Request& request, background::PictureResult read);
   void Gather(const std::wstring& failure);
+  void CarryStartUp(background::PictureResult read);
 
   os::Os& os_;
   Host& host_;

@@ -51,6 +51,12 @@ class PictureLoader {
   // For the posted message: the result when it belongs to the latest request,
   // nothing for a superseded one (or one already taken).
   std::optional<PictureResult> Take(std::uintptr_t request);
+  // A request waits for its result.
+  bool Pending() const { return pending_; }
+  // Frees `picture` on the worker, after what it was given before: a large
+  // picture's memory takes the window's thread milliseconds to give back.
+  // The worker posts `message` to `notify` when done, with 0 (no request).
+  void Discard(gfx::Bitmap32 picture, os::Hwnd notify, std::uint32_t message);
 
  private:
   struct Shared;

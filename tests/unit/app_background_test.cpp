@@ -339,7 +339,8 @@ ScaledCrop RestoreAndDragAt(int dpi) {
                     "[Settings]\r\nPicture=C:\\Pictures\\photo.bmp\r\nLeft=100\r\nTop=60\r\n"
                     "Width=200\r\nHeight=112\r\n");
   app::TForm1 form(os, ui);
-  ui.Pump();
+  do ui.Pump();
+  while (desktop.FinishWork());  // the saved picture is read while the window shows
   // The hand presses inside the crop and moves 40 by 20 logical pixels: 60 by
   // 30 of the screen's at 144 dpi.
   const ui::Scale scale = ui.DisplayScale();
@@ -541,6 +542,7 @@ TEST_F(BackgroundTest, RestoreRunsBothBarHandlersAndSetsTheLimitsEvenWhenNothing
                     "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nOpacity=255\r\n"
                     "TilesOpacity=128\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->lblStartScreenOpacity.Text(), L"255");
   EXPECT_EQ(form->lblTilesOpacity.Text(), L"128");
   EXPECT_THAT(
@@ -580,6 +582,7 @@ TEST_P(Restore, LaterStartRestoresAndRewrites) {
   desktop.WriteFile(kPicture, BmpFile(800, 600));
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\n" + c.ini);
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_TRUE(form->Seleccionador()->Visible());
   const gfx::FloatRect s = form->Seleccionador()->Location();
@@ -629,6 +632,7 @@ TEST_F(BackgroundTest, RestoreWithTilesAtMaximumTurnsTheTilesOff) {
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nTilesOpacity=255\r\n");
   Tiles().exStyle |= 0x80000;
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->lblTilesOpacity.Text(), L"OFF");
   EXPECT_EQ(Tiles().exStyle & 0x80000, 0);
 }
@@ -639,6 +643,7 @@ TEST_F(BackgroundTest, HandEditedExtremesNeitherOverflowNorCrash) {
                     "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nLeft=2147483647\r\n"
                     "Top=-2147483648\r\nWidth=2147483647\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   // Shrunk to the largest crop and brought onto the picture, (11, 0, 652, 481).
   const gfx::FloatRect s = form->Seleccionador()->Location();
@@ -653,6 +658,7 @@ TEST_F(BackgroundTest, SavedPictureThatCannotBeReadEndsTheRestore) {
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nOpacity=150\r\n");
   const std::string before = Ini();
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Bitmap image is not valid."});
   EXPECT_FALSE(form->Seleccionador()->Visible());
   EXPECT_EQ(form->TrackBar1.Position(), 255);
@@ -670,6 +676,7 @@ TEST_F(BackgroundTest, AUtf8FileWithoutAMarkRestoresAPictureNamedInAnyScript) {
   desktop.WriteFile(kIni, "; mine\r\n[Settings]\r\nPicture=" + utf8Picture +
                               "\r\nSlideshowFolder=D:\\\xD0\xA4\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->PicturePath(), picture);
   EXPECT_TRUE(form->Seleccionador()->Visible());

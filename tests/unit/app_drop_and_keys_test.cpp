@@ -287,6 +287,7 @@ TEST_F(OtherProportions, ACropSavedForOtherProportionsIsShrunkOntoThePicture) {
                     "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nLeft=0\r\nTop=54\r\n"
                     "Width=663\r\nHeight=372\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   ExpectNear(kLargest, "restored");
   EXPECT_NE(Ini().find("Left=0\r\nTop=54\r\nWidth=596\r\nHeight=373\r\n"), std::string::npos)
       << Ini();

@@ -539,6 +539,71 @@ TEST_F(IntakeTest, HoweverManyRequestsWaitOneRunMessageIsPosted) {
 }
 
 // --- copies started together -----------------------------------------------------
+// The saved picture is read while the window is up. A hidden start pushes it
+// as soon as it is in, quietly, with the crop and opacities it was saved with.
+TEST_F(IntakeTest, TheSavedPictureComesInAfterTheWindowIsComplete) {
+  desktop.arguments = {L"-hidden"};
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=" + Narrow(In(L"a.bmp")) +
+                              "\r\nOpacity=200\r\nTilesOpacity=150\r\n");
+  Start();
+  EXPECT_FALSE(form->ShowOnRun());
+  EXPECT_TRUE(form->Enabled());
+  EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
+  EXPECT_EQ(PushCount(), 0);
+  ASSERT_EQ(desktop.work.size(), 1u);
+  Settle();
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+  EXPECT_TRUE(form->Seleccionador()->Visible());
+  EXPECT_EQ(form->TrackBar1.Position(), 200);
+  EXPECT_EQ(form->TrackBar2.Position(), 150);
+  ASSERT_TRUE(Launcher().hasPushedContent);
+  EXPECT_EQ(Launcher().pushedBlend.sourceConstantAlpha, 200);
+  EXPECT_TRUE(ui.messageBoxes.empty());
+}
+
+// The user's own choice while the saved picture is read is the one that
+// counts: the saved one is neither shown nor pushed.
+TEST_F(IntakeTest, TheUsersChoiceDuringTheStartUpReadSupersedesIt) {
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=" + Narrow(In(L"a.bmp")) + "\r\n");
+  Start();
+  Choose(kMine);
+  Settle();
+  EXPECT_EQ(form->PicturePath(), kMine);
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 640);
+  EXPECT_EQ(PushCount(), 0);
+  EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\a.bmp\r\n"));
+}
+
+// Read while the open dialog was up, the saved picture waits for it; the
+// picture chosen there then counts, and no slideshow change follows it.
+TEST_F(IntakeTest, TheSavedPictureHeldUnderTheDialogGivesWayToTheChoice) {
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=" + Narrow(In(L"c.bmp")) + "\r\nSlideshowFolder=" +
+                              Narrow(kFolder) + "\r\nSlideshowMinutes=0\r\n");
+  Start();
+  ui.whileDialogOpen = [&] { Settle(); };
+  Choose(kMine);
+  ui.whileDialogOpen = nullptr;
+  Settle();
+  EXPECT_EQ(form->PicturePath(), kMine);
+  EXPECT_EQ(PushCount(), 0);
+}
+
+// A picture on the command line comes after the saved one, as when the saved
+// one was read before the window.
+TEST_F(IntakeTest, ACommandLinePictureComesAfterTheSavedOne) {
+  desktop.arguments = {In(L"b.bmp")};
+  desktop.WriteFile(kIni, "[Settings]\r\nPicture=" + Narrow(In(L"a.bmp")) + "\r\n");
+  Start();
+  ASSERT_TRUE(desktop.FinishWork());
+  ui.Pump();
+  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
+  const int restored = PushCount();
+  EXPECT_GT(restored, 0);
+  Settle();
+  EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
+  EXPECT_GT(PushCount(), restored);
+  EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Pictures\\b.bmp\r\n"));
+}
 
 class CopiesStartedTogetherTest : public AppTest {};
 

@@ -61,6 +61,7 @@ TEST_P(ShellRestart, TheNewLauncherGetsThePictureAsLastAppliedAndBothOpacities) 
   desktop.Find(first.launcher)->exStyle |= kLayered;
   SavedPicture(GetParam().keys);
   Start();
+  Settle();  // the saved picture is read on the worker
   ASSERT_TRUE(Window(first.launcher).hasPushedContent);
   const gfx::Bitmap32 applied = Window(first.launcher).pushedContent;
   ASSERT_EQ(applied, AppliedNow());
@@ -98,6 +99,7 @@ TEST_F(ShellComesAndGoes, APatternsClearComesBackAsTheClear) {
   headless::Desktop::StartScreen first = desktop.AddStartScreen();
   SavedPicture();
   Start();
+  Settle();  // the saved picture is read on the worker
   form->Image(3).UserClick();
   ASSERT_FALSE(Window(first.tiles).exStyle & kLayered);
   const std::string ini = Ini();
@@ -122,6 +124,7 @@ TEST_F(ShellComesAndGoes, APatternsClearComesBackAsTheClear) {
 TEST_F(ShellComesAndGoes, NothingChosenLeavesTheNewShellAsItIs) {
   desktop.AddStartScreen();
   Start();
+  Settle();  // the saved picture is read on the worker
   desktop.ClearLog();
   const headless::Desktop::StartScreen next = desktop.RestartShell();
   ui.Pump();
@@ -137,6 +140,7 @@ TEST_F(ShellComesAndGoes, NothingChosenLeavesTheNewShellAsItIs) {
 TEST_F(ShellComesAndGoes, ALauncherMadeAfterTheStartGetsTheSavedPicture) {
   SavedPicture("Smooth=1\r\n");
   Start();
+  Settle();  // the saved picture is read on the worker
   ASSERT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
   const std::string ini = Ini();
   desktop.ClearLog();
@@ -164,6 +168,7 @@ TEST_F(ShellComesAndGoes, ALauncherMadeAfterTheStartGetsTheSavedPicture) {
 TEST_F(ShellComesAndGoes, IdleTheProgramAsksTheSystemNothing) {
   SavedPicture();
   Start();
+  Settle();  // the saved picture is read on the worker
   EXPECT_EQ(desktop.LogTexts("SetWinEventHook").size(), 1u);
   EXPECT_EQ(desktop.creationWatches.size(), 1u);
   EXPECT_EQ(desktop.creationWatches[0].notify, form->Handle());
@@ -179,6 +184,7 @@ TEST_F(ShellComesAndGoes, AnIconTheShellRefusedIsNotThereUntilTheTaskbarComes) {
   desktop.taskbarExists = false;
   desktop.arguments = {L"-hidden"};
   Start();
+  Settle();  // the saved picture is read on the worker
   EXPECT_FALSE(form->Tray().Added());
   const std::wstring news = L"Next picture: no slideshow folder is chosen.";
   // With no icon to say it, the window's line keeps the news.
@@ -202,6 +208,7 @@ TEST_F(ShellComesAndGoes, AfterARefusalTheNextTipAddsTheIcon) {
   desktop.WriteFile(L"C:\\Wallpapers\\a.bmp", BmpFile(800, 450));
   desktop.WriteFile(kIni, "[Settings]\r\nSlideshowFolder=C:\\Wallpapers\r\n");
   Start();
+  Settle();  // the saved picture is read on the worker
   ASSERT_FALSE(form->Tray().Added());
   desktop.taskbarExists = true;  // no "TaskbarCreated" reached the program
   TrayMenu({L"Next picture"});
@@ -214,6 +221,7 @@ TEST_F(ShellComesAndGoes, TheTipNamesThePictureFromTheStartAndAfterAHandOver) {
   desktop.AddStartScreen();
   SavedPicture("SlideshowFolder=C:\\Wallpapers\r\n");
   Start();
+  Settle();  // the saved picture is read on the worker
   EXPECT_EQ(desktop.trayIcons.at(100).tip, L"Brindock\nwide.bmp");
   form->QueueCommand({app::Command::Action::Picture, false, kOther});
   Settle();
@@ -228,6 +236,7 @@ TEST_F(ShellComesAndGoes, TheTipNamesThePictureFromTheStartAndAfterAHandOver) {
 TEST_F(ShellComesAndGoes, ABalloonShowsOnceAndALaterTipCarriesNone) {
   desktop.arguments = {L"-hidden"};
   Start();
+  Settle();  // the saved picture is read on the worker
   form->QueueCommand({app::Command::Action::NextPicture, false, L""});
   Settle();
   const os::TrayIcon& told = desktop.trayIcons.at(100);
@@ -260,6 +269,7 @@ TEST_P(TipTime, TheNextChangeShowsTheClocksMinuteAndTheDay) {
   desktop.WriteFile(L"C:\\Wallpapers\\a.bmp", BmpFile(800, 450));
   desktop.WriteFile(kIni, "[Settings]\r\nSlideshowFolder=C:\\Wallpapers\r\n");
   Start();
+  Settle();  // the saved picture is read on the worker
   desktop.Advance(static_cast<std::uint64_t>(c.seconds) * 1000);
   TrayMenu({L"Change picture every", c.menu});
   Settle();
@@ -289,6 +299,7 @@ class MachineSleeps : public ShellComesAndGoes {
                       "[Settings]\r\nSlideshowFolder=C:\\Wallpapers\r\nSlideshowMinutes=10\r\n");
     desktop.clockStartMinutes = 9 * 60;
     Start();
+    Settle();  // the saved picture is read on the worker
     TrayMenu({L"Next picture"});
     Settle();
     ASSERT_EQ(form->PicturePath(), L"C:\\Wallpapers\\a.bmp");

@@ -155,7 +155,7 @@ TEST_F(ShellTest, StartUpLoadsThumbnailsStripAndFirstPreview) {
   EXPECT_EQ(form->Image(16).Picture().Width(), 11510 % 97 + 1);
   EXPECT_EQ(form->Image502x52.Picture().Width(), 200);
   EXPECT_EQ(form->img320x240.Picture().Width(), 10004 % 97 + 1);
-  EXPECT_EQ(desktop.LogTexts("LoadLibraryW").size(), 22u);
+  EXPECT_EQ(desktop.LogTexts("LoadLibraryW").size(), 1u);
   EXPECT_EQ(desktop.loadedLibraries, 0);
 }
 

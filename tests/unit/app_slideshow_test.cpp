@@ -206,6 +206,7 @@ TEST_F(SlideshowTest, ARelativeFolderLiesBesideTheProgram) {
 
 TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
   Start();
+  Settle();  // the saved picture is read while the window shows
   // An ANSI file from before: its text stays as it is while it fits.
   LoadPicture(L"C:\\Caf\u00E9\\wide.bmp", 800, 450);
   form->btnPreview.UserClick();
@@ -219,6 +220,7 @@ TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
 
   form.reset();
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->PicturePath(), picture);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_EQ(form->SlideshowFolder(), folder);
@@ -291,6 +293,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   Picture(L"a.bmp", 800, 450);
   Picture(L"b.bmp", 800, 450);
   Start();
+  Settle();  // the saved picture is read while the window shows
   ChooseSlideshowFolder(kFolder);
   ChooseInterval(L"1 minute");
   Advance(kMinute);
@@ -299,6 +302,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   form.reset();
   desktop.ClearLog();
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   // The restore moves the opacity bar first, so its push is refused once and

@@ -213,6 +213,7 @@ TEST_P(StoredWholePicture, ComesBackAtTheNextStartAndDecidesTheRestoredPush) {
                                       "Top=20\r\nWidth=160\r\n") +
                               c.line);
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->chkWholePicture.Checked(), c.ticked);
   EXPECT_EQ(form->Seleccionador()->Whole(), c.ticked);

@@ -82,6 +82,27 @@ TEST_F(WorkerLoadTest, AChosenPictureIsReadOnTheWorkerWhileTheWindowTakesNoInput
   EXPECT_EQ(ui.popupMenus, 1);
 }
 
+// The picture a new one replaces is given back by the worker, not by the
+// window, whose thread a large picture's memory would keep for milliseconds.
+TEST_F(WorkerLoadTest, ThePictureReplacedIsFreedOnTheWorker) {
+  Start();
+  static bool released;
+  released = false;
+  std::vector<gfx::Color32> pixels(640 * 480, gfx::Argb(255, 1, 2, 3));
+  form->ImgView321.SetBitmap(gfx::Bitmap32::Adopt(
+      640, 480, pixels.data(), [](void*) { released = true; }, nullptr));
+  desktop.WriteFile(kMine, BmpFile(800, 600));
+  Choose(kMine);
+  ASSERT_TRUE(desktop.FinishWork());
+  ui.Pump();
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+  EXPECT_FALSE(released);
+  ASSERT_EQ(desktop.work.size(), 1u);
+  Settle();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+}
+
 struct RefusedCase {
   const char* what;
   std::wstring path;

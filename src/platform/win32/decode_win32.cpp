@@ -37,6 +37,9 @@ void CheckSystem(HRESULT hr) {
   throw Error(text + L" (" + Hex(static_cast<std::uint32_t>(hr)) + L")");
 }
 
+// The factory a decode uses: the thread's kept one, or `own` for this decode.
+IWICImagingFactory* DecodingFactory(ComPtr<IWICImagingFactory>& own);
+
 // A decoder's failure on the file's data, in the words every backend uses.
 void Check(HRESULT hr, gfx::PictureFormat format) {
   if (SUCCEEDED(hr)) return;
@@ -61,11 +64,8 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
   const gfx::PictureFormat format = raster.format;
   if (bytes.empty() || bytes.size() > MAXDWORD) gfx::ThrowNotValid(format);
 
-  // In the calling thread's apartment, which that thread started for its
-  // life (see Win32Ui::PrepareApplication).
-  ComPtr<IWICImagingFactory> factory;
-  CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IWICImagingFactory, &factory));
+  ComPtr<IWICImagingFactory> own;
+  IWICImagingFactory* const factory = DecodingFactory(own);
   ComPtr<IWICStream> stream;
   CheckSystem(factory->CreateStream(&stream));
   CheckSystem(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
@@ -254,5 +254,30 @@ gfx::Bitmap32 DecodePicture(gfx::PictureFormat format, const std::vector<std::ui
   }
   throw Error(L"Bitmaps are read by the portable reader, not the system's decoders");
 }
+
+struct KeptImagingFactory::Slot {
+  ComPtr<IWICImagingFactory> factory;
+};
+
+namespace {
+thread_local KeptImagingFactory::Slot* keptFactory = nullptr;
+}  // namespace
+
+KeptImagingFactory::KeptImagingFactory() : slot_(new Slot) { keptFactory = slot_; }
+
+KeptImagingFactory::~KeptImagingFactory() {
+  keptFactory = nullptr;
+  delete slot_;
+}
+
+namespace {
+IWICImagingFactory* DecodingFactory(ComPtr<IWICImagingFactory>& own) {
+  ComPtr<IWICImagingFactory>& factory = keptFactory ? keptFactory->factory : own;
+  if (!factory)
+    CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IWICImagingFactory, &factory));
+  return factory.Get();
+}
+}  // namespace
 
 }  // namespace veltrane::win32

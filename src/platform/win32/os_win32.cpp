@@ -5,7 +5,9 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
+#include <memory>
 
 #include "platform/scope_exit.h"
 #include "platform/win32/decode_win32.h"
@@ -67,12 +69,23 @@ std::int32_t Win32Os::SetWindowLong(os::Hwnd hwnd, int index, std::int32_t value
 
 bool Win32Os::UpdateLayeredWindow(os::Hwnd hwnd, int width, int height, const gfx::Bitmap32& source,
                                   const os::Blend& blend, std::uint32_t flags) {
-  DibSection dib(source);
+  // Pushes come from the GUI thread, one screen's size after another: the
+  // section of the last one takes the next, so a push, and the try after a
+  // refused one, faults in no fresh memory.
+  static std::unique_ptr<DibSection> kept;
+  if (!kept || kept->Width() != source.Width() || kept->Height() != source.Height()) {
+    kept.reset();
+    kept = std::make_unique<DibSection>(source.Width(), source.Height());
+  }
+  if (kept->Bits())
+    std::memcpy(
+        kept->Bits(), source.Data(),
+        static_cast<std::size_t>(source.Width()) * static_cast<std::size_t>(source.Height()) * 4);
   SIZE size{width, height};
   POINT origin{0, 0};
   BLENDFUNCTION function{blend.blendOp, blend.blendFlags, blend.sourceConstantAlpha,
                          blend.alphaFormat};
-  return ::UpdateLayeredWindow(ToHwnd(hwnd), nullptr, nullptr, &size, dib.Dc(), &origin, 0,
+  return ::UpdateLayeredWindow(ToHwnd(hwnd), nullptr, nullptr, &size, kept->Dc(), &origin, 0,
                                &function, flags);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/error.h"
+#include "platform/win32/decode_win32.h"
 #include "platform/win32/gdi_scope.h"
 #include "platform/win32/ui_win32_peers.h"
 
@@ -101,6 +102,7 @@ Win32Ui::Win32Ui() : systemScale_(SystemScale()), scale_(systemScale_) { Refresh
 Win32Ui::~Win32Ui() {
   for (auto& [key, font] : fonts_) ::DeleteObject(font);
   for (auto& [color, brush] : brushes_) ::DeleteObject(brush);
+  keptFactory_.reset();  // before COM ends
   if (comStarted_) ::CoUninitialize();
 }
 
@@ -117,6 +119,7 @@ void Win32Ui::PrepareApplication() {
   // apartment in its loop, since it has no message loop to serve a
   // single-threaded one; its decodes run in that.
   comStarted_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  if (comStarted_) keptFactory_ = std::make_unique<KeptImagingFactory>();
   detail::RegisterControlClasses();
 }
 
