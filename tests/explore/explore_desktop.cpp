@@ -226,7 +226,7 @@ Explorer::Explorer() {
   const auto screen = desktop_.AddStartScreen();
   desktop_.Find(screen.launcher)->exStyle |= static_cast<std::int32_t>(os::win::kWsExLayered);
   BeginStep(true);
-  Start(96);
+  Start(96, false);
 }
 
 Explorer::~Explorer() {
@@ -262,10 +262,11 @@ std::map<std::string, std::string> Explorer::ReadConfig() const {
   return SettingsOf(ConfigText(ConfigBytes()));
 }
 
-void Explorer::Start(int dpi) {
+void Explorer::Start(int dpi, bool taskbarLate) {
   if (Running()) return;
   BeginStep(true);
   desktop_.dpi = dpi;
+  desktop_.taskbarExists = !taskbarLate;
   startedFrom_ = ReadConfig();
   if (!std::filesystem::exists(desktop_.HostPath(kIni))) startedFrom_.reset();
   os_ = std::make_unique<headless::HeadlessOs>(desktop_);
@@ -281,6 +282,8 @@ void Explorer::Start(int dpi) {
   };
   form_ = std::make_unique<app::TForm1>(*os_, *ui_);
   Settle();
+  // The taskbar comes when the shell restarts.
+  desktop_.taskbarExists = true;
   justStarted_ = true;
   standingChoice_.reset();
 }
@@ -327,9 +330,10 @@ void Explorer::LoadPicture(int picture, std::uint64_t dialogOpenMs, bool handOve
   BeginStep(true);
   if (!TakesInput(form_.get())) return;
   const PictureFile& p = Pictures().at(static_cast<std::size_t>(picture));
+  // A hand-over read under way comes again after the user's own read.
+  const bool readUnderWay = !desktop_.work.empty();
   ui_->dialogAnswers.push_back(std::wstring(p.path));
   ui_->whileDialogOpen = [this, dialogOpenMs, handOverUnderDialog] {
-    ui_->whileDialogOpen = nullptr;
     if (dialogOpenMs) desktop_.Advance(dialogOpenMs);
     if (handOverUnderDialog) HandOverNow(1);
   };
@@ -337,7 +341,7 @@ void Explorer::LoadPicture(int picture, std::uint64_t dialogOpenMs, bool handOve
   ui_->whileDialogOpen = nullptr;
   ui_->dialogAnswers.clear();
   Pump();
-  if (handOverUnderDialog)
+  if (handOverUnderDialog || readUnderWay)
     standingChoice_.reset();
   else if (p.kind == PictureFile::Good)
     standingChoice_ = p.path;
@@ -349,7 +353,6 @@ void Explorer::CancelLoad(std::uint64_t dialogOpenMs) {
   if (!TakesInput(form_.get())) return;
   ui_->dialogAnswers.push_back(std::nullopt);
   ui_->whileDialogOpen = [this, dialogOpenMs] {
-    ui_->whileDialogOpen = nullptr;
     if (dialogOpenMs) desktop_.Advance(dialogOpenMs);
   };
   form_->btnLoadPicture.UserClick();
@@ -363,9 +366,13 @@ void Explorer::Drop(int picture) {
   BeginStep(true);
   if (!TakesInput(form_.get())) return;
   const PictureFile& p = Pictures().at(static_cast<std::size_t>(picture));
+  const bool readUnderWay = !desktop_.work.empty();
   ui_->DropFiles(*form_, {p.path});
   Pump();
-  if (p.kind == PictureFile::Good) standingChoice_ = p.path;
+  if (readUnderWay)
+    standingChoice_.reset();
+  else if (p.kind == PictureFile::Good)
+    standingChoice_ = p.path;
 }
 
 void Explorer::Drag(int grip, int dx, int dy, std::uint64_t heldMs) {
@@ -672,6 +679,7 @@ void Explorer::NextSaveFails(bool partial) {
     desktop_.InjectPartialWrite(100);
   else
     desktop_.InjectFailure("WritePrivateProfileStringW", 112);
+  writeFailurePending_ = !partial;
 }
 
 // --- the promises ------------------------------------------------------------------------
@@ -690,6 +698,12 @@ void Explorer::NoteWrites() {
     const std::string body = t.substr(prefix.size(), t.size() - prefix.size() - tail.size());
     const auto sep = body.find("\", \"");
     if (sep == std::string::npos) continue;
+    // The write the disk refused changes nothing.
+    if (writeFailurePending_) {
+      writeFailurePending_ = false;
+      failureUntold_ = true;
+      continue;
+    }
     writes[Upper(body.substr(0, sep))] = body.substr(sep + 4);
   }
   for (auto& [k, v] : writes) written_[k] = v;
@@ -777,10 +791,26 @@ std::string Explorer::CheckSaved() {
   if (std::filesystem::exists(desktop_.HostPath(std::wstring(kIni) + L".new")))
     return "config.ini.new is left behind";
   if (failed) {
-    if (ConfigBytes() != configBefore_) return "a save that failed changed config.ini";
+    failureUntold_ = false;
+    writeFailurePending_ = false;
+    int saves = 0;
+    for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
+      saves += desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Picture\"", 0) == 0;
+    if (saves <= 1 && ConfigBytes() != configBefore_) return "a save that failed changed config.ini";
     return "";
   }
   NoteWrites();
+  if (failureUntold_ && Running()) {
+    const auto icon = desktop_.trayIcons.find(kTrayIconId);
+    if (form_->Label1.Text().find(L"Unable to write") != std::wstring::npos ||
+        (icon != desktop_.trayIcons.end() &&
+         icon->second.info.find(L"Unable to write") != std::wstring::npos))
+      failureUntold_ = false;
+  }
+  if (failureUntold_ && desktop_.work.empty() && desktop_.posted.empty()) {
+    failureUntold_ = false;
+    return "a save the disk refused said nothing";
+  }
   const auto fresh = ReadConfig();
   for (const auto& [k, v] : written_) {
     const auto it = fresh.find(k);
@@ -803,7 +833,7 @@ std::string Explorer::CheckChoice() {
 std::string Explorer::CheckTip() {
   if (!Running()) return "";
   const auto icon = desktop_.trayIcons.find(kTrayIconId);
-  if (checkTrayBack_ && trayIconBeforeShellRestart_ && icon == desktop_.trayIcons.end())
+  if (checkTrayBack_ && icon == desktop_.trayIcons.end())
     return "the tray icon did not come back with the taskbar";
   if (icon == desktop_.trayIcons.end() || form_->SlideshowFolder().empty() ||
       form_->PicturePath().empty() || form_->ImgView321.Bitmap().Empty())
@@ -854,7 +884,9 @@ std::string Explorer::CheckRestart() {
 }
 
 std::string Explorer::CheckWindow() {
-  if (!justStarted_ || !Running()) return "";
+  // Only at 96 dpi: the simulated backend does not scale a window down to
+  // the screen at high dpi as the system's backend does.
+  if (!justStarted_ || !Running() || desktop_.dpi != 96) return "";
   const ui::Size outer = form_->OuterSize();
   if (outer.width > desktop_.screenWidth || outer.height > desktop_.screenHeight)
     return "the " + std::to_string(outer.width) + "×" + std::to_string(outer.height) +

@@ -122,10 +122,11 @@ class Explorer {
 
   // Outside programs.
   void HandOver(int picture);  // -1: -next
-  void Start(int dpi);         // after an exit, or as a restart
-  void Restart(int dpi) {
+  // After an exit, or as a restart; the taskbar may not be there yet.
+  void Start(int dpi, bool taskbarLate);
+  void Restart(int dpi, bool taskbarLate) {
     if (Running()) Exit();
-    Start(dpi);
+    Start(dpi, taskbarLate);
   }
   void EditConfig(int edit);
   void NextSaveFails(bool partial);
@@ -168,7 +169,8 @@ class Explorer {
   // The keys the program wrote to config.ini since it was last edited by
   // hand, with their values: what a fresh read must give back.
   std::map<std::string, std::string> written_;
-  bool writeFailedThisStep_ = false;
+  bool writeFailurePending_ = false;
+  bool failureUntold_ = false;
   // The latest picture the user chose, or that was handed over, that
   // nothing has had reason to replace since.
   std::optional<std::wstring> standingChoice_;

@@ -264,22 +264,28 @@ struct ExitStep : StepOf<kRestartFamily> {
 };
 
 struct StartStep : StepOf<kRestartFamily, false> {
-  int dpi = *rc::gen::element(96, 96, 120, 144, 192);
+  int dpi = *rc::gen::element(96, 96, 96, 120, 144, 192);
+  bool taskbarLate = *rc::gen::weightedElement<bool>({{5, false}, {1, true}});
   void apply(Model& m) const override { m.running = true; }
   void run(const Model&, Explorer& e) const override {
-    e.Start(dpi);
+    e.Start(dpi, taskbarLate);
     Verify(e);
   }
-  void show(std::ostream& os) const override { os << "start the program at " << dpi << " dpi"; }
+  void show(std::ostream& os) const override {
+    os << "start the program at " << dpi << " dpi" << (taskbarLate ? ", before the taskbar" : "");
+  }
 };
 
 struct RestartStep : StepOf<kRestartFamily> {
-  int dpi = *rc::gen::element(96, 96, 120, 144, 192);
+  int dpi = *rc::gen::element(96, 96, 96, 120, 144, 192);
+  bool taskbarLate = *rc::gen::weightedElement<bool>({{5, false}, {1, true}});
   void run(const Model&, Explorer& e) const override {
-    e.Restart(dpi);
+    e.Restart(dpi, taskbarLate);
     Verify(e);
   }
-  void show(std::ostream& os) const override { os << "restart the program at " << dpi << " dpi"; }
+  void show(std::ostream& os) const override {
+    os << "restart the program at " << dpi << " dpi" << (taskbarLate ? ", before the taskbar" : "");
+  }
 };
 
 struct DisplayStep : StepOf<kDisplay> {
