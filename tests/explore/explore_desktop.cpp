@@ -281,6 +281,8 @@ void Explorer::Start(int dpi, bool taskbarLate) {
     --boxDepth_;
   };
   form_ = std::make_unique<app::TForm1>(*os_, *ui_);
+  // As the message loop starts: the window shows unless started hidden.
+  if (form_->ShowOnRun()) form_->Show();
   Settle();
   // The taskbar comes when the shell restarts.
   desktop_.taskbarExists = true;
