@@ -59,7 +59,7 @@ inline constexpr char kDisplay[] = "display";
 inline constexpr char kShell[] = "shell";
 inline constexpr char kTime[] = "time";
 inline constexpr char kHandOver[] = "handover";
-inline constexpr char kRestartFamily[] = "restart";
+inline constexpr char kRestartFamily[] = "process";
 inline constexpr char kEdit[] = "edit";
 inline constexpr char kDisk[] = "disk";
 

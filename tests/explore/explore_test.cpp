@@ -7,7 +7,7 @@
 //   VELTRANE_EXPLORE_SKIP=a,b  promises or step families left out: crop,
 //                              startscreen, shellback, saved, boxes, choice,
 //                              tip, restart, window; user, display, shell,
-//                              time, handover, restart, edit, disk
+//                              time, handover, process, edit, disk
 //   RC_PARAMS="seed=N"         another seed; RC_PARAMS="reproduce=..." (as
 //                              printed) replays one failure exactly
 #include <gtest/gtest.h>
