@@ -837,15 +837,9 @@ std::string Explorer::CheckTip() {
   const auto icon = desktop_.trayIcons.find(kTrayIconId);
   if (checkTrayBack_ && icon == desktop_.trayIcons.end())
     return "the tray icon did not come back with the taskbar";
-  if (icon == desktop_.trayIcons.end() || form_->SlideshowFolder().empty() ||
-      form_->PicturePath().empty() || form_->ImgView321.Bitmap().Empty())
-    return "";
+  if (icon == desktop_.trayIcons.end() || form_->SlideshowFolder().empty()) return "";
   if (!desktop_.work.empty() || !desktop_.posted.empty()) return "";
   const std::wstring& tip = icon->second.tip;
-  const std::wstring name = FileNameOf(form_->PicturePath());
-  if (tip.find(name) == std::wstring::npos)
-    return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " +
-           headless::ToUtf8(name);
   const std::wstring at = L"Next picture at ";
   const auto p = tip.find(at);
   if (p != std::wstring::npos && tip.find(L"tomorrow") == std::wstring::npos &&
@@ -858,6 +852,11 @@ std::string Explorer::CheckTip() {
       return "the tray tip \"" + headless::ToUtf8(tip) + "\" names a time " +
              std::to_string(late) + " minutes past";
   }
+  if (form_->PicturePath().empty() || form_->ImgView321.Bitmap().Empty()) return "";
+  const std::wstring name = FileNameOf(form_->PicturePath());
+  if (tip.find(name) == std::wstring::npos)
+    return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " +
+           headless::ToUtf8(name);
   return "";
 }
 

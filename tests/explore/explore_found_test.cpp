@@ -14,8 +14,10 @@ class ExploreFound : public ::testing::Test {
   void Holds() {
     std::string text;
     for (const std::string& b : e.Check()) text += "\n  broken: " + b;
-    EXPECT_EQ(text, "");
+    if (!text.empty()) ADD_FAILURE() << text;
   }
+  // A step whose own fault another test pins.
+  void Past() { e.Check(); }
   static constexpr int kWide = 0, kPanorama = 1, kSmallest = 3, kOutsideCodePage = 5;
   static constexpr int kLandscape = 0, kPortrait = 3, kTabletUpright = 2;
   int Index(const wchar_t* interval) {
@@ -36,16 +38,130 @@ class ExploreFound : public ::testing::Test {
     e.Settle();
     e.ChooseInterval(Index(L"1 minute"));
     Holds();
+    e.TimePasses(61'000);
+    e.Settle();
+    Holds();
   }
 };
+
+// --- the crop is always the picture ------------------------------------------------------
+
+TEST_F(ExploreFound, DISABLED_TheSmallestPictureKeepsItsCropInside) {
+  e.LoadPicture(kSmallest, 0, false);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_APanoramaOnAnUprightScreenFillsTheStartScreen) {
+  e.DisplayChange(kPortrait);
+  Past();
+  e.HandOver(kPanorama);
+  e.WorkerFinishesOne();
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_ASavedCropOfNoSizeComesBackFitted) {
+  e.EditConfig(Edit("a crop of no size"));
+  Holds();
+  e.Restart(192, false);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_TheCropTurnsWithTheScreen) {
+  e.HandOver(kWide);
+  e.WorkerFinishesOne();
+  Holds();
+  e.DisplayChange(kTabletUpright);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_ADisplayChangeWithNoPictureAsksNothing) {
+  e.DisplayChange(kLandscape);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_TheWindowFitsAnUprightScreen) {
+  e.DisplayChange(kTabletUpright);
+  Past();
+  e.Restart(96, false);
+  Holds();
+}
+
+// --- the shell comes and goes ----------------------------------------------------------------
+
+TEST_F(ExploreFound, DISABLED_ThePictureIsBackAfterTheShellRestarts) {
+  e.LoadPicture(kWide, 0, false);
+  Holds();
+  e.ApplyAndSave();
+  Holds();
+  e.ShellRestarts();
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_ThePictureReachesAStartScreenThatComesLate) {
+  e.LoadPicture(kWide, 0, false);
+  e.ApplyAndSave();
+  Holds();
+  e.StartScreenGoes();
+  Holds();
+  e.StartScreenComesLate();
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_TheTrayTipNamesAHandedOverPicture) {
+  e.HandOver(kWide);
+  Holds();
+  e.ChooseSlideshowFolder();
+  Holds();
+  e.WorkerFinishesOne();
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_AChangeDueInSleepComesOnWaking) {
+  SlideshowEveryMinute();
+  e.Sleeps(90, false);
+  Holds();
+}
+
+// --- nothing the user chose is lost ----------------------------------------------------------
 
 TEST_F(ExploreFound, DISABLED_APickUnderADueChangeStands) {
   SlideshowEveryMinute();
   e.LoadPicture(kPanorama, 70'000, false);
   Holds();
-  e.TimePasses(1000);
+}
+
+TEST_F(ExploreFound, DISABLED_AHandOverUnderABoxWinsOverADueChange) {
+  SlideshowEveryMinute();
+  e.AboutBox(kWide, true);
+  Holds();
   e.Settle();
-  EXPECT_EQ(e.Form().PicturePath(), Pictures()[kPanorama].path);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_ANotepadSavedConfigKeepsItsSettings) {
+  e.Exit();
+  e.EditConfig(Edit("saved as UTF-8 with a mark by Notepad"));
+  e.Start(96, false);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_ASlideshowSaveTheDiskRefusesIsTold) {
+  e.ChooseSlideshowFolder();
+  Holds();
+  e.HandOver(-1);
+  Holds();
+  e.NextSaveFails(false);
+  e.WorkerFinishesOne();
+  Holds();
+  e.Settle();
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_AFailedConversionLeavesNoNewFile) {
+  e.NextSaveFails(true);
+  e.HandOver(kOutsideCodePage);
+  e.Settle();
+  Holds();
 }
 
 }  // namespace
