@@ -814,11 +814,48 @@ std::string Explorer::CheckSaved() {
     return "a save the disk refused said nothing";
   }
   const auto fresh = ReadConfig();
+  if (const std::string mismatch = SavedChoicesDiffer(fresh); !mismatch.empty()) return mismatch;
   for (const auto& [k, v] : written_) {
     const auto it = fresh.find(k);
     if (it == fresh.end()) return "config.ini lost " + k + " (saved as \"" + v + "\")";
     if (it->second != v)
       return "config.ini reads " + k + "=\"" + it->second + "\" after saving \"" + v + "\"";
+  }
+  return "";
+}
+
+// After a save of the picture's settings, config.ini holds what the window
+// shows: the picture, its crop, the opacity and both check boxes.
+std::string Explorer::SavedChoicesDiffer(const std::map<std::string, std::string>& fresh) {
+  bool saved = false;
+  for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
+    saved = saved || desktop_.Log()[i].text.rfind(
+                         "WritePrivateProfileStringW(\"Settings\", \"WholePicture\"", 0) == 0 ||
+            desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Smooth\"", 0) == 0;
+  if (!saved || !Running() || !desktop_.work.empty() || !desktop_.posted.empty()) return "";
+  const auto text = [&](const char* key) {
+    const auto it = fresh.find(key);
+    return it == fresh.end() ? std::string("<none>") : it->second;
+  };
+  if (headless::FromUtf8(text("PICTURE")) != form_->PicturePath())
+    return "config.ini names the picture \"" + text("PICTURE") + "\" while the window shows \"" +
+           headless::ToUtf8(form_->PicturePath()) + "\"";
+  const auto flag = [&](const char* key) { return Number(fresh, key).value_or(0) != 0; };
+  if (flag("SMOOTH") != form_->chkSmooth.Checked()) return "config.ini's Smooth is not the window's";
+  if (flag("WHOLEPICTURE") != form_->chkWholePicture.Checked())
+    return "config.ini's WholePicture is not the window's";
+  if (Number(fresh, "OPACITY") != form_->TrackBar1.Position())
+    return "config.ini's Opacity " + text("OPACITY") + " is not the bar's " +
+           std::to_string(form_->TrackBar1.Position());
+  if (form_->Seleccionador() && !form_->ImgView321.Bitmap().Empty()) {
+    const gfx::FloatRect r = form_->Seleccionador()->Location();
+    const int left = static_cast<int>(r.left), top = static_cast<int>(r.top);
+    const int width = static_cast<int>(static_cast<double>(r.right) - r.left);
+    if (Number(fresh, "LEFT") != left || Number(fresh, "TOP") != top ||
+        Number(fresh, "WIDTH") != width)
+      return "config.ini's crop " + text("LEFT") + ", " + text("TOP") + ", " + text("WIDTH") +
+             " is not the window's " + std::to_string(left) + ", " + std::to_string(top) + ", " +
+             std::to_string(width);
   }
   return "";
 }

@@ -148,6 +148,7 @@ class Explorer {
   std::string CheckStartScreen();
   std::string CheckShellBack();
   std::string CheckSaved();
+  std::string SavedChoicesDiffer(const std::map<std::string, std::string>& fresh);
   std::string CheckChoice();
   std::string CheckTip();
   std::string CheckWindow();

@@ -23,7 +23,14 @@ using Step = rc::state::Command<Model, Explorer>;
 
 // Runs one step on the program and fails the sequence with the promises it
 // broke.
+// Steps run in this process, for the explorer's summary.
+inline long& StepsRun() {
+  static long steps = 0;
+  return steps;
+}
+
 inline void Verify(Explorer& e) {
+  ++StepsRun();
   const std::vector<std::string> broken = e.Check();
   if (broken.empty()) return;
   std::string text;

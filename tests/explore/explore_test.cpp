@@ -2,8 +2,8 @@
 // with the README's promises checked after every step. A failure shrinks to
 // a short sequence, printed step by step with the line that replays it.
 //
-//   VELTRANE_EXPLORE_RUNS=N    sequences to try (200)
-//   VELTRANE_EXPLORE_STEPS=N   the longest sequence (40 steps)
+//   VELTRANE_EXPLORE_RUNS=N    sequences to try (300)
+//   VELTRANE_EXPLORE_STEPS=N   the longest sequence (100 steps)
 //   VELTRANE_EXPLORE_SKIP=a,b  promises or step families left out: crop,
 //                              startscreen, shellback, saved, boxes, choice,
 //                              tip, restart, window; user, display, shell,
@@ -42,8 +42,8 @@ TEST(Explore, DISABLED_PromisesHoldInEveryOrder) {
   using namespace rc::detail;
   const Configuration& config = configuration();
   TestParams params = config.testParams;
-  params.maxSuccess = EnvInt("VELTRANE_EXPLORE_RUNS", 200);
-  params.maxSize = EnvInt("VELTRANE_EXPLORE_STEPS", 40);
+  params.maxSuccess = EnvInt("VELTRANE_EXPLORE_RUNS", 300);
+  params.maxSize = EnvInt("VELTRANE_EXPLORE_STEPS", 100);
   TestMetadata metadata;
   metadata.id = kId;
   metadata.description = "promises hold in every order";
@@ -61,7 +61,7 @@ TEST(Explore, DISABLED_PromisesHoldInEveryOrder) {
       metadata, params, listener, config.reproduce);
   if (result.is<SuccessResult>()) {
     std::cout << "explored " << result.get<SuccessResult>().numSuccess
-              << " sequences, nothing found (seed " << params.seed << ")\n";
+              << " sequences, " << StepsRun() << " steps, nothing found (seed " << params.seed << ")\n";
     return;
   }
   std::ostringstream text;
