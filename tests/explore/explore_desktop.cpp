@@ -798,7 +798,8 @@ std::string Explorer::CheckSaved() {
     int saves = 0;
     for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
       saves += desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Picture\"", 0) == 0;
-    if (saves <= 1 && ConfigBytes() != configBefore_) return "a save that failed changed config.ini";
+    if (saves <= 1 && ReadConfig() != SettingsOf(ConfigText(configBefore_)))
+      return "a save that failed changed config.ini";
     return "";
   }
   NoteWrites();
@@ -877,6 +878,20 @@ std::string Explorer::CheckTip() {
   if (icon == desktop_.trayIcons.end() || form_->SlideshowFolder().empty()) return "";
   if (!desktop_.work.empty() || !desktop_.posted.empty()) return "";
   const std::wstring& tip = icon->second.tip;
+  if (form_->PicturePath().empty() || form_->ImgView321.Bitmap().Empty()) return "";
+  const std::wstring name = FileNameOf(form_->PicturePath());
+  if (tip.find(name) == std::wstring::npos)
+    return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " +
+           headless::ToUtf8(name);
+  return "";
+}
+
+std::string Explorer::CheckTipTime() {
+  if (!Running() || form_->SlideshowFolder().empty()) return "";
+  if (!desktop_.work.empty() || !desktop_.posted.empty()) return "";
+  const auto icon = desktop_.trayIcons.find(kTrayIconId);
+  if (icon == desktop_.trayIcons.end()) return "";
+  const std::wstring& tip = icon->second.tip;
   const std::wstring at = L"Next picture at ";
   const auto p = tip.find(at);
   if (p != std::wstring::npos && tip.find(L"tomorrow") == std::wstring::npos &&
@@ -889,11 +904,6 @@ std::string Explorer::CheckTip() {
       return "the tray tip \"" + headless::ToUtf8(tip) + "\" names a time " +
              std::to_string(late) + " minutes past";
   }
-  if (form_->PicturePath().empty() || form_->ImgView321.Bitmap().Empty()) return "";
-  const std::wstring name = FileNameOf(form_->PicturePath());
-  if (tip.find(name) == std::wstring::npos)
-    return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " +
-           headless::ToUtf8(name);
   return "";
 }
 
@@ -951,6 +961,7 @@ std::vector<std::string> Explorer::Check() {
   add(promise::kShellBack, CheckShellBack());
   add(promise::kChoice, CheckChoice());
   add(promise::kTip, CheckTip());
+  add(promise::kTipTime, CheckTipTime());
   add(promise::kRestart, CheckRestart());
   add(promise::kWindow, CheckWindow());
   askPending_ = boxesAsked_ && !desktop_.work.empty();

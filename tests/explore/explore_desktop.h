@@ -61,7 +61,8 @@ inline constexpr const char* kShellBack = "shellback";      // the picture retur
 inline constexpr const char* kSaved = "saved";              // a save that said nothing reads back whole
 inline constexpr const char* kBoxes = "boxes";              // one box at a time, only when asked
 inline constexpr const char* kChoice = "choice";            // the latest choice stands; hand-overs are taken
-inline constexpr const char* kTip = "tip";                  // the tray tip names the picture and a time to come
+inline constexpr const char* kTip = "tip";                  // the tray tip names the picture shown
+inline constexpr const char* kTipTime = "tiptime";          // the tray tip's next change is still to come
 inline constexpr const char* kRestart = "restart";          // a start shows what config.ini says
 inline constexpr const char* kWindow = "window";            // the window fits the screen
 }  // namespace promise
@@ -151,6 +152,7 @@ class Explorer {
   std::string SavedChoicesDiffer(const std::map<std::string, std::string>& fresh);
   std::string CheckChoice();
   std::string CheckTip();
+  std::string CheckTipTime();
   std::string CheckWindow();
   std::string CheckRestart();
 

@@ -76,7 +76,7 @@ inline int AnyPicture() {
 
 struct LoadStep : StepOf<kUser> {
   int picture = AnyPicture();
-  std::uint64_t dialogMs = *rc::gen::element<std::uint64_t>(0, 0, 0, 70'000);
+  std::uint64_t dialogMs = *rc::gen::element<std::uint64_t>(0, 0, 70'000);
   bool handOverUnder = *rc::gen::weightedElement<bool>({{5, false}, {1, true}});
   void run(const Model&, Explorer& e) const override {
     e.LoadPicture(picture, dialogMs, handOverUnder);
@@ -214,8 +214,9 @@ struct TileRowsStep : StepOf<kUser> {
 };
 
 struct TrayStep : StepOf<kUser> {
-  int what = *rc::gen::weightedElement<int>({{2, 0}, {2, 1}, {3, 2}, {1, 3}, {1, 4}});
-  int interval = *rc::gen::inRange(0, static_cast<int>(Intervals().size()));
+  int what = *rc::gen::weightedElement<int>({{3, 0}, {3, 1}, {3, 2}, {1, 3}, {1, 4}});
+  // A slideshow every minute meets the other steps most often.
+  int interval = *rc::gen::weightedElement<int>({{1, 0}, {4, 1}, {1, 2}, {1, 3}});
   void run(const Model&, Explorer& e) const override {
     switch (what) {
       case 0: e.ChooseSlideshowFolder(); break;
