@@ -66,7 +66,11 @@ std::string Trim(const std::string& s) {
 bool ValidUtf8(const std::vector<std::uint8_t>& b) {
   for (std::size_t i = 0; i < b.size();) {
     const std::uint8_t c = b[i];
-    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const std::size_t n = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
     if (n == 0 || i + n > b.size()) return false;
     for (std::size_t k = 1; k < n; ++k)
       if ((b[i + k] & 0xC0) != 0x80) return false;
@@ -161,7 +165,7 @@ const std::vector<PictureFile>& SlideshowFiles() {
 
 const std::vector<ScreenShape>& Screens() {
   static const std::vector<ScreenShape> screens = {
-      {1920, 1080}, {1366, 768}, {768, 1366}, {1080, 1920},
+      {1920, 1080}, {1366, 768},  {768, 1366},  {1080, 1920},
       {1280, 1024}, {1920, 1200}, {2560, 1080}, {1024, 768},
   };
   return screens;
@@ -478,8 +482,7 @@ namespace {
 void TrayChoice(app::TForm1& form, headless::HeadlessUi& ui, std::vector<std::wstring> path) {
   ui.menuChoices.push_back(std::move(path));
   std::intptr_t result = 0;
-  form.OnMessage(app::TForm1::kTrayCallbackMessage, kTrayIconId, os::win::kWmRButtonDown,
-                 &result);
+  form.OnMessage(app::TForm1::kTrayCallbackMessage, kTrayIconId, os::win::kWmRButtonDown, &result);
   ui.menuChoices.clear();
 }
 }  // namespace
@@ -546,7 +549,8 @@ void Explorer::AboutBox(int handOverPicture, bool changeFallsDue) {
       const int minutes = form_->SlideshowMinutes();
       desktop_.Advance(static_cast<std::uint64_t>(std::max(minutes, 1)) * 60'000 + 1000);
     });
-  if (handOverPicture >= 0) underNextBox_.push_back([this, handOverPicture] { HandOverNow(handOverPicture); });
+  if (handOverPicture >= 0)
+    underNextBox_.push_back([this, handOverPicture] { HandOverNow(handOverPicture); });
   form_->Label6.UserClick();
   underNextBox_.clear();
   Pump();
@@ -657,9 +661,9 @@ void Explorer::HandOverNow(int picture) {
     app::RunProgram(secondOs, secondUi);
     for (const auto& box : secondUi.messageBoxes)
       if (box.text == L"Application is already running in systray.")
-        Fail(promise::kChoice,
-             "the running copy did not take the hand-over of " + headless::ToUtf8(args[0]) +
-                 " and the second copy only said one runs");
+        Fail(promise::kChoice, "the running copy did not take the hand-over of " +
+                                   headless::ToUtf8(args[0]) +
+                                   " and the second copy only said one runs");
   }
   desktop_.arguments = saved;
   if (picture < 0 || Pictures()[static_cast<std::size_t>(picture)].kind != PictureFile::Good)
@@ -695,7 +699,8 @@ void Explorer::NoteWrites() {
     const std::string& t = log[i].text;
     if (t.rfind(prefix, 0) != 0) continue;
     const std::string tail = "\", \"" + path + "\")";
-    if (t.size() < prefix.size() + tail.size() || t.compare(t.size() - tail.size(), tail.size(), tail))
+    if (t.size() < prefix.size() + tail.size() ||
+        t.compare(t.size() - tail.size(), tail.size(), tail))
       continue;
     const std::string body = t.substr(prefix.size(), t.size() - prefix.size() - tail.size());
     const auto sep = body.find("\", \"");
@@ -719,8 +724,8 @@ std::string Explorer::CheckCrop() {
   const double sw = desktop_.screenWidth, sh = desktop_.screenHeight;
   std::ostringstream what;
   what << "crop (" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom
-       << ") on the picture at (" << b.left << ", " << b.top << ", " << b.right << ", "
-       << b.bottom << ") for a " << sw << "×" << sh << " screen";
+       << ") on the picture at (" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom
+       << ") for a " << sw << "×" << sh << " screen";
   const double slack = 0.51;
   if (r.left < b.left - slack || r.top < b.top - slack || r.right > b.right + slack ||
       r.bottom > b.bottom + slack)
@@ -761,8 +766,7 @@ std::string Explorer::CheckStartScreen() {
   std::ostringstream what;
   if (w->pushedWidth != desktop_.screenWidth || w->pushedHeight != desktop_.screenHeight) {
     what << "the Start Screen got a " << w->pushedWidth << "×" << w->pushedHeight
-         << " picture for a " << desktop_.screenWidth << "×" << desktop_.screenHeight
-         << " screen";
+         << " picture for a " << desktop_.screenWidth << "×" << desktop_.screenHeight << " screen";
     return what.str();
   }
   if (outside > 0) {
@@ -797,7 +801,8 @@ std::string Explorer::CheckSaved() {
     writeFailurePending_ = false;
     int saves = 0;
     for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
-      saves += desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Picture\"", 0) == 0;
+      saves += desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Picture\"",
+                                            0) == 0;
     if (saves <= 1 && ReadConfig() != SettingsOf(ConfigText(configBefore_)))
       return "a save that failed changed config.ini";
     return "";
@@ -830,9 +835,11 @@ std::string Explorer::CheckSaved() {
 std::string Explorer::SavedChoicesDiffer(const std::map<std::string, std::string>& fresh) {
   bool saved = false;
   for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
-    saved = saved || desktop_.Log()[i].text.rfind(
-                         "WritePrivateProfileStringW(\"Settings\", \"WholePicture\"", 0) == 0 ||
-            desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Smooth\"", 0) == 0;
+    saved =
+        saved ||
+        desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"WholePicture\"",
+                                     0) == 0 ||
+        desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Smooth\"", 0) == 0;
   if (!saved || !Running() || !desktop_.work.empty() || !desktop_.posted.empty()) return "";
   const auto text = [&](const char* key) {
     const auto it = fresh.find(key);
@@ -842,7 +849,8 @@ std::string Explorer::SavedChoicesDiffer(const std::map<std::string, std::string
     return "config.ini names the picture \"" + text("PICTURE") + "\" while the window shows \"" +
            headless::ToUtf8(form_->PicturePath()) + "\"";
   const auto flag = [&](const char* key) { return Number(fresh, key).value_or(0) != 0; };
-  if (flag("SMOOTH") != form_->chkSmooth.Checked()) return "config.ini's Smooth is not the window's";
+  if (flag("SMOOTH") != form_->chkSmooth.Checked())
+    return "config.ini's Smooth is not the window's";
   if (flag("WHOLEPICTURE") != form_->chkWholePicture.Checked())
     return "config.ini's WholePicture is not the window's";
   if (Number(fresh, "OPACITY") != form_->TrackBar1.Position())
@@ -881,8 +889,7 @@ std::string Explorer::CheckTip() {
   if (form_->PicturePath().empty() || form_->ImgView321.Bitmap().Empty()) return "";
   const std::wstring name = FileNameOf(form_->PicturePath());
   if (tip.find(name) == std::wstring::npos)
-    return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " +
-           headless::ToUtf8(name);
+    return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " + headless::ToUtf8(name);
   return "";
 }
 
@@ -901,8 +908,8 @@ std::string Explorer::CheckTipTime() {
     const int now = static_cast<int>((desktop_.clockStartMinutes + desktop_.Now() / 60'000) % 1440);
     const int late = (now - (hh * 60 + mm) + 1440) % 1440;
     if (late > 0 && late < 720)
-      return "the tray tip \"" + headless::ToUtf8(tip) + "\" names a time " +
-             std::to_string(late) + " minutes past";
+      return "the tray tip \"" + headless::ToUtf8(tip) + "\" names a time " + std::to_string(late) +
+             " minutes past";
   }
   return "";
 }

@@ -55,16 +55,17 @@ const std::vector<std::pair<const wchar_t*, int>>& Intervals();
 // Each promise has a short name, by which it can be switched off
 // (VELTRANE_EXPLORE_SKIP=crop,tip) to look past a fault already known.
 namespace promise {
-inline constexpr const char* kCrop = "crop";                // the crop is the picture's, in the screen's shape
-inline constexpr const char* kStartScreen = "startscreen";  // what is pushed is the picture, at the screen's size
-inline constexpr const char* kShellBack = "shellback";      // the picture returns to a new Start Screen
-inline constexpr const char* kSaved = "saved";              // a save that said nothing reads back whole
-inline constexpr const char* kBoxes = "boxes";              // one box at a time, only when asked
-inline constexpr const char* kChoice = "choice";            // the latest choice stands; hand-overs are taken
-inline constexpr const char* kTip = "tip";                  // the tray tip names the picture shown
-inline constexpr const char* kTipTime = "tiptime";          // the tray tip's next change is still to come
-inline constexpr const char* kRestart = "restart";          // a start shows what config.ini says
-inline constexpr const char* kWindow = "window";            // the window fits the screen
+inline constexpr const char* kCrop = "crop";  // the crop is the picture's, in the screen's shape
+inline constexpr const char* kStartScreen =
+    "startscreen";  // what is pushed is the picture, at the screen's size
+inline constexpr const char* kShellBack = "shellback";  // the picture returns to a new Start Screen
+inline constexpr const char* kSaved = "saved";          // a save that said nothing reads back whole
+inline constexpr const char* kBoxes = "boxes";          // one box at a time, only when asked
+inline constexpr const char* kChoice = "choice";  // the latest choice stands; hand-overs are taken
+inline constexpr const char* kTip = "tip";        // the tray tip names the picture shown
+inline constexpr const char* kTipTime = "tiptime";  // the tray tip's next change is still to come
+inline constexpr const char* kRestart = "restart";  // a start shows what config.ini says
+inline constexpr const char* kWindow = "window";    // the window fits the screen
 }  // namespace promise
 
 // Whether a promise or a family of steps is switched off by

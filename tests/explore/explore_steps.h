@@ -48,7 +48,8 @@ inline std::string Seconds(std::uint64_t ms) {
 }
 
 inline std::string PictureName(int i) {
-  return i < 0 ? std::string("-next") : std::string(Pictures().at(static_cast<std::size_t>(i)).what);
+  return i < 0 ? std::string("-next")
+               : std::string(Pictures().at(static_cast<std::size_t>(i)).what);
 }
 
 // A step of the given family (its name switches it off in
@@ -70,9 +71,7 @@ inline constexpr char kRestartFamily[] = "process";
 inline constexpr char kEdit[] = "edit";
 inline constexpr char kDisk[] = "disk";
 
-inline int AnyPicture() {
-  return *rc::gen::inRange(0, static_cast<int>(Pictures().size()));
-}
+inline int AnyPicture() { return *rc::gen::inRange(0, static_cast<int>(Pictures().size())); }
 
 struct LoadStep : StepOf<kUser> {
   int picture = AnyPicture();
@@ -129,7 +128,7 @@ struct DragStep : StepOf<kUser> {
 
 struct KeyStep : StepOf<kUser> {
   std::uint32_t vk = *rc::gen::element(std::uint32_t{ui::kVkLeft}, std::uint32_t{ui::kVkRight},
-                                        std::uint32_t{ui::kVkUp}, std::uint32_t{ui::kVkDown});
+                                       std::uint32_t{ui::kVkUp}, std::uint32_t{ui::kVkDown});
   bool shift = *rc::gen::arbitrary<bool>();
   bool ctrl = *rc::gen::arbitrary<bool>();
   void run(const Model&, Explorer& e) const override {
@@ -219,11 +218,21 @@ struct TrayStep : StepOf<kUser> {
   int interval = *rc::gen::weightedElement<int>({{1, 0}, {4, 1}, {1, 2}, {1, 3}});
   void run(const Model&, Explorer& e) const override {
     switch (what) {
-      case 0: e.ChooseSlideshowFolder(); break;
-      case 1: e.ChooseInterval(interval); break;
-      case 2: e.NextPicture(); break;
-      case 3: e.ToggleVerb(); break;
-      default: e.ShowFromTray(); break;
+      case 0:
+        e.ChooseSlideshowFolder();
+        break;
+      case 1:
+        e.ChooseInterval(interval);
+        break;
+      case 2:
+        e.NextPicture();
+        break;
+      case 3:
+        e.ToggleVerb();
+        break;
+      default:
+        e.ShowFromTray();
+        break;
     }
     Verify(e);
   }

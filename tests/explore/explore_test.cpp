@@ -53,16 +53,15 @@ TEST(Explore, DISABLED_PromisesHoldInEveryOrder) {
     void onShrinkTried(const CaseDescription&, bool) override {}
     void onTestFinished(const TestMetadata&, const TestResult&) override {}
   } listener;
-  const TestResult result = checkProperty(
-      toProperty([] {
-        Model model;
-        Explorer explorer;
-        rc::state::check(model, explorer, AnyStep());
-      }),
-      metadata, params, listener, config.reproduce);
+  const TestResult result = checkProperty(toProperty([] {
+                                            Model model;
+                                            Explorer explorer;
+                                            rc::state::check(model, explorer, AnyStep());
+                                          }),
+                                          metadata, params, listener, config.reproduce);
   if (result.is<SuccessResult>()) {
-    std::cout << "explored " << result.get<SuccessResult>().numSuccess
-              << " sequences, " << StepsRun() << " steps, nothing found (seed " << params.seed << ")\n";
+    std::cout << "explored " << result.get<SuccessResult>().numSuccess << " sequences, "
+              << StepsRun() << " steps, nothing found (seed " << params.seed << ")\n";
     return;
   }
   std::ostringstream text;
