@@ -230,7 +230,7 @@ Explorer::Explorer() {
   const auto screen = desktop_.AddStartScreen();
   desktop_.Find(screen.launcher)->exStyle |= static_cast<std::int32_t>(os::win::kWsExLayered);
   BeginStep(true);
-  Start(96, false);
+  Start(96, kTaskbarThere);
 }
 
 Explorer::~Explorer() {
@@ -266,11 +266,18 @@ std::map<std::string, std::string> Explorer::ReadConfig() const {
   return SettingsOf(ConfigText(ConfigBytes()));
 }
 
-void Explorer::Start(int dpi, bool taskbarLate) {
+void Explorer::Start(int dpi, int taskbar) {
   if (Running()) return;
   BeginStep(true);
   desktop_.dpi = dpi;
-  desktop_.taskbarExists = !taskbarLate;
+  desktop_.taskbarExists = taskbar != kTaskbarLate;
+  iconRefusedAt_.reset();
+  if (taskbar == kTaskbarRefusesOnce) {
+    desktop_.InjectFailure("Shell_NotifyIconW", 1460);
+    iconRefusedAt_ = desktop_.Now();
+  }
+  seenCrop_[0].reset();
+  seenCrop_[1].reset();
   startedFrom_ = ReadConfig();
   if (!std::filesystem::exists(desktop_.HostPath(kIni))) startedFrom_.reset();
   os_ = std::make_unique<headless::HeadlessOs>(desktop_);
@@ -566,6 +573,7 @@ void Explorer::AboutBox(int handOverPicture, bool changeFallsDue) {
 void Explorer::DisplayChange(int screen) {
   BeginStep(false);
   const ScreenShape s = Screens().at(static_cast<std::size_t>(screen));
+  turned_ = (s.height > s.width) != (desktop_.screenHeight > desktop_.screenWidth);
   desktop_.screenWidth = s.width;
   desktop_.screenHeight = s.height;
   if (!Running()) return;
@@ -796,6 +804,10 @@ std::string Explorer::CheckSaved() {
       failed = failed || ui_->messageBoxes[i].text.find(L"Unable to write") != std::wstring::npos;
   if (std::filesystem::exists(desktop_.HostPath(std::wstring(kIni) + L".new")))
     return "config.ini.new is left behind";
+  const std::vector<std::uint8_t> bytes = ConfigBytes();
+  if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFE &&
+      ((bytes[2] == 0xFF && bytes[3] == 0xFE) || (bytes[2] == 0xFE && bytes[3] == 0xFF)))
+    return "config.ini starts with its mark twice";
   if (failed) {
     failureUntold_ = false;
     writeFailurePending_ = false;
@@ -914,6 +926,48 @@ std::string Explorer::CheckTipTime() {
   return "";
 }
 
+// A screen that turns and turns back shows the crop the user had for that
+// shape, as long as the picture stayed.
+std::string Explorer::CheckTurnBack() {
+  if (!Running() || form_->ImgView321.Bitmap().Empty() || form_->chkWholePicture.Checked() ||
+      !form_->Seleccionador() || !desktop_.work.empty())
+    return "";
+  const int sw = desktop_.screenWidth, sh = desktop_.screenHeight;
+  const std::size_t shape = sh > sw ? 1 : 0;
+  const gfx::FloatRect now = form_->Seleccionador()->Location();
+  std::string broken;
+  const auto& seen = seenCrop_[shape];
+  if (turned_ && seen && seen->screenW == sw && seen->screenH == sh &&
+      seen->picture == form_->PicturePath()) {
+    const gfx::FloatRect r = seen->crop;
+    if (std::abs(r.left - now.left) > 0.5f || std::abs(r.top - now.top) > 0.5f ||
+        std::abs(r.right - now.right) > 0.5f || std::abs(r.bottom - now.bottom) > 0.5f) {
+      std::ostringstream what;
+      what << "turned back to " << sw << "×" << sh << ", the crop is (" << now.left << ", "
+           << now.top << ", " << now.right << ", " << now.bottom << ") instead of (" << r.left
+           << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+      broken = what.str();
+    }
+  }
+  for (auto& other : seenCrop_)
+    if (other && other->picture != form_->PicturePath()) other.reset();
+  seenCrop_[shape] = SeenCrop{sw, sh, form_->PicturePath(), now};
+  turned_ = false;
+  return broken;
+}
+
+std::string Explorer::CheckTrayIcon() {
+  if (!Running() || desktop_.trayIcons.count(kTrayIconId) != 0) {
+    iconRefusedAt_.reset();
+    return "";
+  }
+  if (iconRefusedAt_ && desktop_.taskbarExists && desktop_.Now() - *iconRefusedAt_ >= 60'000) {
+    iconRefusedAt_.reset();
+    return "the icon the shell refused at start is still missing a minute later";
+  }
+  return "";
+}
+
 std::string Explorer::CheckRestart() {
   if (!justStarted_ || !Running() || !startedFrom_) return "";
   const auto& keys = *startedFrom_;
@@ -971,6 +1025,8 @@ std::vector<std::string> Explorer::Check() {
   add(promise::kTipTime, CheckTipTime());
   add(promise::kRestart, CheckRestart());
   add(promise::kWindow, CheckWindow());
+  add(promise::kTurnBack, CheckTurnBack());
+  add(promise::kTrayIcon, CheckTrayIcon());
   askPending_ = boxesAsked_ && !desktop_.work.empty();
   broken_.clear();
   return found;

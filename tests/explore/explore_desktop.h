@@ -63,9 +63,11 @@ inline constexpr const char* kSaved = "saved";          // a save that said noth
 inline constexpr const char* kBoxes = "boxes";          // one box at a time, only when asked
 inline constexpr const char* kChoice = "choice";  // the latest choice stands; hand-overs are taken
 inline constexpr const char* kTip = "tip";        // the tray tip names the picture shown
-inline constexpr const char* kTipTime = "tiptime";  // the tray tip's next change is still to come
-inline constexpr const char* kRestart = "restart";  // a start shows what config.ini says
-inline constexpr const char* kWindow = "window";    // the window fits the screen
+inline constexpr const char* kTipTime = "tiptime";    // the tray tip's next change is still to come
+inline constexpr const char* kRestart = "restart";    // a start shows what config.ini says
+inline constexpr const char* kWindow = "window";      // the window fits the screen
+inline constexpr const char* kTurnBack = "turnback";  // turning back gives back that shape's crop
+inline constexpr const char* kTrayIcon = "trayicon";  // an icon the shell refused comes back
 }  // namespace promise
 
 // Whether a promise or a family of steps is switched off by
@@ -124,11 +126,13 @@ class Explorer {
 
   // Outside programs.
   void HandOver(int picture);  // -1: -next
-  // After an exit, or as a restart; the taskbar may not be there yet.
-  void Start(int dpi, bool taskbarLate);
-  void Restart(int dpi, bool taskbarLate) {
+  // After an exit, or as a restart. The taskbar may not be there yet (it
+  // comes when the shell restarts), or may refuse the icon once.
+  enum Taskbar { kTaskbarThere, kTaskbarLate, kTaskbarRefusesOnce };
+  void Start(int dpi, int taskbar);
+  void Restart(int dpi, int taskbar) {
     if (Running()) Exit();
-    Start(dpi, taskbarLate);
+    Start(dpi, taskbar);
   }
   void EditConfig(int edit);
   void NextSaveFails(bool partial);
@@ -156,6 +160,8 @@ class Explorer {
   std::string CheckTipTime();
   std::string CheckWindow();
   std::string CheckRestart();
+  std::string CheckTurnBack();
+  std::string CheckTrayIcon();
 
   headless::Desktop desktop_;
   std::unique_ptr<headless::HeadlessOs> os_;
@@ -186,6 +192,16 @@ class Explorer {
   std::optional<std::map<std::string, std::string>> startedFrom_;
   bool justStarted_ = false;
   bool askPending_ = false;
+  std::optional<std::uint64_t> iconRefusedAt_;
+  // The crop last seen for landscape [0] and portrait [1] screens, with the
+  // screen and picture it was seen on.
+  struct SeenCrop {
+    int screenW = 0, screenH = 0;
+    std::wstring picture;
+    gfx::FloatRect crop;
+  };
+  std::optional<SeenCrop> seenCrop_[2];
+  bool turned_ = false;
   bool trayIconBeforeShellRestart_ = false;
   bool checkTrayBack_ = false;
 };

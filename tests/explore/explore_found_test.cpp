@@ -62,7 +62,7 @@ TEST_F(ExploreFound, DISABLED_APanoramaOnAnUprightScreenFillsTheStartScreen) {
 TEST_F(ExploreFound, DISABLED_ASavedCropOfNoSizeComesBackFitted) {
   e.EditConfig(Edit("a crop of no size"));
   Holds();
-  e.Restart(192, false);
+  e.Restart(192, Explorer::kTaskbarThere);
   Holds();
 }
 
@@ -82,7 +82,7 @@ TEST_F(ExploreFound, DISABLED_ADisplayChangeWithNoPictureAsksNothing) {
 TEST_F(ExploreFound, DISABLED_TheWindowFitsAnUprightScreen) {
   e.DisplayChange(kTabletUpright);
   Past();
-  e.Restart(96, false);
+  e.Restart(96, Explorer::kTaskbarThere);
   Holds();
 }
 
@@ -116,6 +116,15 @@ TEST_F(ExploreFound, DISABLED_TheTrayTipNamesAHandedOverPicture) {
   Holds();
 }
 
+TEST_F(ExploreFound, DISABLED_AnIconTheShellRefusedComesBack) {
+  e.Restart(144, Explorer::kTaskbarRefusesOnce);
+  Holds();
+  e.TimePasses(30'000);
+  Holds();
+  e.TimePasses(30'000);
+  Holds();
+}
+
 TEST_F(ExploreFound, DISABLED_AChangeDueInSleepComesOnWaking) {
   SlideshowEveryMinute();
   e.Sleeps(90, false);
@@ -141,7 +150,7 @@ TEST_F(ExploreFound, DISABLED_AHandOverUnderABoxWinsOverADueChange) {
 TEST_F(ExploreFound, DISABLED_ANotepadSavedConfigKeepsItsSettings) {
   e.Exit();
   e.EditConfig(Edit("saved as UTF-8 with a mark by Notepad"));
-  e.Start(96, false);
+  e.Start(96, Explorer::kTaskbarThere);
   Holds();
 }
 

@@ -271,6 +271,17 @@ struct AboutStep : StepOf<kUser> {
   }
 };
 
+inline int AnyTaskbar() {
+  return *rc::gen::weightedElement<int>({{6, Explorer::kTaskbarThere},
+                                         {1, Explorer::kTaskbarLate},
+                                         {1, Explorer::kTaskbarRefusesOnce}});
+}
+inline const char* TaskbarText(int taskbar) {
+  return taskbar == Explorer::kTaskbarLate          ? ", before the taskbar"
+         : taskbar == Explorer::kTaskbarRefusesOnce ? ", the shell refusing its icon once"
+                                                    : "";
+}
+
 struct ExitStep : StepOf<kRestartFamily> {
   void apply(Model& m) const override { m.running = false; }
   void run(const Model&, Explorer& e) const override {
@@ -282,26 +293,26 @@ struct ExitStep : StepOf<kRestartFamily> {
 
 struct StartStep : StepOf<kRestartFamily, false> {
   int dpi = *rc::gen::element(96, 96, 96, 120, 144, 192);
-  bool taskbarLate = *rc::gen::weightedElement<bool>({{5, false}, {1, true}});
+  int taskbar = AnyTaskbar();
   void apply(Model& m) const override { m.running = true; }
   void run(const Model&, Explorer& e) const override {
-    e.Start(dpi, taskbarLate);
+    e.Start(dpi, taskbar);
     Verify(e);
   }
   void show(std::ostream& os) const override {
-    os << "start the program at " << dpi << " dpi" << (taskbarLate ? ", before the taskbar" : "");
+    os << "start the program at " << dpi << " dpi" << TaskbarText(taskbar);
   }
 };
 
 struct RestartStep : StepOf<kRestartFamily> {
   int dpi = *rc::gen::element(96, 96, 96, 120, 144, 192);
-  bool taskbarLate = *rc::gen::weightedElement<bool>({{5, false}, {1, true}});
+  int taskbar = AnyTaskbar();
   void run(const Model&, Explorer& e) const override {
-    e.Restart(dpi, taskbarLate);
+    e.Restart(dpi, taskbar);
     Verify(e);
   }
   void show(std::ostream& os) const override {
-    os << "restart the program at " << dpi << " dpi" << (taskbarLate ? ", before the taskbar" : "");
+    os << "restart the program at " << dpi << " dpi" << TaskbarText(taskbar);
   }
 };
 

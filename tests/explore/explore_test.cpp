@@ -6,7 +6,8 @@
 //   VELTRANE_EXPLORE_STEPS=N   the longest sequence (100 steps)
 //   VELTRANE_EXPLORE_SKIP=a,b  promises or step families left out: crop,
 //                              startscreen, shellback, saved, boxes, choice,
-//                              tip, tiptime, restart, window; user,
+//                              tip, tiptime, restart, window, turnback,
+//                              trayicon; user,
 //                              display, shell,
 //                              time, handover, process, edit, disk
 //   RC_PARAMS="seed=N"         another seed; RC_PARAMS="reproduce=..." (as
