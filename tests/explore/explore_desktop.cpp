@@ -929,6 +929,16 @@ std::string Explorer::CheckTipTime() {
 // A screen that turns and turns back shows the crop the user had for that
 // shape, as long as the picture stayed.
 std::string Explorer::CheckTurnBack() {
+  // Only the turn itself: a picture that comes in later brings its own crop.
+  const bool turned = turned_;
+  turned_ = false;
+  for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i) {
+    const std::string& t = desktop_.Log()[i].text;
+    if (t.rfind("ReadFile(", 0) == 0 && t.find(".bmp") != std::string::npos) {
+      seenCrop_[0].reset();
+      seenCrop_[1].reset();
+    }
+  }
   if (!Running() || form_->ImgView321.Bitmap().Empty() || form_->chkWholePicture.Checked() ||
       !form_->Seleccionador() || !desktop_.work.empty())
     return "";
@@ -937,7 +947,7 @@ std::string Explorer::CheckTurnBack() {
   const gfx::FloatRect now = form_->Seleccionador()->Location();
   std::string broken;
   const auto& seen = seenCrop_[shape];
-  if (turned_ && seen && seen->screenW == sw && seen->screenH == sh &&
+  if (turned && seen && seen->screenW == sw && seen->screenH == sh &&
       seen->picture == form_->PicturePath()) {
     const gfx::FloatRect r = seen->crop;
     if (std::abs(r.left - now.left) > 0.5f || std::abs(r.top - now.top) > 0.5f ||
@@ -952,7 +962,6 @@ std::string Explorer::CheckTurnBack() {
   for (auto& other : seenCrop_)
     if (other && other->picture != form_->PicturePath()) other.reset();
   seenCrop_[shape] = SeenCrop{sw, sh, form_->PicturePath(), now};
-  turned_ = false;
   return broken;
 }
 

@@ -74,6 +74,18 @@ TEST_F(ExploreFound, DISABLED_TheCropTurnsWithTheScreen) {
   Holds();
 }
 
+TEST_F(ExploreFound, DISABLED_TurningBackGivesBackThatShapesCrop) {
+  e.Drop(kWide);
+  e.WorkerFinishesOne();
+  Holds();
+  e.DisplayChange(kTabletUpright);
+  Past();
+  e.DoubleClick();
+  Holds();
+  e.DisplayChange(kLandscape);
+  Holds();
+}
+
 TEST_F(ExploreFound, DISABLED_ADisplayChangeWithNoPictureAsksNothing) {
   e.DisplayChange(kLandscape);
   Holds();
