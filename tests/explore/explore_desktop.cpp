@@ -336,29 +336,58 @@ void Explorer::WorkerFinishesOne() {
 // --- the user -------------------------------------------------------------------------
 
 namespace {
+void TrayChoice(app::TForm1& form, headless::HeadlessUi& ui, std::vector<std::wstring> path);
 bool TakesInput(app::TForm1* form) { return form && form->Visible() && form->Enabled(); }
 }  // namespace
 
-void Explorer::LoadPicture(int picture, std::uint64_t dialogOpenMs, bool handOverUnderDialog) {
+void Explorer::LoadPicture(int picture, std::uint64_t dialogOpenMs, int underDialog) {
   BeginStep(true);
   if (!TakesInput(form_.get())) return;
   const PictureFile& p = Pictures().at(static_cast<std::size_t>(picture));
   // A hand-over read under way comes again after the user's own read.
   const bool readUnderWay = !desktop_.work.empty();
   ui_->dialogAnswers.push_back(std::wstring(p.path));
-  ui_->whileDialogOpen = [this, dialogOpenMs, handOverUnderDialog] {
+  ui_->whileDialogOpen = [this, dialogOpenMs, underDialog] {
     if (dialogOpenMs) desktop_.Advance(dialogOpenMs);
-    if (handOverUnderDialog) HandOverNow(1);
+    UnderModal(underDialog);
   };
   form_->btnLoadPicture.UserClick();
   ui_->whileDialogOpen = nullptr;
   ui_->dialogAnswers.clear();
   Pump();
-  if (handOverUnderDialog || readUnderWay)
+  if (underDialog != kNothingUnder || readUnderWay)
     standingChoice_.reset();
   else if (p.kind == PictureFile::Good)
     standingChoice_ = p.path;
   Settle();
+}
+
+void Explorer::UnderModal(int what) {
+  switch (what) {
+    case kHandOverUnder:
+      HandOverNow(1);
+      break;
+    case kNextUnder:
+      TrayChoice(*form_, *ui_, {L"Next picture"});
+      break;
+    case kExitUnder:
+      // The tray icon takes clicks while a dialog or box of ours is up.
+      TrayChoice(*form_, *ui_, {L"Exit"});
+      break;
+    default:
+      break;
+  }
+}
+
+// The message loop met the quit request: the process ends with its window.
+void Explorer::EndIfQuit() {
+  if (!ui_ || !ui_->quitRequested || !form_) return;
+  if (form_->GetPeer()) form_->GetPeer()->DestroyNative();
+  form_.reset();
+  desktop_.posted.clear();
+  ui_.reset();
+  os_.reset();
+  standingChoice_.reset();
 }
 
 void Explorer::CancelLoad(std::uint64_t dialogOpenMs) {
@@ -548,9 +577,11 @@ void Explorer::ShowFromTray() {
   Pump();
 }
 
-void Explorer::AboutBox(int handOverPicture, bool changeFallsDue) {
+void Explorer::AboutBox(int handOverPicture, bool changeFallsDue, int alsoUnder) {
   BeginStep(true);
   if (!TakesInput(form_.get())) return;
+  if (alsoUnder != kNothingUnder)
+    underNextBox_.push_back([this, alsoUnder] { UnderModal(alsoUnder); });
   if (changeFallsDue)
     underNextBox_.push_back([this] {
       const int minutes = form_->SlideshowMinutes();
@@ -561,8 +592,10 @@ void Explorer::AboutBox(int handOverPicture, bool changeFallsDue) {
   form_->Label6.UserClick();
   underNextBox_.clear();
   Pump();
-  if (handOverPicture >= 0 &&
-      Pictures().at(static_cast<std::size_t>(handOverPicture)).kind == PictureFile::Good)
+  if (alsoUnder != kNothingUnder)
+    standingChoice_.reset();
+  else if (handOverPicture >= 0 &&
+           Pictures().at(static_cast<std::size_t>(handOverPicture)).kind == PictureFile::Good)
     standingChoice_ = Pictures()[static_cast<std::size_t>(handOverPicture)].path;
   else if (changeFallsDue)
     standingChoice_.reset();
@@ -1014,6 +1047,7 @@ std::string Explorer::CheckWindow() {
 }
 
 std::vector<std::string> Explorer::Check() {
+  EndIfQuit();
   std::vector<std::string> found = broken_;
   auto add = [&](const char* name, const std::string& text) {
     if (!text.empty() && !Skipped(name)) found.push_back(std::string(name) + ": " + text);

@@ -88,7 +88,9 @@ class Explorer {
   headless::Desktop& Desktop() { return desktop_; }
 
   // The user.
-  void LoadPicture(int picture, std::uint64_t dialogOpenMs, bool handOverUnderDialog);
+  // What happens while a dialog or box of ours is up.
+  enum Under { kNothingUnder, kHandOverUnder, kNextUnder, kExitUnder };
+  void LoadPicture(int picture, std::uint64_t dialogOpenMs, int underDialog);
   void CancelLoad(std::uint64_t dialogOpenMs);
   void Drop(int picture);
   // A drag that grabs the crop at `grip` (0: its middle, 1-4: a corner) and
@@ -111,7 +113,7 @@ class Explorer {
   void Hide();
   void ShowFromTray();
   // The about box, with a hand-over and a due slideshow change under it.
-  void AboutBox(int handOverPicture, bool changeFallsDue);
+  void AboutBox(int handOverPicture, bool changeFallsDue, int alsoUnder = kNothingUnder);
   void Exit();
 
   // The desktop.
@@ -142,6 +144,8 @@ class Explorer {
 
  private:
   void HandOverNow(int picture);
+  void UnderModal(int what);
+  void EndIfQuit();
   void BeginStep(bool userAsksForBoxes);
   void Pump();
   void WatchBoxes();

@@ -73,18 +73,37 @@ inline constexpr char kDisk[] = "disk";
 
 inline int AnyPicture() { return *rc::gen::inRange(0, static_cast<int>(Pictures().size())); }
 
+inline int AnyUnder() {
+  return *rc::gen::weightedElement<int>({{12, Explorer::kNothingUnder},
+                                         {2, Explorer::kHandOverUnder},
+                                         {1, Explorer::kNextUnder},
+                                         {1, Explorer::kExitUnder}});
+}
+inline std::string UnderText(int under, const char* what) {
+  switch (under) {
+    case Explorer::kHandOverUnder:
+      return std::string(" (a copy hands over a picture under the ") + what + ")";
+    case Explorer::kNextUnder:
+      return std::string(" (tray: Next picture under the ") + what + ")";
+    case Explorer::kExitUnder:
+      return std::string(" (tray: Exit under the ") + what + ")";
+    default:
+      return "";
+  }
+}
+
 struct LoadStep : StepOf<kUser> {
   int picture = AnyPicture();
   std::uint64_t dialogMs = *rc::gen::element<std::uint64_t>(0, 0, 70'000);
-  bool handOverUnder = *rc::gen::weightedElement<bool>({{5, false}, {1, true}});
+  int under = AnyUnder();
   void run(const Model&, Explorer& e) const override {
-    e.LoadPicture(picture, dialogMs, handOverUnder);
+    e.LoadPicture(picture, dialogMs, under);
     Verify(e);
   }
   void show(std::ostream& os) const override {
     os << "Load Picture: " << PictureName(picture);
     if (dialogMs) os << " (the dialog open " << Seconds(dialogMs) << ")";
-    if (handOverUnder) os << " (a copy hands over a picture under the dialog)";
+    os << UnderText(under, "dialog");
   }
 };
 
@@ -260,14 +279,16 @@ struct WindowStep : StepOf<kUser> {
 struct AboutStep : StepOf<kUser> {
   int handOver = *rc::gen::weightedElement<int>({{2, -2}, {1, AnyPicture()}});
   bool due = *rc::gen::arbitrary<bool>();
+  int under = AnyUnder();
   void run(const Model&, Explorer& e) const override {
-    e.AboutBox(handOver < 0 ? -1 : handOver, due);
+    e.AboutBox(handOver < 0 ? -1 : handOver, due, under == Explorer::kHandOverUnder ? 0 : under);
     Verify(e);
   }
   void show(std::ostream& os) const override {
     os << "the about box";
     if (due) os << ", a slideshow change falls due under it";
     if (handOver >= 0) os << ", a copy hands over " << PictureName(handOver) << " under it";
+    if (under != Explorer::kHandOverUnder) os << UnderText(under, "box");
   }
 };
 
