@@ -726,7 +726,7 @@ void Explorer::NextSaveFails(bool partial) {
     desktop_.InjectPartialWrite(100);
   else
     desktop_.InjectFailure("WritePrivateProfileStringW", 112);
-  writeFailurePending_ = !partial;
+  if (!partial) writeFailurePending_ = true;
 }
 
 // --- the promises ------------------------------------------------------------------------
@@ -835,20 +835,15 @@ std::string Explorer::CheckSaved() {
   if (ui_)
     for (std::size_t i = boxesBefore_; i < ui_->messageBoxes.size(); ++i)
       failed = failed || ui_->messageBoxes[i].text.find(L"Unable to write") != std::wstring::npos;
-  if (std::filesystem::exists(desktop_.HostPath(std::wstring(kIni) + L".new")))
-    return "config.ini.new is left behind";
-  const std::vector<std::uint8_t> bytes = ConfigBytes();
-  if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFE &&
-      ((bytes[2] == 0xFF && bytes[3] == 0xFE) || (bytes[2] == 0xFE && bytes[3] == 0xFF)))
-    return "config.ini starts with its mark twice";
   if (failed) {
     failureUntold_ = false;
     writeFailurePending_ = false;
-    int saves = 0;
-    for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
-      saves += desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Picture\"",
-                                            0) == 0;
-    if (saves <= 1 && ReadConfig() != SettingsOf(ConfigText(configBefore_)))
+    // Only a step whose one write was the refused one: other saves of the
+    // same step may have changed the file rightly.
+    int writes = 0;
+    for (std::size_t k = logBefore_; k < desktop_.Log().size(); ++k)
+      writes += desktop_.Log()[k].text.rfind("WritePrivateProfileStringW(", 0) == 0;
+    if (writes <= 1 && ReadConfig() != SettingsOf(ConfigText(configBefore_)))
       return "a save that failed changed config.ini";
     return "";
   }
@@ -872,6 +867,16 @@ std::string Explorer::CheckSaved() {
     if (it->second != v)
       return "config.ini reads " + k + "=\"" + it->second + "\" after saving \"" + v + "\"";
   }
+  return "";
+}
+
+std::string Explorer::CheckLeftover() {
+  if (std::filesystem::exists(desktop_.HostPath(std::wstring(kIni) + L".new")))
+    return "config.ini.new is left behind";
+  const std::vector<std::uint8_t> bytes = ConfigBytes();
+  if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFE &&
+      ((bytes[2] == 0xFF && bytes[3] == 0xFE) || (bytes[2] == 0xFE && bytes[3] == 0xFF)))
+    return "config.ini starts with its mark twice";
   return "";
 }
 
@@ -1059,6 +1064,7 @@ std::vector<std::string> Explorer::Check() {
         add(promise::kBoxes, "a box nobody asked for: \"" + headless::ToUtf8(text) + "\"");
     }
   }
+  add(promise::kLeftover, CheckLeftover());
   add(promise::kSaved, CheckSaved());
   add(promise::kCrop, CheckCrop());
   add(promise::kStartScreen, CheckStartScreen());

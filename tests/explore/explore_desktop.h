@@ -66,6 +66,7 @@ inline constexpr const char* kTip = "tip";        // the tray tip names the pict
 inline constexpr const char* kTipTime = "tiptime";    // the tray tip's next change is still to come
 inline constexpr const char* kRestart = "restart";    // a start shows what config.ini says
 inline constexpr const char* kWindow = "window";      // the window fits the screen
+inline constexpr const char* kLeftover = "leftover";  // no half-made config.ini.new, no second mark
 inline constexpr const char* kTurnBack = "turnback";  // turning back gives back that shape's crop
 inline constexpr const char* kTrayIcon = "trayicon";  // an icon the shell refused comes back
 }  // namespace promise
@@ -86,6 +87,7 @@ class Explorer {
   bool Running() const { return form_ != nullptr; }
   app::TForm1& Form() { return *form_; }
   headless::Desktop& Desktop() { return desktop_; }
+  headless::HeadlessUi& Ui() { return *ui_; }
 
   // The user.
   // What happens while a dialog or box of ours is up.
@@ -158,6 +160,7 @@ class Explorer {
   std::string CheckStartScreen();
   std::string CheckShellBack();
   std::string CheckSaved();
+  std::string CheckLeftover();
   std::string SavedChoicesDiffer(const std::map<std::string, std::string>& fresh);
   std::string CheckChoice();
   std::string CheckTip();

@@ -5,7 +5,8 @@
 //   VELTRANE_EXPLORE_RUNS=N    sequences to try (300)
 //   VELTRANE_EXPLORE_STEPS=N   the longest sequence (100 steps)
 //   VELTRANE_EXPLORE_SKIP=a,b  promises or step families left out: crop,
-//                              startscreen, shellback, saved, boxes, choice,
+//                              startscreen, shellback, saved, leftover,
+//                              boxes, choice,
 //                              tip, tiptime, restart, window, turnback,
 //                              trayicon; user,
 //                              display, shell,
