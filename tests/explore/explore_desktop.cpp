@@ -319,6 +319,8 @@ void Explorer::Exit() {
   ui_.reset();
   os_.reset();
   standingChoice_.reset();
+  // What the process had still to tell went with it.
+  failureUntold_ = false;
 }
 
 void Explorer::Settle() {
@@ -388,6 +390,7 @@ void Explorer::EndIfQuit() {
   ui_.reset();
   os_.reset();
   standingChoice_.reset();
+  failureUntold_ = false;
 }
 
 void Explorer::CancelLoad(std::uint64_t dialogOpenMs) {
@@ -731,7 +734,7 @@ void Explorer::NextSaveFails(bool partial) {
 
 // --- the promises ------------------------------------------------------------------------
 
-void Explorer::NoteWrites() {
+int Explorer::NoteWrites() {
   const std::string prefix = "WritePrivateProfileStringW(\"Settings\", \"";
   const std::string path = headless::ToUtf8(kIni);
   const auto& log = desktop_.Log();
@@ -755,6 +758,7 @@ void Explorer::NoteWrites() {
     writes[Upper(body.substr(0, sep))] = body.substr(sep + 4);
   }
   for (auto& [k, v] : writes) written_[k] = v;
+  return static_cast<int>(writes.size());
 }
 
 std::string Explorer::CheckCrop() {
@@ -836,14 +840,11 @@ std::string Explorer::CheckSaved() {
     for (std::size_t i = boxesBefore_; i < ui_->messageBoxes.size(); ++i)
       failed = failed || ui_->messageBoxes[i].text.find(L"Unable to write") != std::wstring::npos;
   if (failed) {
+    // The writes that went through before the refusal count; with none, the
+    // file is as it was.
+    const int through = NoteWrites();
     failureUntold_ = false;
-    writeFailurePending_ = false;
-    // Only a step whose one write was the refused one: other saves of the
-    // same step may have changed the file rightly.
-    int writes = 0;
-    for (std::size_t k = logBefore_; k < desktop_.Log().size(); ++k)
-      writes += desktop_.Log()[k].text.rfind("WritePrivateProfileStringW(", 0) == 0;
-    if (writes <= 1 && ReadConfig() != SettingsOf(ConfigText(configBefore_)))
+    if (through == 0 && ReadConfig() != SettingsOf(ConfigText(configBefore_)))
       return "a save that failed changed config.ini";
     return "";
   }

@@ -151,7 +151,7 @@ class Explorer {
   void BeginStep(bool userAsksForBoxes);
   void Pump();
   void WatchBoxes();
-  void NoteWrites();
+  int NoteWrites();
   std::map<std::string, std::string> ReadConfig() const;
   std::vector<std::uint8_t> ConfigBytes() const;
   void Fail(const char* promise, const std::string& text);

@@ -178,6 +178,17 @@ TEST_F(ExploreFound, DISABLED_ASlideshowSaveTheDiskRefusesIsTold) {
   Holds();
 }
 
+TEST_F(ExploreFound, DISABLED_AHandedOverPictureWhoseSaveFailsSaysSo) {
+  e.NextSaveFails(false);
+  Holds();
+  e.HandOver(7);  // too small
+  Holds();
+  e.HandOver(kWide);
+  Holds();
+  e.Settle();
+  Holds();
+}
+
 TEST_F(ExploreFound, DISABLED_AFailedConversionLeavesNoNewFile) {
   e.NextSaveFails(true);
   e.HandOver(kOutsideCodePage);
