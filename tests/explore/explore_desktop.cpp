@@ -63,16 +63,31 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool ValidUtf8(const std::vector<std::uint8_t>& b) {
   for (std::size_t i = 0; i < b.size();) {
     const std::uint8_t c = b[i];
-    const std::size_t n = c < 0x80         ? 1
-                          : (c >> 5) == 6  ? 2
-                          : (c >> 4) == 14 ? 3
-                          : (c >> 3) == 30 ? 4
-                                           : 0;
-    if (n == 0 || i + n > b.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + n > b.size() || b[i + 1] < low || b[i + 1] > high) return false;
+    for (std::size_t k = 2; k < n; ++k)
       if ((b[i + k] & 0xC0) != 0x80) return false;
     i += n;
   }
@@ -199,6 +214,8 @@ const std::vector<ConfigEdit>& ConfigEdits() {
       {"UTF-16 naming C:\\Фото\\日本.bmp",
        utf16(L"[Settings]\r\nPicture=C:\\Фото\\日本.bmp\r\nLeft=0\r\nTop=0\r\nWidth=300\r\n")},
       {"Whole picture on", Bytes(picture + crop + "WholePicture=1\r\n")},
+      {"an ANSI folder name whose bytes look like overlong UTF-8",
+       Bytes(picture + crop + "SlideshowFolder=C:\\Bilder\xC0\xA9\r\nSlideshowMinutes=0\r\n")},
   };
   return edits;
 }

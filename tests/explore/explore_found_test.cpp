@@ -137,6 +137,13 @@ TEST_F(ExploreFound, DISABLED_AnIconTheShellRefusedComesBack) {
   Holds();
 }
 
+TEST_F(ExploreFound, DISABLED_TheTrayTipNamesThePictureFromTheStart) {
+  e.Exit();
+  e.EditConfig(Edit("an ANSI folder name whose bytes look like overlong UTF-8"));
+  e.Start(96, Explorer::kTaskbarThere);
+  Holds();
+}
+
 TEST_F(ExploreFound, DISABLED_AChangeDueInSleepComesOnWaking) {
   SlideshowEveryMinute();
   e.Sleeps(90, false);
@@ -164,6 +171,15 @@ TEST_F(ExploreFound, DISABLED_ANotepadSavedConfigKeepsItsSettings) {
   e.EditConfig(Edit("saved as UTF-8 with a mark by Notepad"));
   e.Start(96, Explorer::kTaskbarThere);
   Holds();
+}
+
+// Holds today: an editor's ANSI file is not taken for UTF-8.
+TEST_F(ExploreFound, AnAnsiConfigWhoseBytesLookLikeOverlongUtf8StaysAnsi) {
+  e.Exit();
+  e.EditConfig(Edit("an ANSI folder name whose bytes look like overlong UTF-8"));
+  e.Start(96, Explorer::kTaskbarThere);
+  Past();
+  EXPECT_EQ(e.Form().SlideshowFolder(), L"C:\\Bilder\u00C0\u00A9");
 }
 
 TEST_F(ExploreFound, DISABLED_ASlideshowSaveTheDiskRefusesIsTold) {
