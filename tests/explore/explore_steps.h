@@ -65,6 +65,7 @@ struct StepOf : Step {
 inline constexpr char kUser[] = "user";
 inline constexpr char kDisplay[] = "display";
 inline constexpr char kShell[] = "shell";
+inline constexpr char kLauncher[] = "launcher";
 inline constexpr char kTime[] = "time";
 inline constexpr char kHandOver[] = "handover";
 inline constexpr char kRestartFamily[] = "process";
@@ -360,9 +361,9 @@ struct ShellRestartStep : StepOf<kShell> {
   }
 };
 
-struct StartScreenStep : StepOf<kShell> {
+struct StartScreenStep : StepOf<kLauncher> {
   void checkPreconditions(const Model& m) const override {
-    RC_PRE(!Skipped(kShell));
+    RC_PRE(!Skipped(kLauncher));
     RC_PRE(m.launcher == goes);
   }
   void apply(Model& m) const override { m.launcher = !goes; }

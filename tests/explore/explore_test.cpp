@@ -9,7 +9,7 @@
 //                              boxes, choice,
 //                              tip, tiptime, restart, window, turnback,
 //                              trayicon; user,
-//                              display, shell,
+//                              display, shell, launcher,
 //                              time, handover, process, edit, disk
 //   RC_PARAMS="seed=N"         another seed; RC_PARAMS="reproduce=..." (as
 //                              printed) replays one failure exactly
