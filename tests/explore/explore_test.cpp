@@ -4,13 +4,11 @@
 //
 //   VELTRANE_EXPLORE_RUNS=N    sequences to try (300)
 //   VELTRANE_EXPLORE_STEPS=N   the longest sequence (100 steps)
-//   VELTRANE_EXPLORE_SKIP=a,b  promises or step families left out: crop,
-//                              startscreen, shellback, saved, leftover,
-//                              boxes, choice,
-//                              tip, tiptime, restart, window, turnback,
-//                              trayicon; user,
-//                              display, shell, launcher,
-//                              time, handover, process, edit, disk
+//   VELTRANE_EXPLORE_SKIP=a,b  promises or step families left out.
+//       Promises: crop, turnback, startscreen, shellback, saved, leftover,
+//       boxes, choice, tip, tiptime, trayicon, restart, window.
+//       Families: user, display, shell, launcher, time, handover, process,
+//       edit, disk.
 //   RC_PARAMS="seed=N"         another seed; RC_PARAMS="reproduce=..." (as
 //                              printed) replays one failure exactly
 #include <gtest/gtest.h>
