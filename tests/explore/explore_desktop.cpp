@@ -651,7 +651,6 @@ void AddLayeredStartScreen(headless::Desktop& d) {
 
 void Explorer::ShellRestarts() {
   BeginStep(false);
-  trayIconBeforeShellRestart_ = Running() && desktop_.trayIcons.count(kTrayIconId) != 0;
   RemoveStartScreen(desktop_);
   desktop_.trayIcons.clear();
   AddLayeredStartScreen(desktop_);

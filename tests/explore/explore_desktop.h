@@ -150,7 +150,6 @@ class Explorer {
   void EndIfQuit();
   void BeginStep(bool userAsksForBoxes);
   void Pump();
-  void WatchBoxes();
   int NoteWrites();
   std::map<std::string, std::string> ReadConfig() const;
   std::vector<std::uint8_t> ConfigBytes() const;
@@ -186,6 +185,8 @@ class Explorer {
   // The keys the program wrote to config.ini since it was last edited by
   // hand, with their values: what a fresh read must give back.
   std::map<std::string, std::string> written_;
+  // A profile write was made to fail and has not been tried yet; one that
+  // failed has not been told ("Unable to write ...") yet.
   bool writeFailurePending_ = false;
   bool failureUntold_ = false;
   // The latest picture the user chose, or that was handed over, that
@@ -198,7 +199,10 @@ class Explorer {
   // config.ini as a fresh read gives it right before a start.
   std::optional<std::map<std::string, std::string>> startedFrom_;
   bool justStarted_ = false;
+  // A read the user or another program asked for is still under way: a
+  // box it brings is asked for.
   bool askPending_ = false;
+  // When the shell refused the icon at start.
   std::optional<std::uint64_t> iconRefusedAt_;
   // The crop last seen for landscape [0] and portrait [1] screens, with the
   // screen and picture it was seen on.
@@ -209,7 +213,7 @@ class Explorer {
   };
   std::optional<SeenCrop> seenCrop_[2];
   bool turned_ = false;
-  bool trayIconBeforeShellRestart_ = false;
+  // The taskbar was made anew in this step: the icon is to be back.
   bool checkTrayBack_ = false;
 };
 
