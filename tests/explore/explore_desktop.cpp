@@ -311,7 +311,7 @@ void Explorer::Start(int dpi, int taskbar) {
   form_ = std::make_unique<app::TForm1>(*os_, *ui_);
   // As the message loop starts: the window shows unless started hidden.
   if (form_->ShowOnRun()) form_->Show();
-  Settle();
+  SettleNow();
   // The taskbar comes when the shell restarts.
   desktop_.taskbarExists = true;
   justStarted_ = true;
@@ -340,10 +340,15 @@ void Explorer::Exit() {
   failureUntold_ = false;
 }
 
-void Explorer::Settle() {
+void Explorer::SettleNow() {
   if (!ui_) return;
   do ui_->Pump();
   while (desktop_.FinishWork());
+}
+
+void Explorer::Settle() {
+  BeginStep(false);
+  SettleNow();
 }
 
 void Explorer::WorkerFinishesOne() {
@@ -378,7 +383,7 @@ void Explorer::LoadPicture(int picture, std::uint64_t dialogOpenMs, int underDia
     standingChoice_.reset();
   else if (p.kind == PictureFile::Good)
     standingChoice_ = p.path;
-  Settle();
+  SettleNow();
 }
 
 void Explorer::UnderModal(int what) {
@@ -676,7 +681,7 @@ void Explorer::StartScreenComesLate() {
   // The shell builds its windows a while after the program started; a few
   // seconds later the picture is to be there.
   desktop_.Advance(10'000);
-  Settle();
+  SettleNow();
   checkShellBack_ = true;
 }
 

@@ -126,7 +126,7 @@ class Explorer {
   void TimePasses(std::uint64_t ms);
   void Sleeps(std::uint64_t minutes, bool resumeBySuspendMessage);
   void WorkerFinishesOne();
-  void Settle();
+  void Settle();  // the worker finishes every read
 
   // Outside programs.
   void HandOver(int picture);  // -1: -next
@@ -148,6 +148,7 @@ class Explorer {
   void HandOverNow(int picture);
   void UnderModal(int what);
   void EndIfQuit();
+  void SettleNow();
   void BeginStep(bool userAsksForBoxes);
   void Pump();
   int NoteWrites();

@@ -35,10 +35,13 @@ class ExploreFound : public ::testing::Test {
     e.ChooseSlideshowFolder();
     Holds();
     e.WorkerFinishesOne();
+    Holds();
     e.Settle();
+    Holds();
     e.ChooseInterval(Index(L"1 minute"));
     Holds();
     e.TimePasses(61'000);
+    Holds();
     e.Settle();
     Holds();
   }
@@ -47,7 +50,7 @@ class ExploreFound : public ::testing::Test {
 // --- the crop is always the picture ------------------------------------------------------
 
 TEST_F(ExploreFound, DISABLED_TheSmallestPictureKeepsItsCropInside) {
-  e.LoadPicture(kSmallest, 0, false);
+  e.LoadPicture(kSmallest, 0, Explorer::kNothingUnder);
   Holds();
 }
 
@@ -55,6 +58,7 @@ TEST_F(ExploreFound, DISABLED_APanoramaOnAnUprightScreenFillsTheStartScreen) {
   e.DisplayChange(kPortrait);
   Past();
   e.HandOver(kPanorama);
+  Holds();
   e.WorkerFinishesOne();
   Holds();
 }
@@ -68,6 +72,7 @@ TEST_F(ExploreFound, DISABLED_ASavedCropOfNoSizeComesBackFitted) {
 
 TEST_F(ExploreFound, DISABLED_TheCropTurnsWithTheScreen) {
   e.HandOver(kWide);
+  Holds();
   e.WorkerFinishesOne();
   Holds();
   e.DisplayChange(kTabletUpright);
@@ -76,6 +81,7 @@ TEST_F(ExploreFound, DISABLED_TheCropTurnsWithTheScreen) {
 
 TEST_F(ExploreFound, DISABLED_TurningBackGivesBackThatShapesCrop) {
   e.Drop(kWide);
+  Holds();
   e.WorkerFinishesOne();
   Holds();
   e.DisplayChange(kTabletUpright);
@@ -101,7 +107,7 @@ TEST_F(ExploreFound, DISABLED_TheWindowFitsAnUprightScreen) {
 // --- the shell comes and goes ----------------------------------------------------------------
 
 TEST_F(ExploreFound, DISABLED_ThePictureIsBackAfterTheShellRestarts) {
-  e.LoadPicture(kWide, 0, false);
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
   Holds();
   e.ApplyAndSave();
   Holds();
@@ -110,7 +116,8 @@ TEST_F(ExploreFound, DISABLED_ThePictureIsBackAfterTheShellRestarts) {
 }
 
 TEST_F(ExploreFound, DISABLED_ThePictureReachesAStartScreenThatComesLate) {
-  e.LoadPicture(kWide, 0, false);
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
+  Holds();
   e.ApplyAndSave();
   Holds();
   e.StartScreenGoes();
@@ -139,7 +146,9 @@ TEST_F(ExploreFound, DISABLED_AnIconTheShellRefusedComesBack) {
 
 TEST_F(ExploreFound, DISABLED_TheTrayTipNamesThePictureFromTheStart) {
   e.Exit();
+  Holds();
   e.EditConfig(Edit("an ANSI folder name whose bytes look like overlong UTF-8"));
+  Holds();
   e.Start(96, Explorer::kTaskbarThere);
   Holds();
 }
@@ -154,7 +163,7 @@ TEST_F(ExploreFound, DISABLED_AChangeDueInSleepComesOnWaking) {
 
 TEST_F(ExploreFound, DISABLED_APickUnderADueChangeStands) {
   SlideshowEveryMinute();
-  e.LoadPicture(kPanorama, 70'000, false);
+  e.LoadPicture(kPanorama, 70'000, Explorer::kNothingUnder);
   Holds();
 }
 
@@ -168,7 +177,9 @@ TEST_F(ExploreFound, DISABLED_AHandOverUnderABoxWinsOverADueChange) {
 
 TEST_F(ExploreFound, DISABLED_ANotepadSavedConfigKeepsItsSettings) {
   e.Exit();
+  Holds();
   e.EditConfig(Edit("saved as UTF-8 with a mark by Notepad"));
+  Holds();
   e.Start(96, Explorer::kTaskbarThere);
   Holds();
 }
@@ -176,18 +187,22 @@ TEST_F(ExploreFound, DISABLED_ANotepadSavedConfigKeepsItsSettings) {
 // Holds today: an editor's ANSI file is not taken for UTF-8.
 TEST_F(ExploreFound, AnAnsiConfigWhoseBytesLookLikeOverlongUtf8StaysAnsi) {
   e.Exit();
+  Holds();
   e.EditConfig(Edit("an ANSI folder name whose bytes look like overlong UTF-8"));
+  Holds();
   e.Start(96, Explorer::kTaskbarThere);
   Past();
   EXPECT_EQ(e.Form().SlideshowFolder(), L"C:\\Bilder\u00C0\u00A9");
 }
 
-TEST_F(ExploreFound, DISABLED_ASlideshowSaveTheDiskRefusesIsTold) {
+// Holds today: a slideshow change whose save the disk refuses says so.
+TEST_F(ExploreFound, ASlideshowSaveTheDiskRefusesIsTold) {
   e.ChooseSlideshowFolder();
   Holds();
   e.HandOver(-1);
   Holds();
   e.NextSaveFails(false);
+  Holds();
   e.WorkerFinishesOne();
   Holds();
   e.Settle();
@@ -207,7 +222,9 @@ TEST_F(ExploreFound, DISABLED_AHandedOverPictureWhoseSaveFailsSaysSo) {
 
 TEST_F(ExploreFound, DISABLED_AFailedConversionLeavesNoNewFile) {
   e.NextSaveFails(true);
+  Holds();
   e.HandOver(kOutsideCodePage);
+  Holds();
   e.Settle();
   Holds();
 }

@@ -406,12 +406,10 @@ struct SleepStep : StepOf<kTime> {
 struct WorkerStep : StepOf<kTime> {
   bool all = *rc::gen::arbitrary<bool>();
   void run(const Model&, Explorer& e) const override {
-    if (all) {
-      e.WorkerFinishesOne();  // marks the step
+    if (all)
       e.Settle();
-    } else {
+    else
       e.WorkerFinishesOne();
-    }
     Verify(e);
   }
   void show(std::ostream& os) const override {
