@@ -683,6 +683,7 @@ void Explorer::StartScreenComesLate() {
   desktop_.Advance(10'000);
   SettleNow();
   checkShellBack_ = true;
+  standingChoice_.reset();
 }
 
 void Explorer::TimePasses(std::uint64_t ms) {
@@ -707,8 +708,11 @@ void Explorer::Sleeps(std::uint64_t minutes, bool resumeBySuspendMessage) {
 
 void Explorer::HandOver(int picture) {
   BeginStep(true);
+  // A read under way may come after the hand-over, as after a pick.
+  const bool readUnderWay = !desktop_.work.empty();
   HandOverNow(picture);
   Pump();
+  if (readUnderWay) standingChoice_.reset();
 }
 
 void Explorer::HandOverNow(int picture) {
@@ -1021,7 +1025,11 @@ std::string Explorer::CheckTurnBack() {
   }
   for (auto& other : seenCrop_)
     if (other && other->picture != form_->PicturePath()) other.reset();
-  seenCrop_[shape] = SeenCrop{sw, sh, form_->PicturePath(), now};
+  // A crop of no size is a fault of its own, not one to give back.
+  if (now.right - now.left >= 1 && now.bottom - now.top >= 1)
+    seenCrop_[shape] = SeenCrop{sw, sh, form_->PicturePath(), now};
+  else
+    seenCrop_[shape].reset();
   return broken;
 }
 
