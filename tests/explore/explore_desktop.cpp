@@ -8,7 +8,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/config.h"
 #include "app/program.h"
 #include "bmp_file.h"
 #include "platform/headless/text.h"
@@ -760,6 +759,7 @@ void Explorer::NextSaveFails(bool partial) {
 // --- the promises ------------------------------------------------------------------------
 
 int Explorer::NoteWrites() {
+  // To config.ini itself, or to a copy beside it that then replaces it.
   const std::string prefix = "WritePrivateProfileStringW(\"Settings\", \"";
   const std::string path = headless::ToUtf8(kIni);
   const auto& log = desktop_.Log();
@@ -767,11 +767,9 @@ int Explorer::NoteWrites() {
   for (std::size_t i = logBefore_; i < log.size(); ++i) {
     const std::string& t = log[i].text;
     if (t.rfind(prefix, 0) != 0) continue;
-    const std::string tail = "\", \"" + path + "\")";
-    if (t.size() < prefix.size() + tail.size() ||
-        t.compare(t.size() - tail.size(), tail.size(), tail))
-      continue;
-    const std::string body = t.substr(prefix.size(), t.size() - prefix.size() - tail.size());
+    const auto at = t.rfind("\", \"" + path);
+    if (at == std::string::npos || at < prefix.size()) continue;
+    const std::string body = t.substr(prefix.size(), at - prefix.size());
     const auto sep = body.find("\", \"");
     if (sep == std::string::npos) continue;
     // The write the disk refused changes nothing.
@@ -867,9 +865,13 @@ std::string Explorer::CheckSaved() {
   if (failed) {
     // The writes that went through before the refusal count; with none, the
     // file is as it was.
+    // Which of the step's saves went through is not known: what the file
+    // holds now is what must read back from here on. A step that wrote
+    // nothing else leaves the file as it was.
     const int through = NoteWrites();
     failureUntold_ = false;
-    if (through == 0 && ReadConfig() != SettingsOf(ConfigText(configBefore_)))
+    written_ = ReadConfig();
+    if (through == 0 && written_ != SettingsOf(ConfigText(configBefore_)))
       return "a save that failed changed config.ini";
     return "";
   }
@@ -962,8 +964,10 @@ std::string Explorer::CheckTip() {
   if (icon == desktop_.trayIcons.end() || form_->SlideshowFolder().empty()) return "";
   if (!desktop_.work.empty() || !desktop_.posted.empty()) return "";
   const std::wstring& tip = icon->second.tip;
-  if (form_->PicturePath().empty() || form_->ImgView321.Bitmap().Empty()) return "";
-  const std::wstring name = FileNameOf(form_->PicturePath());
+  // The picture on the Start Screen: the one last applied and saved.
+  const auto saved = written_.find("PICTURE");
+  if (saved == written_.end() || saved->second.empty()) return "";
+  const std::wstring name = FileNameOf(headless::FromUtf8(saved->second));
   if (tip.find(name) == std::wstring::npos)
     return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " + headless::ToUtf8(name);
   return "";
