@@ -285,6 +285,7 @@ std::map<std::string, std::string> Explorer::ReadConfig() const {
 void Explorer::Start(int dpi, int taskbar) {
   if (Running()) return;
   BeginStep(true);
+  appliedPicture_.clear();
   desktop_.dpi = dpi;
   desktop_.taskbarExists = taskbar != kTaskbarLate;
   iconRefusedAt_.reset();
@@ -876,6 +877,12 @@ std::string Explorer::CheckSaved() {
     return "";
   }
   NoteWrites();
+  for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
+    if (desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Picture\"", 0) ==
+        0) {
+      const auto picture = written_.find("PICTURE");
+      if (picture != written_.end()) appliedPicture_ = headless::FromUtf8(picture->second);
+    }
   if (failureUntold_ && Running()) {
     const auto icon = desktop_.trayIcons.find(kTrayIconId);
     if (form_->Label1.Text().find(L"Unable to write") != std::wstring::npos ||
@@ -964,12 +971,20 @@ std::string Explorer::CheckTip() {
   if (icon == desktop_.trayIcons.end() || form_->SlideshowFolder().empty()) return "";
   if (!desktop_.work.empty() || !desktop_.posted.empty()) return "";
   const std::wstring& tip = icon->second.tip;
-  // The picture on the Start Screen: the one last applied and saved.
-  const auto saved = written_.find("PICTURE");
-  if (saved == written_.end() || saved->second.empty()) return "";
-  const std::wstring name = FileNameOf(headless::FromUtf8(saved->second));
-  if (tip.find(name) == std::wstring::npos)
-    return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " + headless::ToUtf8(name);
+  // The picture in the view, or the one on the Start Screen (the last one
+  // applied and saved): a picture loaded and not yet applied may be either.
+  const std::wstring viewed =
+      form_->ImgView321.Bitmap().Empty() ? std::wstring() : FileNameOf(form_->PicturePath());
+  const std::wstring applied =
+      appliedPicture_.empty() ? std::wstring() : FileNameOf(appliedPicture_);
+  if (viewed.empty() && applied.empty()) return "";
+  const auto names = [&](const std::wstring& name) {
+    return !name.empty() && tip.find(name) != std::wstring::npos;
+  };
+  if (!names(viewed) && !names(applied))
+    return "the tray tip \"" + headless::ToUtf8(tip) + "\" does not name " +
+           headless::ToUtf8(viewed.empty() ? applied : viewed) +
+           (applied.empty() || applied == viewed ? "" : " nor " + headless::ToUtf8(applied));
   return "";
 }
 

@@ -196,6 +196,8 @@ class Explorer {
   // The program has put a picture on the Start Screen; a new Start Screen
   // gets it back.
   bool pictureApplied_ = false;
+  // The picture this run last applied and saved.
+  std::wstring appliedPicture_;
   bool checkShellBack_ = false;
   // config.ini as a fresh read gives it right before a start.
   std::optional<std::map<std::string, std::string>> startedFrom_;
