@@ -863,6 +863,7 @@ std::string Explorer::CheckSaved() {
   if (ui_)
     for (std::size_t i = boxesBefore_; i < ui_->messageBoxes.size(); ++i)
       failed = failed || ui_->messageBoxes[i].text.find(L"Unable to write") != std::wstring::npos;
+  saveFailed_ = failed;
   if (failed) {
     // The writes that went through before the refusal count; with none, the
     // file is as it was.
@@ -977,7 +978,9 @@ std::string Explorer::CheckTip() {
       form_->ImgView321.Bitmap().Empty() ? std::wstring() : FileNameOf(form_->PicturePath());
   const std::wstring applied =
       appliedPicture_.empty() ? std::wstring() : FileNameOf(appliedPicture_);
-  if (viewed.empty() && applied.empty()) return "";
+  // Before anything was applied, or after a save that failed, the tip may
+  // still say what it said.
+  if (applied.empty() || saveFailed_) return "";
   const auto names = [&](const std::wstring& name) {
     return !name.empty() && tip.find(name) != std::wstring::npos;
   };

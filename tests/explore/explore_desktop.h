@@ -198,6 +198,7 @@ class Explorer {
   bool pictureApplied_ = false;
   // The picture this run last applied and saved.
   std::wstring appliedPicture_;
+  bool saveFailed_ = false;  // in this step
   bool checkShellBack_ = false;
   // config.ini as a fresh read gives it right before a start.
   std::optional<std::map<std::string, std::string>> startedFrom_;
