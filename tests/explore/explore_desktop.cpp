@@ -286,6 +286,8 @@ void Explorer::Start(int dpi, int taskbar) {
   if (Running()) return;
   BeginStep(true);
   appliedPicture_.clear();
+  // What a new process has to put back is what its start-up applies.
+  pictureApplied_ = false;
   desktop_.dpi = dpi;
   desktop_.taskbarExists = taskbar != kTaskbarLate;
   iconRefusedAt_.reset();
