@@ -143,9 +143,14 @@ void PictureIntake::Advance() {
   if (reading_) return;
   if (failed_) {
     failed_ = false;
-    const std::wstring text = GatheredFailureText(firstFailure_, moreFailures_);
+    // Pictures that could not be used, then what kept a used one off the
+    // Start Screen or out of config.ini: the user needs that one's own words.
+    std::wstring text =
+        firstFailure_.empty() ? L"" : GatheredFailureText(firstFailure_, moreFailures_);
+    if (!applyFailure_.empty()) text += (text.empty() ? L"" : L"\n\n") + applyFailure_;
     firstFailure_.clear();
     moreFailures_ = 0;
+    applyFailure_.clear();
     host_.ShowBox(text);  // what arrives meanwhile waits for it to close
     return;
   }
@@ -230,7 +235,10 @@ void PictureIntake::Carry(const Request& request, background::PictureResult read
       return;
     case Source::Command:
       if (!outcome.box.empty()) Gather(outcome.box);
-      if (!applyFailure.empty()) Gather(applyFailure);
+      if (!applyFailure.empty()) {
+        if (applyFailure_.empty()) applyFailure_ = applyFailure;
+        failed_ = true;
+      }
       return;
     case Source::StartUp:  // carried on its own
       return;

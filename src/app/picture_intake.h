@@ -152,6 +152,9 @@ class PictureIntake {
   std::optional<Held> held_;
   std::wstring firstFailure_;
   int moreFailures_ = 0;
+  // The first apply or save that failed since the last box: not a picture
+  // that could not be used, so told in its own words beside those.
+  std::wstring applyFailure_;
   bool failed_ = false;
   // Last: it goes first, waiting for a file under way.
   background::PictureLoader loader_;

@@ -106,7 +106,7 @@ TEST_F(ExploreFound, DISABLED_TheWindowFitsAnUprightScreen) {
 
 // --- the shell comes and goes ----------------------------------------------------------------
 
-TEST_F(ExploreFound, DISABLED_ThePictureIsBackAfterTheShellRestarts) {
+TEST_F(ExploreFound, ThePictureIsBackAfterTheShellRestarts) {
   e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
   Holds();
   e.ApplyAndSave();
@@ -115,7 +115,7 @@ TEST_F(ExploreFound, DISABLED_ThePictureIsBackAfterTheShellRestarts) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_ThePictureReachesAStartScreenThatComesLate) {
+TEST_F(ExploreFound, ThePictureReachesAStartScreenThatComesLate) {
   e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
   Holds();
   e.ApplyAndSave();
@@ -126,7 +126,7 @@ TEST_F(ExploreFound, DISABLED_ThePictureReachesAStartScreenThatComesLate) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_TheTrayTipNamesAHandedOverPicture) {
+TEST_F(ExploreFound, TheTrayTipNamesAHandedOverPicture) {
   e.HandOver(kWide);
   Holds();
   e.ChooseSlideshowFolder();
@@ -135,7 +135,7 @@ TEST_F(ExploreFound, DISABLED_TheTrayTipNamesAHandedOverPicture) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_AnIconTheShellRefusedComesBack) {
+TEST_F(ExploreFound, AnIconTheShellRefusedComesBack) {
   e.Restart(144, Explorer::kTaskbarRefusesOnce);
   Holds();
   e.TimePasses(30'000);
@@ -144,7 +144,7 @@ TEST_F(ExploreFound, DISABLED_AnIconTheShellRefusedComesBack) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_TheTrayTipNamesThePictureFromTheStart) {
+TEST_F(ExploreFound, TheTrayTipNamesThePictureFromTheStart) {
   e.Exit();
   Holds();
   e.EditConfig(Edit("an ANSI folder name whose bytes look like overlong UTF-8"));
@@ -153,7 +153,7 @@ TEST_F(ExploreFound, DISABLED_TheTrayTipNamesThePictureFromTheStart) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_AChangeDueInSleepComesOnWaking) {
+TEST_F(ExploreFound, AChangeDueInSleepComesOnWaking) {
   SlideshowEveryMinute();
   e.Sleeps(90, false);
   Holds();
@@ -161,13 +161,13 @@ TEST_F(ExploreFound, DISABLED_AChangeDueInSleepComesOnWaking) {
 
 // --- nothing the user chose is lost ----------------------------------------------------------
 
-TEST_F(ExploreFound, DISABLED_APickUnderADueChangeStands) {
+TEST_F(ExploreFound, APickUnderADueChangeStands) {
   SlideshowEveryMinute();
   e.LoadPicture(kPanorama, 70'000, Explorer::kNothingUnder);
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_AHandOverUnderABoxWinsOverADueChange) {
+TEST_F(ExploreFound, AHandOverUnderABoxWinsOverADueChange) {
   SlideshowEveryMinute();
   e.AboutBox(kWide, true);
   Holds();
@@ -175,7 +175,7 @@ TEST_F(ExploreFound, DISABLED_AHandOverUnderABoxWinsOverADueChange) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_ANotepadSavedConfigKeepsItsSettings) {
+TEST_F(ExploreFound, ANotepadSavedConfigKeepsItsSettings) {
   e.Exit();
   Holds();
   e.EditConfig(Edit("saved as UTF-8 with a mark by Notepad"));
@@ -209,7 +209,7 @@ TEST_F(ExploreFound, ASlideshowSaveTheDiskRefusesIsTold) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_AHandedOverPictureWhoseSaveFailsSaysSo) {
+TEST_F(ExploreFound, AHandedOverPictureWhoseSaveFailsSaysSo) {
   e.NextSaveFails(false);
   Holds();
   e.HandOver(7);  // too small
@@ -220,7 +220,7 @@ TEST_F(ExploreFound, DISABLED_AHandedOverPictureWhoseSaveFailsSaysSo) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_AFailedConversionLeavesNoNewFile) {
+TEST_F(ExploreFound, AFailedConversionLeavesNoNewFile) {
   e.NextSaveFails(true);
   Holds();
   e.HandOver(kOutsideCodePage);

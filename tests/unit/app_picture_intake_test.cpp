@@ -527,6 +527,27 @@ TEST_F(IntakeTest, AHandedOverPictureThatCannotBeSavedSaysSo) {
                                 L"Unable to write to C:\\Program Files\\Veltrane\\config.ini."});
 }
 
+// A picture used but not saved is no picture that could not be used: its
+// save's own words follow those of the one that was refused before it.
+TEST_F(IntakeTest, ASaveThatFailsAfterARefusedPictureIsToldInItsOwnWords) {
+  Start();
+  desktop.WriteFile(In(L"tiny.bmp"), BmpFile(100, 50));
+  ASSERT_TRUE(HandOverPicture(In(L"tiny.bmp")));
+  Settle();
+  ui.messageBoxes.clear();
+  desktop.WriteFile(In(L"tiny2.bmp"), BmpFile(100, 50));
+  ASSERT_TRUE(HandOverPicture(In(L"tiny2.bmp")));
+  desktop.InjectFailure("WritePrivateProfileStringW", 5, 100);
+  ASSERT_TRUE(HandOverPicture(In(L"a.bmp")));
+  Settle();
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  const std::wstring& text = ui.messageBoxes[0].text;
+  EXPECT_EQ(text.find(L"could not be used either"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(L"too small"), std::wstring::npos) << Narrow(text);
+  EXPECT_TRUE(text.ends_with(L"\n\nUnable to write to C:\\Program Files\\Veltrane\\config.ini."))
+      << Narrow(text);
+}
+
 TEST_F(IntakeTest, HoweverManyRequestsWaitOneRunMessageIsPosted) {
   StartWithFolder();
   desktop.ClearLog();
