@@ -17,13 +17,16 @@ target_link_libraries(veltrane_headless PRIVATE PNG::PNG JPEG::JPEG GIF::GIF TIF
 
 # tests/contract runs on both backends; tests/unit and tests/native only here.
 file(GLOB VELTRANE_TEST_SOURCES CONFIGURE_DEPENDS
-  tests/unit/*.cpp tests/contract/*.cpp tests/native/*.cpp)
+  tests/unit/*.cpp tests/contract/*.cpp tests/native/*.cpp tests/explore/*.cpp)
 add_executable(veltrane_tests ${VELTRANE_TEST_SOURCES})
 target_include_directories(veltrane_tests PRIVATE tests)
 # The decoder tests read the fuzz targets' seed files.
 target_compile_definitions(veltrane_tests PRIVATE VELTRANE_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus")
 target_compile_options(veltrane_tests PRIVATE ${VELTRANE_WARNINGS})
 target_link_libraries(veltrane_tests PRIVATE veltrane_portable veltrane_headless GTest::gtest_main GTest::gmock)
+# The explorer's random sequences and their shrinking (tests/explore).
+find_package(rapidcheck REQUIRED)
+target_link_libraries(veltrane_tests PRIVATE rapidcheck_gtest)
 include(GoogleTest)
 gtest_discover_tests(veltrane_tests DISCOVERY_TIMEOUT 60)
 

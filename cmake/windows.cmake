@@ -1,7 +1,7 @@
 # Cross build with MinGW-w64: the real program, the Windows-side tests and the
 # simulated shell used by end-to-end runs.
 enable_language(RC)
-set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++)
+set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 
 # 32-bit Windows enters a window procedure, a hook or a timer with the stack
 # aligned on 4 bytes only, and a function whose 16-byte values live on the
@@ -11,7 +11,24 @@ set(VELTRANE_STATIC_LINK -static -static-libgcc -static-libstdc++)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   string(APPEND CMAKE_C_FLAGS " -mincoming-stack-boundary=2")
   string(APPEND CMAKE_CXX_FLAGS " -mincoming-stack-boundary=2")
+  # Windows 8 requires SSE2. Computed there, not on the x87 unit with its
+  # wider registers, the floats round as in the x64 program, which then
+  # pushes the very same pictures.
+  string(APPEND CMAKE_C_FLAGS " -msse2 -mfpmath=sse")
+  string(APPEND CMAKE_CXX_FLAGS " -msse2 -mfpmath=sse")
 endif()
+
+# Each function and datum in its own section, so the linker drops what
+# nothing calls (the static runtime brings much we never use).
+string(APPEND CMAKE_C_FLAGS " -ffunction-sections -fdata-sections")
+string(APPEND CMAKE_CXX_FLAGS " -ffunction-sections -fdata-sections")
+
+# The window, its controls and the shell's settings run once per click: small
+# code serves them better than fast code. Pictures (gfx, background) and the
+# backend's copies of them keep the build's optimization.
+foreach(layer veltrane_base veltrane_os veltrane_ui veltrane_shell veltrane_app)
+  target_compile_options(${layer} PRIVATE -Os)
+endforeach()
 
 # GCC cannot align the stack to 32 bytes on Windows: any 256-bit value the
 # AVX2 kernels spill is moved with unaligned instructions, at no cost.
@@ -53,7 +70,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # and stack, and on processors with fewer vector units than the build machine.
 file(GLOB VELTRANE_WINTEST_SOURCES CONFIGURE_DEPENDS
   tests/contract/*.cpp tests/win32/*.cpp tests/unit/gfx_resample_test.cpp
-  tests/unit/gfx_stretch_test.cpp tests/unit/gfx_backdrop_test.cpp)
+  tests/unit/gfx_stretch_test.cpp tests/unit/gfx_backdrop_test.cpp tests/unit/utf16le_test.cpp)
 add_executable(veltrane_wintests ${VELTRANE_WINTEST_SOURCES})
 target_include_directories(veltrane_wintests PRIVATE tests)
 target_compile_options(veltrane_wintests PRIVATE ${VELTRANE_WARNINGS})
@@ -86,3 +103,14 @@ target_compile_options(veltrane_gapbench PRIVATE ${VELTRANE_WARNINGS})
 target_link_libraries(veltrane_gapbench PRIVATE veltrane_portable veltrane_win32)
 target_link_options(veltrane_gapbench PRIVATE ${VELTRANE_STATIC_LINK})
 target_include_directories(veltrane_gapbench PRIVATE ${CMAKE_SOURCE_DIR})
+
+# The program's start to its window shown, against a bare window, under Wine.
+add_executable(veltrane_barewindow WIN32 bench/win32/bare_window.cpp)
+target_compile_definitions(veltrane_barewindow PRIVATE UNICODE _UNICODE)
+target_compile_options(veltrane_barewindow PRIVATE ${VELTRANE_WARNINGS})
+target_link_options(veltrane_barewindow PRIVATE ${VELTRANE_STATIC_LINK} -municode)
+add_executable(veltrane_startupbench bench/win32/startup_bench.cpp)
+target_compile_options(veltrane_startupbench PRIVATE ${VELTRANE_WARNINGS})
+target_link_libraries(veltrane_startupbench PRIVATE veltrane_portable veltrane_win32)
+target_link_options(veltrane_startupbench PRIVATE ${VELTRANE_STATIC_LINK} -municode)
+target_include_directories(veltrane_startupbench PRIVATE ${CMAKE_SOURCE_DIR})

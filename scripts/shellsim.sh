@@ -26,8 +26,16 @@
 #   shellsim_start <build_dir> [shell options...]
 #       Starts the shell in the background and waits (up to 15 s) until its
 #       launcher window exists. Options: --searchpane-ms N (default 5000),
-#       --no-hook, --no-hotkey. Output goes to $SHELLSIM_LOG (default
-#       <prefix>/shellsim.log). Returns non-zero if the window never appears.
+#       --no-hook, --no-hotkey, --no-launcher (the shell runs without its
+#       launcher until shellsim_add_launcher; the wait is then for the shell
+#       alone). Output goes to $SHELLSIM_LOG (default <prefix>/shellsim.log).
+#       Returns non-zero if the shell never appears.
+#   shellsim_add_launcher <build_dir>
+#       The running shell makes its launcher (and tile surface) now.
+#   shellsim_restart <build_dir>
+#       The shell restarts as Explorer does: its launcher, tile surface and
+#       panes are destroyed and made anew, then "TaskbarCreated" is broadcast
+#       to every top-level window. Returns once the new launcher exists.
 #   shellsim_report <build_dir> <file>
 #       Writes key=value lines about the running shell to <file> (a Linux
 #       path). Returns 0 while a shell runs, 2 when none does (running=0).
@@ -45,7 +53,10 @@
 # since start); tile_rows (rows the tiles show: taken from
 # Layout_MaximumRowCount at start and at each Win+Q, 4 without it);
 # hook_installed, hotkey_registered, assoc_registered (SHChangeNotifyRegister
-# accepted the shell), shell_pid; accent_id and max_rows (registry, 'none'
+# accepted the shell), shell_pid, launchers_made (launcher windows made since
+# start), launcher_alpha_given (the alpha another program last set on the
+# launcher, read now or just before its layered style was last taken off,
+# which forgets it; -1 for none since the launcher was made); accent_id and max_rows (registry, 'none'
 # when absent); screen (WxH); events: what the shell saw, in order, comma
 # separated:
 #   winq:held / wini:held    Win+Q / Win+I, the Windows key down across the
@@ -138,7 +149,7 @@ shellsim_start() {
   wine_exe "$exe" "$@" >"$log" 2>&1 &
   SHELLSIM_PID=$!
   wine_exe "$exe" --wait 15000 || {
-    echo "shellsim: the launcher window did not appear (log: $log)" >&2
+    echo "shellsim: the shell did not appear (log: $log)" >&2
     return 1
   }
 }
@@ -152,6 +163,18 @@ shellsim_report() {
 
 shellsim_value() {
   sed -n "s/^${2:?key}=//p" "${1:?file}" | head -n 1
+}
+
+shellsim_add_launcher() {
+  local exe
+  exe=$(_shellsim_tool "${1:?build_dir}" veltrane-shellsim.exe) || return 1
+  wine_exe "$exe" --add-launcher
+}
+
+shellsim_restart() {
+  local exe
+  exe=$(_shellsim_tool "${1:?build_dir}" veltrane-shellsim.exe) || return 1
+  wine_exe "$exe" --restart
 }
 
 shellsim_stop() {

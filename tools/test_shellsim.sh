@@ -142,10 +142,36 @@ wine_exe "$probe" winq >/dev/null 2>&1
 take_report
 check "Win+Q makes the tiles take up 6 rows" eval 'is tile_rows 6 && is searchpane_opens 3'
 
+# A restart as Explorer's: the windows go and come back new, with nothing
+# another program put on them, and the taskbar says it is there again.
+wine_exe "$probe" windows >/dev/null 2>&1  # the launcher layered at 200 again
+take_report
+old_launcher=$(shellsim_value "$report" launcher_hwnd)
+old_pid=$(shellsim_value "$report" shell_pid)
+check "the shell knows the alpha it was given" is launcher_alpha_given 200
+check "restart answers once the new launcher is there" shellsim_restart "$build"
+take_report
+check "the restarted shell has a new launcher and tile surface" \
+  eval 'isnt launcher_hwnd "$old_launcher" && isnt launcher_hwnd 0x0 && isnt tiles_hwnd 0x0 && is launchers_made 2'
+check "the new launcher is as the shell makes it" \
+  eval 'is launcher_layered 0 && is launcher_alpha none && is launcher_alpha_given -1 && is tiles_layered 0 && is launcher_visible 1'
+check "the same shell runs on" is shell_pid "$old_pid"
+
 check "shell stops" shellsim_stop "$build"
 take_report
 stopped_rc=$?
 check "report after stop says not running" eval '((stopped_rc == 2)) && is running 0'
+
+# A shell that starts before its launcher, as at an early log-on.
+check "shell starts without its launcher" shellsim_start "$build" --no-launcher
+take_report
+late_rc=$?
+check "no launcher yet" eval '((late_rc == 2)) && is running 0'
+check "the launcher comes when asked" shellsim_add_launcher "$build"
+take_report
+check "then launcher and tile surface exist" \
+  eval 'isnt launcher_hwnd 0x0 && isnt tiles_hwnd 0x0 && is launchers_made 1'
+check "that shell stops too" shellsim_stop "$build"
 
 total=$((passed + failed))
 if ((failed)); then

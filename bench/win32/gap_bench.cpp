@@ -170,15 +170,35 @@ class BenchOs final : public win32::Win32Os {
   std::wstring folder_;
 };
 
+// The GUI thread's own CPU time (user and kernel), in seconds. Wine counts
+// it in the kernel's ticks (10 ms), so one change reads 0 or a multiple of
+// 10 ms: the mean over the runs is the figure to read.
+double GuiThreadCpu() {
+  FILETIME created, exited, kernel, user;
+  ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto seconds = [](const FILETIME& t) {
+    return static_cast<double>((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) * 1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
 struct Figures {
   double change = 0, gap = 0;
   int pings = 0;
+  double cpu = 0;  // the GUI thread's
 };
 
 void Print(const char* label, const std::vector<Figures>& runs) {
-  for (const Figures& f : runs)
-    std::printf("%-22s change %7.1f ms  longest unanswered %7.1f ms  ratio %.3f  (%d pings)\n",
-                label, f.change * 1000, f.gap * 1000, f.gap / f.change, f.pings);
+  double cpu = 0;
+  for (const Figures& f : runs) {
+    std::printf(
+        "%-22s change %7.1f ms  longest unanswered %7.1f ms  ratio %.3f  (%d pings)  "
+        "GUI thread CPU %5.1f ms\n",
+        label, f.change * 1000, f.gap * 1000, f.gap / f.change, f.pings, f.cpu * 1000);
+    cpu += f.cpu;
+  }
+  std::printf("%-22s GUI thread CPU per change, mean of %zu: %.1f ms\n", label, runs.size(),
+              cpu / static_cast<double>(runs.size()) * 1000);
 }
 
 }  // namespace
@@ -218,22 +238,26 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     // On the worker: the program's own change.
     const std::wstring before = form.PicturePath();
+    const double c0 = GuiThreadCpu();
     const double t0 = Now();
     form.NextPictureClick();
     if (!PumpUntil([&] { return form.PicturePath() != before; })) Die("the change did not come");
     const double t1 = Now();
-    worker.push_back({t1 - t0, pinger.LongestWait(t0, t1), pinger.Count(t0, t1)});
+    const double c1 = GuiThreadCpu();
+    worker.push_back({t1 - t0, pinger.LongestWait(t0, t1), pinger.Count(t0, t1), c1 - c0});
     PumpUntil([start = Now()] { return Now() - start > 0.3; });
 
     // The same steps with the picture read on the GUI thread.
     const std::wstring& next = form.PicturePath() == pictures[0] ? pictures[1] : pictures[0];
+    const double d0 = GuiThreadCpu();
     const double s0 = Now();
     form.AcceptPicture(next, background::ReadPictureFile(os, next));
     form.FitSelectionToPicture();
     form.btnPreviewClick(form);
     const double s1 = Now();
+    const double d1 = GuiThreadCpu();
     PumpUntil([start = Now()] { return Now() - start > 0.3; });
-    guiThread.push_back({s1 - s0, pinger.LongestWait(s0, s1), pinger.Count(s0, s1)});
+    guiThread.push_back({s1 - s0, pinger.LongestWait(s0, s1), pinger.Count(s0, s1), d1 - d0});
   }
   std::printf("6000 x 4000 JPEG slideshow changes; a WM_NULL every %lu ms from another thread\n",
               static_cast<unsigned long>(kPingMs));

@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
-#include "app/config.h"
+#include <utility>
+
+#include "app/product_names.h"
+#include "platform/utf16le.h"
 
 namespace veltrane::app {
 
@@ -24,37 +27,6 @@ std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | bytes[at + static_cast<std::size_t>(i)];
   return v;
-}
-
-// UTF-16 code units of a wide text (wchar_t is UTF-32 off Windows).
-std::vector<std::uint16_t> ToUtf16(const std::wstring& text) {
-  std::vector<std::uint16_t> units;
-  for (wchar_t ch : text) {
-    const auto c = static_cast<std::uint32_t>(ch);
-    if (c > 0xFFFF) {
-      units.push_back(static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      units.push_back(static_cast<std::uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<std::uint16_t>(c));
-    }
-  }
-  return units;
-}
-
-std::wstring FromUtf16(const std::vector<std::uint16_t>& units) {
-  std::wstring text;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint32_t c = units[i];
-    if constexpr (sizeof(wchar_t) == 4) {
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-          units[i + 1] < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-        ++i;
-      }
-    }
-    text.push_back(static_cast<wchar_t>(c));
-  }
-  return text;
 }
 
 }  // namespace
@@ -91,13 +63,10 @@ std::vector<std::uint8_t> EncodeHandover(const Command& command) {
   std::vector<std::uint8_t> bytes;
   PutU32(bytes, kHandoverVersion);
   PutU32(bytes, command.action == Command::Action::NextPicture ? kNextCode : kPictureCode);
-  std::vector<std::uint16_t> units =
-      ToUtf16(command.action == Command::Action::Picture ? command.picture : std::wstring());
-  units.push_back(0);
-  for (std::uint16_t u : units) {
-    bytes.push_back(static_cast<std::uint8_t>(u));
-    bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-  }
+  const std::vector<std::uint8_t> text =
+      PackUtf16Le(command.action == Command::Action::Picture ? command.picture : std::wstring());
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  bytes.insert(bytes.end(), {0, 0});
   return bytes;
 }
 
@@ -107,24 +76,20 @@ std::optional<Command> DecodeHandover(std::uintptr_t tag, std::span<const std::u
     return std::nullopt;
   const std::size_t chars = (bytes.size() - kHeaderBytes) / 2;
   if (chars > kMaxHandoverPathChars || GetU32(bytes, 0) != kHandoverVersion) return std::nullopt;
-  std::vector<std::uint16_t> units(chars);
-  for (std::size_t i = 0; i < chars; ++i)
-    units[i] = static_cast<std::uint16_t>(bytes[kHeaderBytes + 2 * i] |
-                                          (bytes[kHeaderBytes + 2 * i + 1] << 8));
+  std::wstring text = UnpackUtf16Le(bytes.subspan(kHeaderBytes));
   // Exactly one NUL, at the end.
-  for (std::size_t i = 0; i < chars; ++i)
-    if ((units[i] == 0) != (i + 1 == chars)) return std::nullopt;
-  units.pop_back();
+  if (text.find(L'\0') + 1 != text.size()) return std::nullopt;
+  text.pop_back();
 
   Command command;
   switch (GetU32(bytes, 4)) {
     case kPictureCode:
-      if (units.empty()) return std::nullopt;
+      if (text.empty()) return std::nullopt;
       command.action = Command::Action::Picture;
-      command.picture = FromUtf16(units);
+      command.picture = std::move(text);
       return command;
     case kNextCode:
-      if (!units.empty()) return std::nullopt;
+      if (!text.empty()) return std::nullopt;
       command.action = Command::Action::NextPicture;
       return command;
     default:

@@ -42,9 +42,18 @@ std::wstring UsageText(const UsageError& error);
 // bytes are a little-endian header (version, action) followed by the
 // picture's full path in UTF-16 with its terminating NUL (a lone NUL for
 // -next). A copy of another version finds a tag or version it does not know
-// and refuses the record, so the sender falls back to its own message.
+// and refuses the record, so the sender says that it was not taken.
 inline constexpr std::uintptr_t kHandoverTag = 0x56544C43;  // "VTLC"
 inline constexpr std::uint32_t kHandoverVersion = 1;
+// The running copy's answer, the message's result. Refused is what any
+// window answers for a record it does not know; a copy of an earlier
+// version answers only Refused or Taken.
+enum class HandoverAnswer : std::intptr_t {
+  Refused = 0,
+  Taken = 1,
+  // Its start-up has not finished: asked again a little later, it may take it.
+  NotReady = 2,
+};
 // Long enough for any path Windows accepts, NUL included.
 inline constexpr std::size_t kMaxHandoverPathChars = 32768;
 

@@ -1,5 +1,7 @@
 #include "app/explorer_verb.h"
 
+#include "background/picture_file.h"
+#include "background/settings_file.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 
@@ -20,16 +22,6 @@ const std::pair<std::wstring, std::wstring> kSingleSelection{L"MultiSelectModel"
 
 std::wstring IconOf(const std::wstring& programPath) { return programPath + L",0"; }
 
-std::vector<std::uint8_t> RegSzBytes(const std::wstring& text) {
-  std::vector<std::uint8_t> bytes;
-  for (wchar_t ch : text) {
-    bytes.push_back(static_cast<std::uint8_t>(ch & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>((ch >> 8) & 0xFF));
-  }
-  bytes.insert(bytes.end(), {0, 0});
-  return bytes;
-}
-
 [[noreturn]] void Refused(os::Os& os, std::int32_t code) {
   const std::wstring number = L"error " + std::to_wstring(code);
   const std::wstring text =
@@ -40,26 +32,23 @@ std::vector<std::uint8_t> RegSzBytes(const std::wstring& text) {
 // Creates the key and sets its text values; the first refusal's code.
 std::int32_t WriteKey(os::Os& os, const std::wstring& path,
                       const std::vector<std::pair<std::wstring, std::wstring>>& values) {
-  os::Hkey key = 0;
-  std::int32_t rc = os.RegCreateKeyEx(kHkeyCurrentUser, path, kKeySetValue, &key);
-  if (rc != kErrorSuccess) return rc;
-  for (const auto& [name, text] : values) {
-    rc = os.RegSetValueEx(key, name, kRegSz, RegSzBytes(text));
-    if (rc != kErrorSuccess) break;
-  }
-  os.RegCloseKey(key);
+  RegistryAccessor reg(os, kHkeyCurrentUser, kKeySetValue);
+  std::int32_t rc = reg.TryOpenKey(path, true);
+  for (auto value = values.begin(); rc == kErrorSuccess && value != values.end(); ++value)
+    rc = reg.TryWriteString(value->first, value->second);
   return rc;
 }
 
 // Deletes the key when it holds no subkey and no value; true when it went.
 bool DeleteIfEmpty(os::Os& os, const std::wstring& path) {
-  os::Hkey key = 0;
-  if (os.RegOpenKeyEx(kHkeyCurrentUser, path, kKeyQueryValue, &key) != kErrorSuccess) return false;
+  RegistryAccessor reg(os, kHkeyCurrentUser, kKeyQueryValue);
+  if (!reg.OpenKey(path, false)) return false;
   std::uint32_t subKeys = 1, values = 1;
   const bool empty =
-      os.RegQueryInfoKey(key, &subKeys, &values) == kErrorSuccess && subKeys == 0 && values == 0;
-  os.RegCloseKey(key);
-  return empty && os.RegDeleteKey(kHkeyCurrentUser, path) == kErrorSuccess;
+      reg.CountEntries(&subKeys, &values) == kErrorSuccess && subKeys == 0 && values == 0;
+  // A key still open cannot go.
+  reg.CloseKey();
+  return empty && reg.DeleteKey(path) == kErrorSuccess;
 }
 
 // The command key first: a key with subkeys cannot go. Then the keys above
@@ -69,14 +58,19 @@ bool DeleteIfEmpty(os::Os& os, const std::wstring& path) {
 // the walk, and "Software" itself is never touched.
 std::int32_t RemoveOne(os::Os& os, const std::wstring& extension) {
   const std::wstring verb = ExplorerVerbKey(extension);
+  RegistryAccessor reg(os, kHkeyCurrentUser, kKeyAllAccess);
   for (const std::wstring& path : {verb + L"\\command", verb}) {
-    const std::int32_t rc = os.RegDeleteKey(kHkeyCurrentUser, path);
+    const std::int32_t rc = reg.DeleteKey(path);
     if (rc != kErrorSuccess && rc != kErrorFileNotFound) return rc;
   }
   std::wstring parent = verb.substr(0, verb.rfind(L'\\'));
   while (parent.size() > kSoftware.size() && DeleteIfEmpty(os, parent))
     parent.resize(parent.rfind(L'\\'));
   return kErrorSuccess;
+}
+
+std::wstring RefusedNote(const std::wstring& reason) {
+  return L"Explorer's picture menu was not changed: " + reason;
 }
 
 }  // namespace
@@ -134,6 +128,40 @@ bool ExplorerVerbIsCurrent(os::Os& os, const std::wstring& programPath,
     return false;  // a value of another type: not ours as written
   }
   return true;
+}
+
+ExplorerVerb::ExplorerVerb(os::Os& os, Host& host) : os_(os), host_(host) {}
+
+void ExplorerVerb::StartUp() {
+  const background::SettingsFile file(os_);
+  if (file.Read(background::key::kExplorerVerb) != 1) return;
+  // Portable: the program may have moved since the verb was written.
+  const std::wstring program = os_.GetModuleFileName();
+  const std::vector<std::wstring> extensions = background::PictureExtensions();
+  try {
+    if (!ExplorerVerbIsCurrent(os_, program, extensions)) AddExplorerVerb(os_, program, extensions);
+    ticked_ = true;
+  } catch (const Error& e) {
+    host_.ShowStatus(RefusedNote(e.Message()));
+  }
+}
+
+void ExplorerVerb::Toggle() {
+  const std::vector<std::wstring> extensions = background::PictureExtensions();
+  try {
+    if (ticked_)
+      RemoveExplorerVerb(os_, extensions);
+    else
+      AddExplorerVerb(os_, os_.GetModuleFileName(), extensions);
+  } catch (const Error& e) {
+    // Added: nothing of it stays, so the tick stays off. Removed: some keys
+    // stay, so the tick stays on and the user can try again.
+    host_.ShowStatus(RefusedNote(e.Message()));
+    return;
+  }
+  ticked_ = !ticked_;
+  background::SettingsFile file(os_);
+  file.Write(background::key::kExplorerVerb, ticked_ ? 1 : 0);
 }
 
 }  // namespace veltrane::app

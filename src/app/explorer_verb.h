@@ -31,4 +31,35 @@ void RemoveExplorerVerb(os::Os& os, const std::vector<std::wstring>& extensions)
 bool ExplorerVerbIsCurrent(os::Os& os, const std::wstring& programPath,
                            const std::vector<std::wstring>& extensions);
 
+// The tray's "Add to Explorer's picture menu".
+//
+// Owns the entry's tick (whether the verb is registered for this program),
+// keeps it in config.ini, and at start brings a ticked verb up to this
+// program's place (a portable program may have moved) and to how this version
+// writes it. Asks of the window only where to say that the registry refused;
+// the window builds the menu entry from Ticked() and forwards its click.
+class ExplorerVerb {
+ public:
+  class Host {
+   public:
+    virtual ~Host() = default;
+    // The status label's transient news.
+    virtual void ShowStatus(const std::wstring& text) = 0;
+  };
+
+  ExplorerVerb(os::Os& os, Host& host);
+
+  // From the start-up sequence: nothing unless config.ini has the verb on.
+  void StartUp();
+  bool Ticked() const { return ticked_; }
+  // The entry's click: adds or removes the verb, and keeps the choice once
+  // the registry took it.
+  void Toggle();
+
+ private:
+  os::Os& os_;
+  Host& host_;
+  bool ticked_ = false;
+};
+
 }  // namespace veltrane::app

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/accessible.h"
 #include "app/artwork.h"
-#include "app/config.h"
+#include "app/form1_accessible.h"
+#include "app/product_names.h"
 #include "background/settings_file.h"
 #include "platform/error.h"
 #include "platform/names.h"
@@ -71,6 +71,7 @@ TForm1::TForm1(os::Os& os, ui::Backend& ui)
                     ShowError(message);
                   });
   if (seleccionador_) intake_.Open();
+  shellWatch_.Start();
 }
 
 TForm1::~TForm1() {
@@ -140,6 +141,8 @@ void TForm1::BuildLayout() {
                  row.height == kAutoSize ? 0 : row.height});
     c.SetTabOrder(row.tabOrder);
     c.SetTabStop(c.TabStop() && row.tabOrder >= 0);
+    // Made with its text, and then fitted to it where it fits its text.
+    c.SetText(row.text);
     c.Attach(row.parent);
     c.SetText(row.text);
   }
@@ -149,8 +152,8 @@ void TForm1::BuildLayout() {
     image.SetBounds({kGridColumns[column], kGridRows[row], 48, 48});
     image.SetTabOrder(kGridTabOrder);
     image.SetTabStop(n == 1);
-    image.Attach(*this);
     image.SetText(std::wstring(image.Name().begin(), image.Name().end()));
+    image.Attach(*this);
   }
   // Images carry their name as text so automation can tell them apart.
   for (ui::Image* image : {&img320x240, &Image502x52, &Image21, &imgBtnDonate})
@@ -190,7 +193,7 @@ void TForm1::ConnectHandlers() {
   Timer1.onTimer = [this](ui::Timer& s) { Timer1Timer(s); };
   CheckBox1.onClick = [this](ui::Control& s) { CheckBox1Click(s); };
   onCopyData = [this](std::uintptr_t tag, std::span<const std::uint8_t> data) {
-    return CopyDataReceived(tag, data);
+    return static_cast<std::intptr_t>(CopyDataReceived(tag, data));
   };
   ConnectBackgroundHandlers();
   ConnectShellHandlers();
@@ -198,30 +201,32 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::FormCreate() {
-  // The steps are numbered because their order is kept exactly: each may
-  // rely on the ones before it, and an error ends the sequence at its step
-  // with the program running on with what the earlier steps set up.
-  // 1. Stay out of the way of the user's foreground work.
+  // The order of the steps is kept exactly: each may rely on the ones before
+  // it, and an error ends the sequence at its step with the program running
+  // on with what the earlier steps set up.
+  // Below normal priority: stay out of the way of the user's foreground work.
   os_.SetPriorityClass(os::win::kBelowNormalPriorityClass);
-  // 2.
+  // Hear when the taskbar is made anew, to put the tray icon back.
   tray_.RegisterTaskbarCreated();
-  // 3.
+  // The window's caption, with the version.
   SetText(std::wstring(kCaption));
-  // 4.
+  // The support row's words.
   lblSupport.SetText(L"If you like this tool, maybe you would want to show your support :P ");
-  // 5. The rest of the sequence still runs; the quit request ends the loop.
+  // Only for Windows 8 and later. The rest of the sequence still runs; the
+  // quit request ends the loop.
   const os::Version v = os_.GetVersion();
   if (!(v.major > 6 || (v.major == 6 && v.minor >= 2))) {
     ShowMessage(ui::MessageKind::Plain, L"This tool is only for Windows 8");
     GetBackend().PostQuit();
+    closing_ = true;
   }
-  // 6.
+  // A warning when started as administrator, which it never needs.
   QueryElevation();
   if (elevationType_ == kTokenElevationTypeFull && elevated_ != 0)
     ShowMessage(ui::MessageKind::Warning, L"There is no need to start this application as admin.");
-  // 7.
+  // Centred on the screen when it shows.
   SetCenteredOnScreen(true);
-  // 8. "-hidden" keeps the window in the tray; a picture or "-next" is done
+  // The command line. "-hidden" keeps the window in the tray; a picture or "-next" is done
   // once the message loop runs, after the rest of the start-up. A command
   // line the program entry refused starts nothing here.
   if (const ParsedCommandLine parsed = ParseCommandLine(os_.GetArguments()); parsed.command) {
@@ -233,23 +238,23 @@ void TForm1::FormCreate() {
       command.picture = os_.GetFullPathName(command.picture);
     if (command.action != Command::Action::None) QueueCommand(std::move(command));
   }
-  // 9.
+  // The system folder, where the shell's pattern library lies.
   systemDir_ = JoinPath(os_.GetWindowsDirectory(), L"system32\\");
-  // 10.
+  // The pattern thumbnails, the colour strip and the preview.
   StartUpPatterns();
-  // 11.
+  // An empty status line.
   Label1.SetText(L"");
-  // 12. The window can never be made smaller than its first size.
+  // The window can never be made smaller than its first size.
   SetMinimumSize({MinimumSize().width, OuterSize().height});
   SetMinimumSize({OuterSize().width, MinimumSize().height});
-  // 13.
+  // The crop rectangle on the picture view.
   seleccionador_ =
       &background::SetUpSelection(ImgView321, [this] { return ImgView321.GetBitmapRect(); });
-  // 14.
+  // The view shows the picture at its own size, shrunk only when too large.
   ImgView321.SetScaleMode(background::ScaleMode::OptimalScaled);
-  // 15.
+  // The tile row count the shell has now.
   ReadRowCount();
-  // 16.
+  // The tray icon.
   StartUpTray();
   // A config.ini an editor saved as UTF-8 is read as such by every step
   // after this one; a file that cannot be rewritten says so and is read as
@@ -259,30 +264,41 @@ void TForm1::FormCreate() {
   // The menu's slideshow and the Explorer verb's state run from here on,
   // whatever later start-up steps do.
   StartUpSlideshow();
-  StartUpExplorerVerb();
-  // 17.
+  explorerVerb_.StartUp();
+  // "Run at startup" ticked when the log-on entry is there.
   ReadRunAtStartup();
-  // 18.
+  // The user's settings from config.ini: the scaling, the picture and its
+  // crop, the opacities; a picture found goes back onto the Start Screen.
   LoadSettings();
 }
 
 void TForm1::QueryElevation() {
-  os::Handle token = 0;
-  if (!os_.OpenProcessToken(os::win::kTokenQuery, &token)) {
+  os::UniqueHandle token;
+  if (!os_.OpenProcessToken(os::win::kTokenQuery, token.Put(os_))) {
     const std::uint32_t code = os_.GetLastError();
     ShowMessage(ui::MessageKind::Plain, TrimSystemText(os_.FormatSystemMessage(code)));
     return;
   }
   std::uint32_t value = static_cast<std::uint32_t>(elevationType_);
-  os_.GetTokenInformation(token, os::win::kTokenElevationTypeClass, &value);
+  os_.GetTokenInformation(token.Get(), os::win::kTokenElevationTypeClass, &value);
   elevationType_ = static_cast<std::int32_t>(value);
   value = static_cast<std::uint32_t>(elevated_);
-  os_.GetTokenInformation(token, os::win::kTokenElevationClass, &value);
+  os_.GetTokenInformation(token.Get(), os::win::kTokenElevationClass, &value);
   elevated_ = static_cast<std::int32_t>(value);
-  os_.CloseHandle(token);
 }
 
-void TForm1::btnExitClick(ui::Control&) { Close(); }
+void TForm1::btnExitClick(ui::Control&) { EndProgram(); }
+
+void TForm1::EndProgram() {
+  closing_ = true;
+  // A quit request under a dialog or box of ours would close it at once and
+  // let the code that opened it run on with the program ending: the window
+  // must only end from the message loop, once every handler has returned.
+  if (modalDepth_ == 0)
+    Close();
+  else
+    quitWaits_ = true;
+}
 
 void TForm1::Button1Click(ui::Control&) { Hide(); }
 
@@ -354,6 +370,10 @@ void TForm1::Timer1Timer(ui::Timer&) {
 bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
                        std::intptr_t* result) {
   tray_.OnMessage(msg);
+  if (shellWatch_.OnMessage(msg, wParam, tray_.TaskbarCreatedMessage())) {
+    *result = 0;
+    return true;
+  }
   switch (msg) {
     case kPictureReadMessage:
       WMPictureRead(wParam);
@@ -363,6 +383,9 @@ bool TForm1::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t l
       break;
     case kTrayCallbackMessage:
       TrayCallback(lParam);
+      break;
+    case os::win::kWmClose:
+      EndProgram();
       break;
     case os::win::kWmDisplayChange:
       *result = DisplayChanged(msg, wParam, lParam);
@@ -388,7 +411,13 @@ std::intptr_t TForm1::DisplayChanged(std::uint32_t msg, std::uintptr_t wParam,
 TForm1::ModalScope::ModalScope(TForm1& form) : form_(form) { ++form_.modalDepth_; }
 
 TForm1::ModalScope::~ModalScope() {
-  if (--form_.modalDepth_ == 0) form_.intake_.MayRun();
+  if (--form_.modalDepth_ != 0) return;
+  if (!form_.quitWaits_) {
+    form_.intake_.MayRun();
+    return;
+  }
+  form_.quitWaits_ = false;
+  form_.Close();
 }
 
 bool TForm1::MustWait() {

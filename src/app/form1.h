@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/explorer_verb.h"
 #include "app/picture_intake.h"
+#include "app/shell_watch.h"
 #include "app/tray_icon.h"
 #include "background/image_view.h"
 #include "background/picture_loader.h"
@@ -30,7 +32,10 @@ inline constexpr background::StartScreenClasses kStartScreenWindows{shell::kLaun
 // character that sorts above it.
 std::wstring ErrorDisplayText(const std::wstring& message);
 
-class TForm1 : public ui::Form, private PictureIntake::Host {
+class TForm1 : public ui::Form,
+               private PictureIntake::Host,
+               private ExplorerVerb::Host,
+               private ShellWatch::Host {
  public:
   // Creates the window and its controls and runs the creation sequence.
   TForm1(os::Os& os, ui::Backend& ui);
@@ -39,47 +44,48 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   bool ShowOnRun() const { return showOnRun_; }
 
   // --- controls on the window -------------------------------------------------
-  ui::Image img320x240{"img320x240"};
-  ui::Label Label1{"Label1"};
-  std::array<ui::Image, 20> Images{MakeImages()};  // Image1 .. Image20
-  ui::Image Image502x52{"Image502x52"};
-  ui::Panel Panel2{"Panel2"};
-  ui::Label Label3{"Label3"};
-  ui::Label Label2{"Label2"};
-  ui::Image Image21{"Image21"};
-  ui::Label Label4{"Label4"};
-  ui::Panel Panel1{"Panel1"};
-  ui::Panel pnlLog{"pnlLog"};
+  // The designer's names stay; beside each, what the user sees.
+  ui::Image img320x240{"img320x240"};  // the chosen pattern's preview (opens the Start Screen)
+  ui::Label Label1{"Label1"};          // the status line
+  std::array<ui::Image, 20> Images{MakeImages()};  // Image1 .. Image20: the pattern thumbnails
+  ui::Image Image502x52{"Image502x52"};            // the colour strip (opens the Settings charm)
+  ui::Panel Panel2{"Panel2"};                      // the tiles panel: rows and opacities
+  ui::Label Label3{"Label3"};                      // the credit line
+  ui::Label Label2{"Label2"};                      // "I like it"
+  ui::Image Image21{"Image21"};                    // the thumbs-up beside "I like it"
+  ui::Label Label4{"Label4"};                      // the web page link
+  ui::Panel Panel1{"Panel1"};                      // the picture panel
+  ui::Panel pnlLog{"pnlLog"};                      // the support row, shown after "I like it"
   // in Panel2
-  ui::Label Label5{"Label5"};
-  ui::SpinEdit SpinEdit1{"SpinEdit1"};
-  ui::Button Button2{"Button2"};
-  ui::Button Button3{"Button3"};
-  ui::Label Label7{"Label7"};
-  ui::TrackBar TrackBar1{"TrackBar1"};
-  ui::Label lblStartScreenOpacity{"lblStartScreenOpacity"};
-  ui::Label Label8{"Label8"};
-  ui::TrackBar TrackBar2{"TrackBar2"};
-  ui::Label lblTilesOpacity{"lblTilesOpacity"};
+  ui::Label Label5{"Label5"};                                // "Number of rows:"
+  ui::SpinEdit SpinEdit1{"SpinEdit1"};                       // the number of tile rows
+  ui::Button Button2{"Button2"};                             // "Apply" (the rows)
+  ui::Button Button3{"Button3"};                             // "Default" (the rows)
+  ui::Label Label7{"Label7"};                                // "Start Screen Opacity"
+  ui::TrackBar TrackBar1{"TrackBar1"};                       // the Start Screen opacity slider
+  ui::Label lblStartScreenOpacity{"lblStartScreenOpacity"};  // its value
+  ui::Label Label8{"Label8"};                                // "Tiles Opacity"
+  ui::TrackBar TrackBar2{"TrackBar2"};                       // the tiles opacity slider
+  ui::Label lblTilesOpacity{"lblTilesOpacity"};              // its value
   // in Panel1
-  ui::Shape Shape2{"Shape2"};
-  background::ImageView ImgView321{"ImgView321"};
-  ui::Button btnLoadPicture{"btnLoadPicture"};
-  ui::Button btnPreview{"btnPreview"};
-  ui::CheckBox CheckBox1{"CheckBox1"};
-  ui::CheckBox chkSmooth{"chkSmooth"};
-  ui::CheckBox chkWholePicture{"chkWholePicture"};
-  ui::Button Button1{"Button1"};
-  ui::Button btnExit{"btnExit"};
-  ui::Label Label6{"Label6"};
+  ui::Shape Shape2{"Shape2"};                       // the frame around the picture
+  background::ImageView ImgView321{"ImgView321"};   // the picture and its crop rectangle
+  ui::Button btnLoadPicture{"btnLoadPicture"};      // "Load Picture"
+  ui::Button btnPreview{"btnPreview"};              // "Apply & Save"
+  ui::CheckBox CheckBox1{"CheckBox1"};              // "Run at startup"
+  ui::CheckBox chkSmooth{"chkSmooth"};              // "Smooth"
+  ui::CheckBox chkWholePicture{"chkWholePicture"};  // "Whole picture"
+  ui::Button Button1{"Button1"};                    // "Hide"
+  ui::Button btnExit{"btnExit"};                    // "Exit"
+  ui::Label Label6{"Label6"};                       // "?": the about box
   // in pnlLog
-  ui::Label lblSupport{"lblSupport"};
-  ui::ComboBox cbDonate{"cbDonate"};
-  ui::Image imgBtnDonate{"imgBtnDonate"};
+  ui::Label lblSupport{"lblSupport"};      // the support row's words
+  ui::ComboBox cbDonate{"cbDonate"};       // the donation amount
+  ui::Image imgBtnDonate{"imgBtnDonate"};  // the "Donate" button
   // without a place on the screen
-  ui::Timer Timer1{"Timer1", *this};
-  ui::OpenDialog OpenPictureDialog1{"OpenPictureDialog1"};
-  ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};
+  ui::Timer Timer1{"Timer1", *this};                        // clears the status line
+  ui::OpenDialog OpenPictureDialog1{"OpenPictureDialog1"};  // "Load Picture"'s dialog
+  ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};       // the tray icon's menu
   // Brings the next picture of the slideshow folder.
   ui::Timer SlideshowTimer{"SlideshowTimer", *this};
 
@@ -121,6 +127,8 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
     kRunWaitingMessage = os::win::kWmUser + 2,
     // The worker has read a picture file (wParam: the request).
     kPictureReadMessage = os::win::kWmApp + 1,
+    // Another program made a window (wParam: its handle).
+    kWindowCreatedMessage = os::win::kWmApp + 2,
   };
   // The worker's answer reaches the GUI thread, where the intake decides
   // what it does.
@@ -193,10 +201,9 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   // once the message loop runs, in the order they came, without showing the
   // window; only a failure shows a message.
   void QueueCommand(Command command);
-  // A record a second copy sent (WM_COPYDATA): queued when well formed.
-  bool CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
-  // The tray's "Add to Explorer's picture menu".
-  void ExplorerVerbClick();
+  // A record a second copy sent (WM_COPYDATA): queued when well formed and
+  // the window can run it; the answer tells the sender which.
+  HandoverAnswer CopyDataReceived(std::uintptr_t tag, std::span<const std::uint8_t> data);
 
   // The text of the about box.
   static std::wstring AboutText();
@@ -247,6 +254,7 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   std::wstring SlideshowFolderName() override { return slideshowFolder_; }
   void Accept(background::PictureResult& read, bool fit) override;
   void ApplyQuietly() override { ApplyAndSave(OpenStartScreen::No); }
+  void RestoreSaved(background::PictureResult& read) override;
   void ShowBox(const std::wstring& text) override { ShowError(text); }
   void ShowWhileTelling(gfx::Bitmap32 picture, const std::wstring& text) override;
   void SlideshowChangeEnded(bool applied, int skipped,
@@ -258,18 +266,21 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   // tray icon's balloon while the window is hidden.
   void Tell(const std::wstring& text);
   void StartUpSlideshow();
-  // The verb is brought up to this program's place when config.ini has it on.
-  void StartUpExplorerVerb();
   // Runs the slideshow timer when there is something to show, counting anew.
   void RestartSlideshowTimer();
+  // After a sleep: a change that fell due meanwhile comes now, once.
+  void SlideshowResumed();
   void SaveSlideshowSettings();
   // The status label's transient news.
-  void ShowStatus(const std::wstring& text);
+  void ShowStatus(const std::wstring& text) override;
   // The status label's news that stays until the next status text.
   void ShowNote(const std::wstring& text);
   // The tray tip: the program's name, and the slideshow's state once it has
   // a folder (what the hidden window cannot show).
   void UpdateTrayTip();
+  // Exit, or the window's close box: the program ends once no dialog or box
+  // of ours is open.
+  void EndProgram();
   // Counts a dialog or message box of ours as open for its lifetime.
   class ModalScope {
    public:
@@ -281,6 +292,12 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
    private:
     TForm1& form_;
   };
+
+  // What the window does for the shell watch.
+  std::uint8_t LauncherOpacity() override { return StartScreenOpacity(); }
+  void PutLauncherOpacityBack() override { TrackBar1Change(*this); }
+  void PutTilesOpacityBack() override { TrackBar2Change(*this); }
+  void MachineResumed() override { SlideshowResumed(); }
 
   // The tray callback: the menu, or the window back.
   void TrayCallback(std::intptr_t mouseMessage);
@@ -309,11 +326,19 @@ class TForm1 : public ui::Form, private PictureIntake::Host {
   int slideshowMinutes_ = 0;
   // The slideshow found nothing usable and waits for a new choice.
   bool SlideshowStopped = false;
-  // The verb on Explorer's picture menu is registered (the tray's tick).
-  bool ExplorerVerb = false;
   int slideshowSkipped_ = 0;  // at the last change
+  // When the slideshow timer falls due, on the tick count, which runs on
+  // while the machine sleeps.
+  std::uint64_t slideshowDueAt_ = 0;
   int modalDepth_ = 0;
+  // The program ends: no record is taken any more.
+  bool closing_ = false;
+  // Exit came under a dialog or box of ours: the quit request follows once
+  // it closes.
+  bool quitWaits_ = false;
   bool showOnRun_ = true;
+  ExplorerVerb explorerVerb_{os_, *this};
+  ShellWatch shellWatch_{os_, *this, kStartScreenWindows, kWindowCreatedMessage};
   // The first member to go, once the window is gone: its loader waits for a
   // decode under way, whose answer then reaches no one.
   PictureIntake intake_{os_, *this, kPictureReadMessage, kRunWaitingMessage};

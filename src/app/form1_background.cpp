@@ -70,7 +70,7 @@ void TForm1::Accept(background::PictureResult& read, bool fit) {
 
 void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {
   picturePath_ = path;
-  ImgView321.SetBitmap(std::move(picture));
+  intake_.Discard(ImgView321.ExchangeBitmap(std::move(picture)));
   const ScreenSize screen = Screen();
   seleccionador_->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
@@ -126,24 +126,27 @@ void TForm1::ApplyAndSave(OpenStartScreen openStartScreen) {
     return;
   }
   const ScreenSize screen = Screen();
-  const gfx::Bitmap32 onScreen =
+  gfx::Bitmap32 onScreen =
       chkWholePicture.Checked()
           ? background::WholePictureToScreen(ImgView321.Bitmap(), screen.width, screen.height,
                                              ImgView321.GetSampling())
           : background::CropToScreen(ImgView321.Bitmap(), seleccionador_->Location(),
                                      ImgView321.GetBitmapRect(), screen.width, screen.height,
                                      ImgView321.GetSampling());
-  background::PushToStartScreen(Os(), kStartScreenWindows, onScreen, StartScreenOpacity());
+  shellWatch_.Push(std::move(onScreen));
   if (openStartScreen == OpenStartScreen::Yes) shell::OpenStartScreen(Os(), Handle());
+  UpdateTrayTip();
   SaveSettings();
 }
 
 void TForm1::TrackBar1Change(ui::Control&) {
+  shellWatch_.LauncherOpacityChosen();
   lblStartScreenOpacity.SetText(
       background::StartScreenOpacityChanged(Os(), kStartScreenWindows, TrackBar1.Position()));
 }
 
 void TForm1::TrackBar2Change(ui::Control&) {
+  shellWatch_.TilesOpacityChosen();
   if (auto label = background::TilesOpacityChanged(Os(), kStartScreenWindows, TrackBar2.Position(),
                                                    TrackBar2.Max()))
     lblTilesOpacity.SetText(*label);
@@ -188,7 +191,13 @@ void TForm1::LoadSettings() {
   chkWholePicture.SetChecked(background::ReadWholePicture(file));
   picturePath_ = file.Read(background::key::kPicture);
   if (picturePath_.empty() || !Os().FileExists(picturePath_)) return;
-  ImgView321.SetBitmap(background::ReadPictureFile(Os(), picturePath_));
+  // The window shows meanwhile; a large picture takes a while to decode.
+  intake_.StartUpRead(picturePath_);
+}
+
+void TForm1::RestoreSaved(background::PictureResult& read) {
+  background::SettingsFile file(Os());
+  ImgView321.SetBitmap(std::move(read.picture));
   const ScreenSize screen = Screen();
   const gfx::IntRect shown = ImgView321.GetBitmapRect();
   const bool portrait = background::IsPortrait(screen.width, screen.height);

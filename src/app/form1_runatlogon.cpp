@@ -1,7 +1,7 @@
 // Run at log-on: one value under the current user's Run key starts the
 // program hidden in the tray.
-#include "app/config.h"
 #include "app/form1.h"
+#include "app/product_names.h"
 #include "platform/registry.h"
 
 namespace veltrane::app {

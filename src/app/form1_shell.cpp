@@ -20,17 +20,28 @@ void TForm1::LoadSystemPicture(int resourceId, ui::Image& image, const std::wstr
 }
 
 void TForm1::StartUpPatterns() {
-  const std::wstring png(shell::kPatternResourceType);
-  for (int n = 1; n <= 20; ++n) LoadSystemPicture(shell::kPatternResourceIds[n - 1], Image(n), png);
-  LoadSystemPicture(shell::kColourStripResourceId, Image502x52,
-                    std::wstring(shell::kColourStripResourceType));
-  LoadSystemPicture(shell::kPatternResourceIds[0] + shell::kPreviewIdOffset, img320x240, png);
+  // One load of the library for all of them: each load costs more than a
+  // thumbnail's decode.
+  std::vector<shell::SystemPicture> wanted;
+  std::vector<ui::Image*> shownIn;
+  for (int n = 1; n <= 20; ++n) {
+    wanted.push_back({shell::kPatternResourceIds[n - 1], shell::kPatternResourceType});
+    shownIn.push_back(&Image(n));
+  }
+  wanted.push_back({shell::kColourStripResourceId, shell::kColourStripResourceType});
+  shownIn.push_back(&Image502x52);
+  wanted.push_back(
+      {shell::kPatternResourceIds[0] + shell::kPreviewIdOffset, shell::kPatternResourceType});
+  shownIn.push_back(&img320x240);
+  shell::LoadSystemPictures(Os(), systemDir_, wanted, [&](std::size_t i, gfx::Bitmap32 picture) {
+    shownIn[i]->SetPicture(std::move(picture));
+  });
 }
 
 void TForm1::SetAccentBackground(int accentId) {
   if (shell::WriteAccent(Os(), accentId)) ShowStatus(L"ModernUI Start Screen Background changed!");
   // Takes the custom picture off the Start Screen.
-  background::ClearStartScreen(Os(), kStartScreenWindows, StartScreenOpacity());
+  shellWatch_.Clear();
 }
 
 void TForm1::PatternClick(int n) {

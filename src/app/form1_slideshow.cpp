@@ -25,8 +25,26 @@ void TForm1::StartUpSlideshow() {
 void TForm1::RestartSlideshowTimer() {
   SlideshowTimer.SetEnabled(false);
   if (slideshowFolder_.empty() || slideshowMinutes_ <= 0 || SlideshowStopped) return;
-  SlideshowTimer.SetInterval(background::SlideshowIntervalMs(slideshowMinutes_));
+  const std::uint32_t interval = background::SlideshowIntervalMs(slideshowMinutes_);
+  SlideshowTimer.SetInterval(interval);
   SlideshowTimer.SetEnabled(true);
+  slideshowDueAt_ = Os().TickCount() + interval;
+}
+
+void TForm1::SlideshowResumed() {
+  if (!SlideshowTimer.Enabled()) return;
+  const std::uint64_t now = Os().TickCount();
+  if (now >= slideshowDueAt_) {
+    // The timer counts anew first: the wake's second word, or the timer's
+    // own late tick, then finds nothing due.
+    RestartSlideshowTimer();
+    SlideshowChangeDue();
+  } else {
+    // The timer does not count the sleep: what is left of the interval, then
+    // the whole of it again from its first tick.
+    SlideshowTimer.SetInterval(static_cast<std::uint32_t>(slideshowDueAt_ - now));
+  }
+  UpdateTrayTip();
 }
 
 void TForm1::SaveSlideshowSettings() {
@@ -57,7 +75,12 @@ void TForm1::SlideshowIntervalClick(int minutes) {
 
 void TForm1::NextPictureClick() { SlideshowChangeDue(); }
 
-void TForm1::SlideshowTimerTimer(ui::Timer&) { SlideshowChangeDue(); }
+void TForm1::SlideshowTimerTimer(ui::Timer&) {
+  const std::uint32_t interval = background::SlideshowIntervalMs(slideshowMinutes_);
+  if (SlideshowTimer.Interval() != interval) SlideshowTimer.SetInterval(interval);
+  slideshowDueAt_ = Os().TickCount() + interval;
+  SlideshowChangeDue();
+}
 
 void TForm1::SlideshowChangeDue() { intake_.SlideshowDue(); }
 

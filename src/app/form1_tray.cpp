@@ -2,8 +2,8 @@
 // window messages that bring it back and answer its clicks.
 #include <vector>
 
-#include "app/config.h"
 #include "app/form1.h"
+#include "app/product_names.h"
 #include "background/slideshow.h"
 
 namespace veltrane::app {
@@ -40,8 +40,8 @@ void TForm1::BuildSystrayMenu() {
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem verb;
   verb.text = L"Add to &Explorer's picture menu";
-  verb.checked = ExplorerVerb;
-  verb.onClick = [this] { ExplorerVerbClick(); };
+  verb.checked = explorerVerb_.Ticked();
+  verb.onClick = [this] { explorerVerb_.Toggle(); };
   items.push_back(std::move(verb));
   items.push_back(ui::MenuItem::Separator());
   ui::MenuItem exit;
@@ -78,7 +78,7 @@ void TForm1::TrayCallback(std::intptr_t mouseMessage) {
 }
 
 void TForm1::UpdateTrayTip() {
-  std::wstring tip = TrayIcon::kTitle;
+  std::wstring tip = kTrayTitle;
   if (!slideshowFolder_.empty()) {
     background::SlideshowState state;
     state.picture = picturePath_;
@@ -86,22 +86,24 @@ void TForm1::UpdateTrayTip() {
     state.skippedAtLastChange = slideshowSkipped_;
     if (SlideshowTimer.Enabled()) {
       const os::LocalTime now = Os().GetLocalTime();
-      const int at = now.hour * 60 + now.minute + slideshowMinutes_;
+      const std::uint64_t tick = Os().TickCount();
+      const std::uint64_t leftMs = slideshowDueAt_ > tick ? slideshowDueAt_ - tick : 0;
+      // The clock's minute when it falls due, counted from the seconds: a
+      // minute from 23:59:30 is 00:00:30, shown as 00:00 tomorrow.
+      const int at =
+          static_cast<int>((now.hour * 3600 + now.minute * 60 + now.second + leftMs / 1000) / 60);
       state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
                          (at >= 24 * 60 ? L" tomorrow" : L"");
     }
-    tip = background::SlideshowTip(TrayIcon::kTitle, state);
+    tip = background::SlideshowTip(kTrayTitle, state);
   }
   tray_.SetTip(tip);
 }
 
 void TForm1::Tell(const std::wstring& text) {
-  if (Visible() || !tray_.Added()) {
-    ShowStatus(text);
-    return;
-  }
-  // Nobody sees the window's status line: the tray icon says it once.
-  tray_.ShowBalloon(std::wstring(kApplicationTitle), text);
+  // Nobody sees the window's status line: the tray icon says it once, and
+  // the line when there is no icon to say it.
+  if (Visible() || !tray_.ShowBalloon(std::wstring(kApplicationTitle), text)) ShowStatus(text);
 }
 
 }  // namespace veltrane::app

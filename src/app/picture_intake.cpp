@@ -83,16 +83,21 @@ void PictureIntake::RunWaiting() {
 void PictureIntake::UserChose(const std::wstring& path) {
   if (reading_) Requeue(*reading_);
   if (held_) {
-    // Read before the user chose: the change comes after, from the folder
-    // as it is then.
-    if (!held_->request.command) slideshowDue_ = true;
     Requeue(held_->request);
     held_.reset();
   }
+  // A change that was only due, or read and held, when the user chose would
+  // replace their choice a moment later: it is dropped, and the next one
+  // comes at its time.
+  slideshowDue_ = false;
   // Nothing else may happen between the choice and its outcome: the window
   // takes no input meanwhile, though it keeps painting and answering.
   host_.UserReadBegins();
   Start({Source::User, std::nullopt}, {path}, background::PictureLoader::Mode::OneFile);
+}
+
+void PictureIntake::StartUpRead(const std::wstring& path) {
+  Start({Source::StartUp, std::nullopt}, {path}, background::PictureLoader::Mode::OneFile);
 }
 
 void PictureIntake::Requeue(const Request& request) {
@@ -104,6 +109,12 @@ void PictureIntake::Requeue(const Request& request) {
 void PictureIntake::SlideshowDue() {
   // A change already under way is this one.
   if (reading_ && reading_->source == Source::Slideshow && !reading_->command) return;
+  // A picture the user chose or handed over, on its way in, is to stay once
+  // shown: a change due before then is dropped, and the next comes at its
+  // time.
+  if ((reading_ && reading_->source != Source::Slideshow) ||
+      (held_ && held_->request.source == Source::Command))
+    return;
   slideshowDue_ = true;
   Advance();
 }
@@ -132,9 +143,14 @@ void PictureIntake::Advance() {
   if (reading_) return;
   if (failed_) {
     failed_ = false;
-    const std::wstring text = GatheredFailureText(firstFailure_, moreFailures_);
+    // Pictures that could not be used, then what kept a used one off the
+    // Start Screen or out of config.ini: the user needs that one's own words.
+    std::wstring text =
+        firstFailure_.empty() ? L"" : GatheredFailureText(firstFailure_, moreFailures_);
+    if (!applyFailure_.empty()) text += (text.empty() ? L"" : L"\n\n") + applyFailure_;
     firstFailure_.clear();
     moreFailures_ = 0;
+    applyFailure_.clear();
     host_.ShowBox(text);  // what arrives meanwhile waits for it to close
     return;
   }
@@ -152,6 +168,9 @@ void PictureIntake::StartCommand(const Command& command) {
       StartSlideshow(command);
       return;
     case Command::Action::Picture:
+      // What was handed over stays shown: a change that waited beside it is
+      // dropped, and the next one comes at its time.
+      slideshowDue_ = false;
       Start({Source::Command, command}, {command.picture},
             background::PictureLoader::Mode::OneFile);
       return;
@@ -190,6 +209,7 @@ void PictureIntake::PictureRead(std::uintptr_t request) {
 }
 
 void PictureIntake::Carry(const Request& request, background::PictureResult read) {
+  if (request.source == Source::StartUp) return CarryStartUp(std::move(read));
   Outcome outcome = DecideOutcome(request.source, read, host_.SlideshowFolderName());
   std::wstring applyFailure;
   try {
@@ -215,8 +235,30 @@ void PictureIntake::Carry(const Request& request, background::PictureResult read
       return;
     case Source::Command:
       if (!outcome.box.empty()) Gather(outcome.box);
-      if (!applyFailure.empty()) Gather(applyFailure);
+      if (!applyFailure.empty()) {
+        if (applyFailure_.empty()) applyFailure_ = applyFailure;
+        failed_ = true;
+      }
       return;
+    case Source::StartUp:  // carried on its own
+      return;
+  }
+}
+
+void PictureIntake::CarryStartUp(background::PictureResult read) {
+  // What was saved comes back as it was saved, however small.
+  if (read.picture.Empty() && !read.tooSmallPicture.Empty()) {
+    read.path = read.refused.front().path;
+    read.picture = std::move(read.tooSmallPicture);
+  }
+  if (read.picture.Empty()) {
+    if (!read.refused.empty()) host_.ShowBox(read.refused.front().message);
+    return;
+  }
+  try {
+    host_.RestoreSaved(read);
+  } catch (const Error& e) {
+    host_.ShowBox(e.Message());
   }
 }
 

@@ -13,9 +13,13 @@
 // under way, a dialog or box of ours is open, or the user's read runs, and
 // then comes in the order it arrived: commands first, then a slideshow
 // change that fell due (once, however often it fell due). A read that ends
-// while the window must wait is held and taken once it may; the user's own
-// read drops a held slideshow change. The loader goes with the intake: it
-// waits for a file under way, and an answer after that reaches no one.
+// while the window must wait is held and taken once it may. The user's own
+// choice and a handed-over picture each drop a slideshow change that waits
+// when they start (due, or read and held), or that falls due before they
+// are shown: what the user chose or handed over stays shown until the next
+// change comes at its time. The
+// loader goes with the intake: it waits for a file under way, and an answer
+// after that reaches no one.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +35,7 @@
 namespace veltrane::app {
 
 // Where a request came from.
-enum class Source { User, Slideshow, Command };
+enum class Source { User, Slideshow, Command, StartUp };
 
 // What a finished read means.
 struct Outcome {
@@ -73,6 +77,9 @@ class PictureIntake {
     virtual void Accept(background::PictureResult& read, bool fit) = 0;
     // The apply step; throws Error with the words when it fails.
     virtual void ApplyQuietly() = 0;
+    // The start-up's saved picture, read: back with its saved crop and
+    // opacities, applied quietly. Throws Error with the words when it fails.
+    virtual void RestoreSaved(background::PictureResult& read) = 0;
     // The one error box (modal).
     virtual void ShowBox(const std::wstring& text) = 0;
     // The too-small picture in the view while the box says why.
@@ -91,7 +98,12 @@ class PictureIntake {
   // copy hears that its hand-over was refused instead of waiting forever.
   void Refuse();
   bool TakesCommands() const { return !refused_; }
+  bool Opened() const { return open_; }
   void UserChose(const std::wstring& path);
+  // The picture saved at the last session, read while the window shows. It
+  // comes before the commands of the start-up, and as the user's choice
+  // supersedes a slideshow change, it supersedes this one.
+  void StartUpRead(const std::wstring& path);
   void SlideshowDue();
   void CommandArrived(Command command);
   // The posted messages.
@@ -100,6 +112,10 @@ class PictureIntake {
   // A drag ended or a box of ours closed: what waited runs, from the loop.
   void MayRun();
   bool UserReading() const { return reading_ && reading_->source == Source::User; }
+  // A picture the window let go of, freed off its thread.
+  void Discard(gfx::Bitmap32 picture) {
+    loader_.Discard(std::move(picture), host_.Window(), readMessage_);
+  }
 
  private:
   struct Request {
@@ -117,6 +133,7 @@ class PictureIntake {
   void Requeue(const Request& request);
   void Carry(const Request& request, background::PictureResult read);
   void Gather(const std::wstring& failure);
+  void CarryStartUp(background::PictureResult read);
 
   os::Os& os_;
   Host& host_;
@@ -135,6 +152,9 @@ class PictureIntake {
   std::optional<Held> held_;
   std::wstring firstFailure_;
   int moreFailures_ = 0;
+  // The first apply or save that failed since the last box: not a picture
+  // that could not be used, so told in its own words beside those.
+  std::wstring applyFailure_;
   bool failed_ = false;
   // Last: it goes first, waiting for a file under way.
   background::PictureLoader loader_;

@@ -1,5 +1,7 @@
 #include "app/tray_icon.h"
 
+#include "app/product_names.h"
+
 namespace veltrane::app {
 
 namespace {
@@ -28,33 +30,50 @@ void TrayIcon::Add(os::Hwnd window, std::uint32_t callbackMessage) {
   record_.uFlags = kTrayFlags;
   record_.uCallbackMessage = callbackMessage;
   record_.hasIcon = true;
-  record_.tip = kTitle;
-  os_.ShellNotifyIcon(os::win::kNimAdd, record_);
+  record_.tip = kTrayTitle;
+  added_ = os_.ShellNotifyIcon(os::win::kNimAdd, record_);
 }
 
 void TrayIcon::Remove() {
-  if (Added()) os_.ShellNotifyIcon(os::win::kNimDelete, record_);
+  if (added_) os_.ShellNotifyIcon(os::win::kNimDelete, record_);
+  added_ = false;
+}
+
+void TrayIcon::AddAgain() {
+  added_ = os_.ShellNotifyIcon(os::win::kNimAdd, record_) ||
+           os_.ShellNotifyIcon(os::win::kNimModify, record_);
+}
+
+bool TrayIcon::Modify(const os::TrayIcon& record) {
+  if (added_ && os_.ShellNotifyIcon(os::win::kNimModify, record)) return true;
+  added_ = os_.ShellNotifyIcon(os::win::kNimAdd, record_);
+  return added_ && os_.ShellNotifyIcon(os::win::kNimModify, record);
 }
 
 void TrayIcon::OnMessage(std::uint32_t msg) {
-  if (taskbarCreated_ != 0 && msg == taskbarCreated_)
-    os_.ShellNotifyIcon(os::win::kNimAdd, record_);
+  // Only an icon that was ever meant to be there comes back.
+  if (taskbarCreated_ != 0 && msg == taskbarCreated_ && record_.uID != 0) AddAgain();
 }
 
 void TrayIcon::SetTip(const std::wstring& tip) {
-  if (tip == record_.tip || !Added()) return;
+  if (record_.uID == 0 || (tip == record_.tip && added_)) return;
   record_.tip = tip;
-  os_.ShellNotifyIcon(os::win::kNimModify, record_);
+  // An icon added again here already carries the tip.
+  if (added_)
+    Modify(record_);
+  else
+    added_ = os_.ShellNotifyIcon(os::win::kNimAdd, record_);
 }
 
-void TrayIcon::ShowBalloon(const std::wstring& title, const std::wstring& text) {
+bool TrayIcon::ShowBalloon(const std::wstring& title, const std::wstring& text) {
+  if (record_.uID == 0) return false;
   // The balloon goes with this one message: the record kept for later ones
   // carries none.
   os::TrayIcon balloon = record_;
   balloon.uFlags |= os::win::kNifInfo;
   balloon.infoTitle = title;
   balloon.info = text;
-  os_.ShellNotifyIcon(os::win::kNimModify, balloon);
+  return Modify(balloon);
 }
 
 }  // namespace veltrane::app

@@ -11,9 +11,6 @@ namespace veltrane::app {
 
 class TrayIcon {
  public:
-  // The tip the icon shows on its own, and the first line of a longer one.
-  static constexpr wchar_t kTitle[] = L"Brindock";
-
   explicit TrayIcon(os::Os& os) : os_(os) {}
 
   // Learns the message the shell sends when the taskbar is (re)created.
@@ -21,26 +18,37 @@ class TrayIcon {
   std::uint32_t TaskbarCreatedMessage() const { return taskbarCreated_; }
 
   // Puts the icon in the notification area; its clicks come to `window` as
-  // `callbackMessage`.
+  // `callbackMessage`. The shell may refuse it (no taskbar yet at log-on):
+  // the icon then counts as not there, and comes with "TaskbarCreated" or
+  // the next tip or balloon.
   void Add(os::Hwnd window, std::uint32_t callbackMessage);
-  // Takes the icon away, when it was ever added.
+  // Takes the icon away, when the shell has it.
   void Remove();
-  bool Added() const { return record_.uID != 0; }
+  bool Added() const { return added_; }
 
   // Every window message passes here: after "TaskbarCreated" the icon is
-  // added again. The message still takes its ordinary course.
+  // added again, with the tip it showed. The message still takes its
+  // ordinary course.
   void OnMessage(std::uint32_t msg);
 
-  // Shows `tip` on the icon, unless it shows it already or is not there.
+  // Shows `tip` on the icon, unless it shows it already; kept for the icon's
+  // return when it is not there.
   void SetTip(const std::wstring& tip);
-  const std::wstring& Tip() const { return record_.tip; }
-  // A balloon from the icon saying `text` once under `title`.
-  void ShowBalloon(const std::wstring& title, const std::wstring& text);
+  // A balloon from the icon saying `text` once under `title`; false when no
+  // icon could show it.
+  bool ShowBalloon(const std::wstring& title, const std::wstring& text);
 
  private:
+  // NIM_ADD again with the record as it stands; an icon the shell still
+  // has answers a modification.
+  void AddAgain();
+  // NIM_MODIFY with `record`; an icon the shell lost is added again first.
+  bool Modify(const os::TrayIcon& record);
+
   os::Os& os_;
   std::uint32_t taskbarCreated_ = 0;
   os::TrayIcon record_;
+  bool added_ = false;
 };
 
 }  // namespace veltrane::app

@@ -35,6 +35,12 @@ void ImageView::SetBitmap(gfx::Bitmap32 picture) {
   PictureChanged();
 }
 
+gfx::Bitmap32 ImageView::ExchangeBitmap(gfx::Bitmap32 picture) {
+  gfx::Bitmap32 before = std::exchange(picture_, std::move(picture));
+  PictureChanged();
+  return before;
+}
+
 void ImageView::ClearBitmap() {
   picture_.Clear();
   PictureChanged();

@@ -42,6 +42,8 @@ class ImageView : public ui::PaintBox {
 
   const gfx::Bitmap32& Bitmap() const { return picture_; }
   void SetBitmap(gfx::Bitmap32 picture);
+  // The same, handing back the picture shown before.
+  gfx::Bitmap32 ExchangeBitmap(gfx::Bitmap32 picture);
   void ClearBitmap();
 
   // Where the picture lies in client coordinates, from the current picture,

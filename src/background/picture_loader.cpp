@@ -84,6 +84,13 @@ void PictureLoader::Start(std::vector<std::wstring> paths, Mode mode, os::Hwnd n
       notify, message, request);
 }
 
+void PictureLoader::Discard(gfx::Bitmap32 picture, os::Hwnd notify, std::uint32_t message) {
+  if (picture.Empty()) return;
+  if (!worker_) worker_ = os_.CreateWorker();
+  auto held = std::make_shared<gfx::Bitmap32>(std::move(picture));
+  worker_->Run([held] { *held = gfx::Bitmap32(); }, notify, message, 0);
+}
+
 std::optional<PictureResult> PictureLoader::Take(std::uintptr_t request) {
   if (!pending_ || request != latest_) return std::nullopt;
   pending_ = false;

@@ -53,6 +53,10 @@ class PictureLoader {
   std::optional<PictureResult> Take(std::uintptr_t request);
   // A request waits for its result.
   bool Pending() const { return pending_; }
+  // Frees `picture` on the worker, after what it was given before: a large
+  // picture's memory takes the window's thread milliseconds to give back.
+  // The worker posts `message` to `notify` when done, with 0 (no request).
+  void Discard(gfx::Bitmap32 picture, os::Hwnd notify, std::uint32_t message);
 
  private:
   struct Shared;

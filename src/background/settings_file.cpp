@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/names.h"
 #include "platform/rounding.h"
+#include "platform/utf16le.h"
 
 namespace veltrane::background {
 
@@ -24,6 +25,17 @@ constexpr std::array<std::uint8_t, 2> kUtf16BeMark = {0xFE, 0xFF};
 constexpr std::array<std::uint8_t, 3> kUtf8Mark = {0xEF, 0xBB, 0xBF};
 // Far beyond any real config.ini: a bigger one is not ours to rewrite.
 constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{64} << 20;
+
+// A save is written to this sibling of config.ini, which then takes its
+// place: on the same drive, so the move is a rename the system does whole.
+constexpr wchar_t kCopySuffix[] = L".new";
+// What a drive must still have free once a save's copy is written. The
+// profile functions (Wine's at least) answer TRUE over a file cut short by a
+// full disk, so their answer cannot tell a whole copy from a cut one; a cut
+// write leaves less than one allocation unit free (4 KiB to 64 KiB), far
+// below this. A drive this full fails the save and says so rather than risk
+// the file.
+constexpr std::uint64_t kRoomToSpare = std::uint64_t{1} << 20;
 
 // Every failure to keep the settings says so in these words, a failed read
 // of the file too: the user was changing a setting when it happened.
@@ -66,6 +78,31 @@ bool IsUtf8BeyondAscii(const std::vector<std::uint8_t>& bytes) {
   return beyondAscii;
 }
 
+template <std::size_t N>
+bool StartsWith(const std::vector<std::uint8_t>& bytes, const std::array<std::uint8_t, N>& mark) {
+  return bytes.size() >= N && std::equal(mark.begin(), mark.end(), bytes.begin());
+}
+
+// Whether the text ends with a line break, in its own encoding.
+bool EndsWithLineBreak(const std::vector<std::uint8_t>& bytes) {
+  const std::size_t n = bytes.size();
+  if (StartsWith(bytes, kUtf16LeMark)) return n >= 4 && bytes[n - 2] == '\n' && bytes[n - 1] == 0;
+  if (StartsWith(bytes, kUtf16BeMark)) return n >= 4 && bytes[n - 2] == 0 && bytes[n - 1] == '\n';
+  return n > 0 && bytes.back() == '\n';
+}
+
+std::vector<std::uint8_t> WithoutUtf8Mark(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin() + (StartsWith(bytes, kUtf8Mark) ? 3 : 0), bytes.end()};
+}
+
+// The text behind the Unicode file's mark.
+std::vector<std::uint8_t> Utf16LeBytes(const std::wstring& text) {
+  std::vector<std::uint8_t> bytes(kUtf16LeMark.begin(), kUtf16LeMark.end());
+  const std::vector<std::uint8_t> packed = PackUtf16Le(text);
+  bytes.insert(bytes.end(), packed.begin(), packed.end());
+  return bytes;
+}
+
 }  // namespace
 
 std::wstring AppDir(os::Os& os) { return FolderOf(os.GetModuleFileName()); }
@@ -78,7 +115,7 @@ bool SettingsFile::Exists() const { return os_.FileExists(path_); }
 
 std::wstring SettingsFile::ReadString(const std::wstring& key,
                                       const std::wstring& defaultValue) const {
-  return os_.GetPrivateProfileString(kSection, key, defaultValue, path_, kReadBufferChars);
+  return os_.GetPrivateProfileString(kSection, key, defaultValue, Target(), kReadBufferChars);
 }
 
 int SettingsFile::ReadInteger(const std::wstring& key, int defaultValue) const {
@@ -86,9 +123,83 @@ int SettingsFile::ReadInteger(const std::wstring& key, int defaultValue) const {
 }
 
 void SettingsFile::WriteString(const std::wstring& key, const std::wstring& value) {
-  if (!FitsCodePage(key) || !FitsCodePage(value)) MakeUnicode();
-  if (!os_.WritePrivateProfileString(kSection, key, value, path_))
+  Save([&] {
+    if (!FitsCodePage(key) || !FitsCodePage(value)) MakeUnicode();
+    if (!os_.WritePrivateProfileString(kSection, key, value, Target()))
+      throw Error(CannotWriteText(path_));
+  });
+}
+
+// Why a copy written by the profile functions rather than a file composed
+// here: the functions stay the one reader and writer of the file's format, so
+// every line the program does not own comes through as they keep it, and what
+// they read back is what they wrote. Their own writes rewrite the file in
+// place, which a full disk cuts short; done on a copy, a cut lands on the
+// copy only.
+void SettingsFile::Save(const std::function<void()>& writes) {
+  if (copy_) {  // within a save already: one save for all
+    writes();
+    return;
+  }
+  BeginSave();
+  try {
+    writes();
+    CommitSave();
+  } catch (...) {
+    AbandonSave();
+    throw;
+  }
+}
+
+void SettingsFile::BeginSave() {
+  before_ = ReadBytes();
+  const std::wstring copy = path_ + kCopySuffix;
+  // Without a file the profile functions make the copy, as they would have
+  // made the file; a copy left by an earlier run must not be written into.
+  const bool ready =
+      before_ ? os_.WriteFile(copy, *before_) : os_.DeleteFile(copy) || !os_.FileExists(copy);
+  if (!ready) {
+    os_.DeleteFile(copy);
     throw Error(CannotWriteText(path_));
+  }
+  copy_ = copy;
+}
+
+void SettingsFile::CommitSave() {
+  const std::wstring copy = *copy_;
+  os_.FlushPrivateProfile(copy);
+  if (!before_ && !os_.FileExists(copy)) {  // nothing was written
+    copy_.reset();
+    return;
+  }
+  std::wstring reason;
+  std::uint64_t tooLarge = 0;
+  const auto after = os_.ReadFile(copy, kMaxSettingsBytes, &reason, &tooLarge);
+  if (!after) throw Error(CannotWriteText(path_));
+  if (after == before_) {  // the writes changed nothing: the file stays untouched
+    os_.DeleteFile(copy);
+    copy_.reset();
+    return;
+  }
+  // The profile functions end every line they write; a copy that stops
+  // mid-line was cut. Where the file ended without a break, the functions may
+  // keep it that way.
+  const bool mustEndLine = !before_ || before_->empty() || EndsWithLineBreak(*before_);
+  const auto room = os_.GetDiskFreeSpace(JoinPath(FolderOf(path_), L""));
+  // On the disk before the move, so a power cut cannot leave the new name on
+  // a file whose bytes never got there.
+  if ((mustEndLine && !EndsWithLineBreak(*after)) || (room && *room < kRoomToSpare) ||
+      !os_.FlushFile(copy) ||
+      !os_.MoveFileEx(copy, path_,
+                      os::win::kMoveFileReplaceExisting | os::win::kMoveFileWriteThrough))
+    throw Error(CannotWriteText(path_));
+  copy_.reset();
+}
+
+void SettingsFile::AbandonSave() {
+  if (copy_) os_.DeleteFile(*copy_);
+  copy_.reset();
+  before_.reset();
 }
 
 bool SettingsFile::FitsCodePage(const std::wstring& text) const {
@@ -98,10 +209,11 @@ bool SettingsFile::FitsCodePage(const std::wstring& text) const {
 }
 
 std::optional<std::vector<std::uint8_t>> SettingsFile::ReadBytes() const {
-  if (!os_.FileExists(path_)) return std::nullopt;
+  const std::wstring& target = Target();
+  if (!os_.FileExists(target)) return std::nullopt;
   std::wstring reason;
   std::uint64_t tooLarge = 0;
-  auto read = os_.ReadFile(path_, kMaxSettingsBytes, &reason, &tooLarge);
+  auto read = os_.ReadFile(target, kMaxSettingsBytes, &reason, &tooLarge);
   if (tooLarge > kMaxSettingsBytes)
     throw Error(CannotWriteText(path_) + L": the file is too large to read (" +
                 std::to_wstring(tooLarge) + L" bytes; at most " +
@@ -111,24 +223,17 @@ std::optional<std::vector<std::uint8_t>> SettingsFile::ReadBytes() const {
 }
 
 void SettingsFile::MakeUnicode() {
+  // Only ever on a save's copy: whatever fails, the file itself is untouched.
   const std::optional<std::vector<std::uint8_t>> bytes = ReadBytes();
-  if (!bytes) {
-    WriteUnicode(L"", false);
-    return;
+  if (bytes && (StartsWith(*bytes, kUtf16LeMark) || StartsWith(*bytes, kUtf16BeMark))) return;
+  std::wstring text;
+  if (bytes) {
+    // UTF-8 goes too: the system reads its mark on some versions only.
+    const std::vector<std::uint8_t> narrow = WithoutUtf8Mark(*bytes);
+    text = os_.MultiByteToWideChar(IsUtf8BeyondAscii(narrow) ? os::win::kCpUtf8 : os::win::kCpAcp,
+                                   narrow);
   }
-  const auto startsWith = [&](const auto& mark) {
-    return bytes->size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes->begin());
-  };
-  if (startsWith(kUtf16LeMark) || startsWith(kUtf16BeMark)) return;
-  // UTF-8 goes too: the system reads its mark on some versions only.
-  if (startsWith(kUtf8Mark)) {
-    WriteUnicode(os_.MultiByteToWideChar(os::win::kCpUtf8, {bytes->begin() + 3, bytes->end()}),
-                 true);
-    return;
-  }
-  WriteUnicode(os_.MultiByteToWideChar(
-                   IsUtf8BeyondAscii(*bytes) ? os::win::kCpUtf8 : os::win::kCpAcp, *bytes),
-               true);
+  if (!os_.WriteFile(Target(), Utf16LeBytes(text))) throw Error(CannotWriteText(path_));
 }
 
 void SettingsFile::AdoptUtf8() {
@@ -137,23 +242,28 @@ void SettingsFile::AdoptUtf8() {
   std::uint64_t tooLarge = 0;
   const auto bytes = os_.ReadFile(path_, kMaxSettingsBytes, &reason, &tooLarge);
   // A file we cannot read is left to the system's own reading, as before.
-  if (!bytes || !IsUtf8BeyondAscii(*bytes)) return;
-  WriteUnicode(os_.MultiByteToWideChar(os::win::kCpUtf8, *bytes), true);
+  if (!bytes) return;
+  // A mark (Notepad writes one) is not text: the file behind it is taken as
+  // if it had none, and it goes, as the system would read it as characters of
+  // the first line on some versions.
+  const bool marked = StartsWith(*bytes, kUtf8Mark);
+  const std::vector<std::uint8_t> rest = WithoutUtf8Mark(*bytes);
+  if (IsUtf8BeyondAscii(rest))
+    ReplaceWith(Utf16LeBytes(os_.MultiByteToWideChar(os::win::kCpUtf8, rest)));
+  else if (marked)
+    ReplaceWith(rest);
 }
 
-void SettingsFile::WriteUnicode(const std::wstring& text, bool replace) {
-  std::vector<std::uint8_t> unicode(kUtf16LeMark.begin(), kUtf16LeMark.end());
-  unicode.reserve(2 + 2 * text.size());
-  for (const wchar_t unit : text) {
-    unicode.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    unicode.push_back(static_cast<std::uint8_t>((unit >> 8) & 0xFF));
-  }
-  // An existing file is replaced whole or not at all, so a failure halfway
-  // loses none of it.
-  const std::wstring target = replace ? path_ + L".new" : path_;
-  if (!os_.WriteFile(target, unicode) ||
-      (replace && !os_.MoveFileEx(target, path_, os::win::kMoveFileReplaceExisting)))
+void SettingsFile::ReplaceWith(const std::vector<std::uint8_t>& bytes) {
+  // Written beside it and moved over it, so a failure halfway loses none of
+  // the file, and leaves nothing of itself.
+  const std::wstring fresh = path_ + kCopySuffix;
+  if (!os_.WriteFile(fresh, bytes) || !os_.FlushFile(fresh) ||
+      !os_.MoveFileEx(fresh, path_,
+                      os::win::kMoveFileReplaceExisting | os::win::kMoveFileWriteThrough)) {
+    os_.DeleteFile(fresh);
     throw Error(CannotWriteText(path_));
+  }
 }
 
 void SettingsFile::WriteInteger(const std::wstring& key, int value) {
@@ -165,41 +275,41 @@ void SettingsFile::Write(const FlagKey& key, bool ticked) {
 }
 
 void SaveSettings(SettingsFile& file, const SavedState& s) {
-  const gfx::FloatRect& r = s.selection;
-  file.Write(key::kPicture, s.picture);
-  file.Write(key::kLeft, TruncToInt(r.left));
-  file.Write(key::kTop, TruncToInt(r.top));
-  file.Write(key::kWidth, TruncToInt(static_cast<double>(r.right) - r.left));
-  file.Write(key::kHeight, TruncToInt(static_cast<double>(r.bottom) - r.top));
-  if (const std::optional<gfx::FloatRect>& p = s.portraitSelection) {
-    file.Write(key::kPortraitLeft, TruncToInt(p->left));
-    file.Write(key::kPortraitTop, TruncToInt(p->top));
-    file.Write(key::kPortraitWidth, TruncToInt(static_cast<double>(p->right) - p->left));
-    file.Write(key::kPortraitHeight, TruncToInt(static_cast<double>(p->bottom) - p->top));
-  }
-  file.Write(key::kOpacity, s.opacity);
-  file.WriteInteger(key::kTilesOpacity, s.tilesOpacity);
-  SaveSmooth(file, s.smooth);
-  SaveWholePicture(file, s.wholePicture);
+  file.Save([&] {
+    const gfx::FloatRect& r = s.selection;
+    file.Write(key::kPicture, s.picture);
+    file.Write(key::kLeft, TruncToInt(r.left));
+    file.Write(key::kTop, TruncToInt(r.top));
+    file.Write(key::kWidth, TruncToInt(static_cast<double>(r.right) - r.left));
+    file.Write(key::kHeight, TruncToInt(static_cast<double>(r.bottom) - r.top));
+    if (const std::optional<gfx::FloatRect>& p = s.portraitSelection) {
+      file.Write(key::kPortraitLeft, TruncToInt(p->left));
+      file.Write(key::kPortraitTop, TruncToInt(p->top));
+      file.Write(key::kPortraitWidth, TruncToInt(static_cast<double>(p->right) - p->left));
+      file.Write(key::kPortraitHeight, TruncToInt(static_cast<double>(p->bottom) - p->top));
+    }
+    file.Write(key::kOpacity, s.opacity);
+    file.WriteInteger(key::kTilesOpacity, s.tilesOpacity);
+    file.Write(key::kSmooth, s.smooth);
+    file.Write(key::kWholePicture, s.wholePicture);
+  });
 }
 
 int ReadTilesOpacity(const SettingsFile& file, int tilesMaximum) {
   return file.ReadInteger(key::kTilesOpacity, tilesMaximum);
 }
 
-void SaveSmooth(SettingsFile& file, bool smooth) { file.Write(key::kSmooth, smooth); }
-
 bool ReadSmooth(const SettingsFile& file) { return file.Read(key::kSmooth); }
-
-void SaveWholePicture(SettingsFile& file, bool whole) { file.Write(key::kWholePicture, whole); }
 
 bool ReadWholePicture(const SettingsFile& file) { return file.Read(key::kWholePicture); }
 
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum) {
-  file.Write(key::kPicture, L"");
-  for (const IntegerKey& k : {key::kLeft, key::kTop, key::kWidth, key::kHeight}) file.Write(k, 0);
-  file.Write(key::kOpacity, kOpaque);
-  file.WriteInteger(key::kTilesOpacity, tilesMaximum);
+  file.Save([&] {
+    file.Write(key::kPicture, L"");
+    for (const IntegerKey& k : {key::kLeft, key::kTop, key::kWidth, key::kHeight}) file.Write(k, 0);
+    file.Write(key::kOpacity, kOpaque);
+    file.WriteInteger(key::kTilesOpacity, tilesMaximum);
+  });
 }
 
 SavedCrop ReadSavedCrop(const SettingsFile& file, bool portrait) {
@@ -219,8 +329,10 @@ SlideshowSettings ReadSlideshowSettings(const SettingsFile& file) {
 }
 
 void WriteSlideshowSettings(SettingsFile& file, const SlideshowSettings& s) {
-  file.Write(key::kSlideshowFolder, s.folder);
-  file.Write(key::kSlideshowMinutes, s.minutes);
+  file.Save([&] {
+    file.Write(key::kSlideshowFolder, s.folder);
+    file.Write(key::kSlideshowMinutes, s.minutes);
+  });
 }
 
 }  // namespace veltrane::background

@@ -3,6 +3,7 @@
 // restart, and the slideshow's folder and interval.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ inline constexpr IntegerKey kExplorerVerb{L"ExplorerVerb", 0};
 std::wstring AppDir(os::Os& os);
 
 // A file read and written through the system's private-profile functions,
-// section "Settings". Every write goes to the file at once.
+// section "Settings". Every save lands whole or not at all: see Save.
 //
 // Those functions keep a file in the encoding they find it in, and write an
 // ANSI file's characters that its code page lacks as a lookalike or "?", so
@@ -86,9 +87,16 @@ class SettingsFile {
   std::wstring ReadString(const std::wstring& key, const std::wstring& defaultValue) const;
   // A value that is not a decimal integer reads as the default.
   int ReadInteger(const std::wstring& key, int defaultValue) const;
-  // Throws veltrane::Error "Unable to write to <path>" when the write fails.
+  // Throws veltrane::Error "Unable to write to <path>" when the write fails,
+  // the file then as it was. A write outside Save is a save of its own.
   void WriteString(const std::wstring& key, const std::wstring& value);
   void WriteInteger(const std::wstring& key, int value);
+
+  // The writes `writes` makes land together: the file is copied beside
+  // itself, they go to the copy, and the copy takes the file's place only
+  // once it is complete. On any failure the copy goes, the file stays as it
+  // was, and the error is thrown on. Reads inside see the writes already made.
+  void Save(const std::function<void()>& writes);
 
   // The same through the key table, each with its own fallback and rule.
   std::wstring Read(const StringKey& key) const { return ReadString(key.name, key.fallback); }
@@ -106,18 +114,26 @@ class SettingsFile {
 
  private:
   bool FitsCodePage(const std::wstring& text) const;
-  // Rewrites an ANSI (or UTF-8) file as UTF-16LE; a missing file is created
-  // holding just the mark.
+  // Rewrites a save's copy, ANSI or UTF-8, as UTF-16LE; a missing one is
+  // created holding just the mark.
   void MakeUnicode();
   // The file's bytes, nothing when there is no file. Throws "Unable to write
   // to <path>", with the reason when the file is too large to read.
   std::optional<std::vector<std::uint8_t>> ReadBytes() const;
-  // `text` with the UTF-16LE mark, in place of the file (`replace`: through
-  // a new file moved over it) or as a new one.
-  void WriteUnicode(const std::wstring& text, bool replace);
+  // Puts `bytes` in place of the file through a new file moved over it.
+  void ReplaceWith(const std::vector<std::uint8_t>& bytes);
+  // Where reads and writes go: the copy while a save is under way.
+  const std::wstring& Target() const { return copy_ ? *copy_ : path_; }
+  void BeginSave();
+  void CommitSave();
+  void AbandonSave();
 
   os::Os& os_;
   std::wstring path_;
+  // While a save is under way: its copy, and the file as it was (nothing
+  // when there was none).
+  std::optional<std::wstring> copy_;
+  std::optional<std::vector<std::uint8_t>> before_;
 };
 
 // What the apply step stores.
@@ -134,10 +150,8 @@ void SaveSettings(SettingsFile& file, const SavedState& state);
 // "TilesOpacity", missing or not a number read as the bar's maximum.
 int ReadTilesOpacity(const SettingsFile& file, int tilesMaximum);
 
-// "Smooth" and "WholePicture", kept as tick boxes (FlagKey).
-void SaveSmooth(SettingsFile& file, bool smooth);
+// "Smooth" and "WholePicture", kept as tick boxes (FlagKey) by SaveSettings.
 bool ReadSmooth(const SettingsFile& file);
-void SaveWholePicture(SettingsFile& file, bool whole);
 bool ReadWholePicture(const SettingsFile& file);
 
 // The defaults a first start writes.

@@ -25,12 +25,9 @@ void Push(os::Os& os, os::Hwnd launcher, int width, int height, const gfx::Bitma
   os.UpdateLayeredWindow(launcher, width, height, source, blend, os::win::kUlwAlpha);
 }
 
-struct Windows {
-  os::Hwnd launcher, tiles;
-};
 // The push and the clear both look the tile surface up before they push,
 // though only the clear uses it: the shell sees the same calls from either.
-Windows FindWindows(os::Os& os, const StartScreenClasses& classes) {
+StartScreenWindows FindWindows(os::Os& os, const StartScreenClasses& classes) {
   const os::Hwnd launcher = FindLauncher(os, classes);
   if (launcher == 0) return {0, 0};
   return {launcher, FindTileSurface(os, classes, launcher)};
@@ -52,16 +49,18 @@ void SetLayeredStyle(os::Os& os, os::Hwnd hwnd, bool layered) {
   os.SetWindowLong(hwnd, os::win::kGwlExStyle, static_cast<std::int32_t>(next));
 }
 
-void PushToStartScreen(os::Os& os, const StartScreenClasses& classes, const gfx::Bitmap32& bitmap,
-                       std::uint8_t opacity) {
-  const Windows windows = FindWindows(os, classes);
-  if (windows.launcher == 0) return;
+StartScreenWindows PushToStartScreen(os::Os& os, const StartScreenClasses& classes,
+                                     const gfx::Bitmap32& bitmap, std::uint8_t opacity) {
+  const StartScreenWindows windows = FindWindows(os, classes);
+  if (windows.launcher == 0) return windows;
   Push(os, windows.launcher, bitmap.Width(), bitmap.Height(), bitmap, opacity);
+  return windows;
 }
 
-void ClearStartScreen(os::Os& os, const StartScreenClasses& classes, std::uint8_t opacity) {
-  const Windows windows = FindWindows(os, classes);
-  if (windows.launcher == 0) return;
+StartScreenWindows ClearStartScreen(os::Os& os, const StartScreenClasses& classes,
+                                    std::uint8_t opacity) {
+  const StartScreenWindows windows = FindWindows(os, classes);
+  if (windows.launcher == 0) return windows;
   const gfx::Bitmap32 blank(os.GetSystemMetrics(os::win::kSmCxScreen),
                             os.GetSystemMetrics(os::win::kSmCyScreen), 0);
   // The size is read again right before the push rather than taken from the
@@ -70,6 +69,7 @@ void ClearStartScreen(os::Os& os, const StartScreenClasses& classes, std::uint8_
   Push(os, windows.launcher, os.GetSystemMetrics(os::win::kSmCxScreen),
        os.GetSystemMetrics(os::win::kSmCyScreen), blank, opacity);
   if (windows.tiles != 0) SetLayeredStyle(os, windows.tiles, false);
+  return windows;
 }
 
 std::wstring StartScreenOpacityChanged(os::Os& os, const StartScreenClasses& classes,

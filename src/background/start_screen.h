@@ -20,6 +20,12 @@ struct StartScreenClasses {
   std::wstring_view tileSurface;
 };
 
+// The two windows as one lookup found them; 0 for one that was missing.
+struct StartScreenWindows {
+  os::Hwnd launcher = 0;
+  os::Hwnd tiles = 0;
+};
+
 os::Hwnd FindLauncher(os::Os& os, const StartScreenClasses& classes);
 // The first direct child of the launcher of the tile surface's class.
 os::Hwnd FindTileSurface(os::Os& os, const StartScreenClasses& classes, os::Hwnd launcher);
@@ -30,14 +36,15 @@ void SetLayeredStyle(os::Os& os, os::Hwnd hwnd, bool layered);
 // Pushes `bitmap`, at its own size, as the launcher's layered content at
 // `opacity`. Nothing happens without a launcher window. A push that Windows
 // refuses is made once more after the launcher's layered style has been
-// cleared and set again.
-void PushToStartScreen(os::Os& os, const StartScreenClasses& classes, const gfx::Bitmap32& bitmap,
-                       std::uint8_t opacity);
+// cleared and set again. Gives the windows it found.
+StartScreenWindows PushToStartScreen(os::Os& os, const StartScreenClasses& classes,
+                                     const gfx::Bitmap32& bitmap, std::uint8_t opacity);
 
 // Takes the custom picture off the Start Screen: pushes a screen-sized
 // all-zero picture, as PushToStartScreen pushes, and takes the layered style
-// off the tile surface.
-void ClearStartScreen(os::Os& os, const StartScreenClasses& classes, std::uint8_t opacity);
+// off the tile surface. Gives the windows it found.
+StartScreenWindows ClearStartScreen(os::Os& os, const StartScreenClasses& classes,
+                                    std::uint8_t opacity);
 
 // The Start Screen opacity bar moved: the label's new text. Makes the
 // launcher layered at that alpha when it exists.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/bitmap32.h"
@@ -57,10 +58,16 @@ inline constexpr std::uint32_t kRedrawForLauncher = 0x0485;  // INVALIDATE|ERASE
 
 inline constexpr std::uint32_t kWmNull = 0x0000;
 inline constexpr std::uint32_t kWmDestroy = 0x0002;
+inline constexpr std::uint32_t kWmClose = 0x0010;
 inline constexpr std::uint32_t kWmQuit = 0x0012;
 inline constexpr std::uint32_t kWmCopyData = 0x004A;
 inline constexpr std::uint32_t kWmDisplayChange = 0x007E;
 inline constexpr std::uint32_t kWmSysCommand = 0x0112;
+inline constexpr std::uint32_t kWmPowerBroadcast = 0x0218;
+// WM_POWERBROADCAST's wParam after a sleep: every wake brings the automatic
+// one, a wake by the user the other one as well.
+inline constexpr std::uintptr_t kPbtApmResumeSuspend = 0x0007;
+inline constexpr std::uintptr_t kPbtApmResumeAutomatic = 0x0012;
 inline constexpr std::uint32_t kWmLButtonUp = 0x0202;
 inline constexpr std::uint32_t kWmRButtonDown = 0x0204;
 inline constexpr std::uint32_t kWmUser = 0x0400;
@@ -111,6 +118,8 @@ inline constexpr std::uint32_t kCpAcp = 0;
 inline constexpr std::uint32_t kCpUtf8 = 65001;
 
 inline constexpr std::uint32_t kMoveFileReplaceExisting = 1;
+inline constexpr std::uint32_t kMoveFileWriteThrough = 8;
+inline constexpr std::int32_t kErrorDiskFull = 112;
 }  // namespace win
 
 // BLENDFUNCTION, byte for byte.
@@ -132,6 +141,7 @@ struct Point {
 struct LocalTime {
   int hour = 0;
   int minute = 0;
+  int second = 0;
 };
 
 struct Version {
@@ -195,12 +205,22 @@ class Os {
                            std::intptr_t lParam) = 0;
   virtual std::uint32_t RegisterWindowMessage(const std::wstring& name) = 0;
   // SendMessageTimeoutW(hwnd, WM_COPYDATA, 0, {tag, size, bytes},
-  // SMTO_ABORTIFHUNG, timeoutMs): true when the window answered TRUE in time.
-  // The receiver may bring a window or box of its own to the front.
-  virtual bool SendCopyData(Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
-                            std::uint32_t timeoutMs) = 0;
+  // SMTO_ABORTIFHUNG, timeoutMs): the window's answer, or nothing when it
+  // gave none in time (gone, hung, timed out, or the system would not
+  // deliver it). The receiver may bring a window or box of its own to the
+  // front.
+  virtual std::optional<std::intptr_t> SendCopyData(Hwnd hwnd, std::uintptr_t tag,
+                                                    const std::vector<std::uint8_t>& data,
+                                                    std::uint32_t timeoutMs) = 0;
   virtual Point GetCursorPos() = 0;
   virtual void SwitchToThisWindow(Hwnd hwnd, bool altTab) = 0;
+  // SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, NULL, proc, 0,
+  // 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS): from now on, every
+  // window another process creates is posted to `notify` as `message` with
+  // the window's handle in wParam, until the process ends. The system calls
+  // back only when a window is made, never while nothing happens. False when
+  // the system takes no such hook.
+  virtual bool WatchWindowsCreated(Hwnd notify, std::uint32_t message) = 0;
 
   // --- keyboard ------------------------------------------------------------
   virtual void KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
@@ -276,6 +296,14 @@ class Os {
   // MoveFileExW(from, to, flags).
   virtual bool MoveFileEx(const std::wstring& from, const std::wstring& to,
                           std::uint32_t flags) = 0;
+  // CreateFileW(OPEN_EXISTING) and FlushFileBuffers: what was written to the
+  // file is on the disk, not only in the system's cache.
+  virtual bool FlushFile(const std::wstring& path) = 0;
+  // DeleteFileW.
+  virtual bool DeleteFile(const std::wstring& path) = 0;
+  // GetDiskFreeSpaceExW(folder): the bytes the user may still write on the
+  // folder's volume (quotas counted), nothing when the system cannot tell.
+  virtual std::optional<std::uint64_t> GetDiskFreeSpace(const std::wstring& folder) = 0;
 
   // --- text in a code page -------------------------------------------------
   // MultiByteToWideChar(codePage, 0, ...): the bytes as the system reads text
@@ -307,6 +335,9 @@ class Os {
                                                std::uint32_t bufferChars) = 0;
   virtual bool WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
                                          const std::wstring& value, const std::wstring& path) = 0;
+  // WritePrivateProfileStringW(NULL, NULL, NULL, path): whatever the system
+  // keeps of the file in memory goes to the file, and is forgotten.
+  virtual void FlushPrivateProfile(const std::wstring& path) = 0;
 
   // --- libraries and resources ---------------------------------------------
   virtual Module LoadLibrary(const std::wstring& path) = 0;
@@ -336,5 +367,49 @@ class Os {
   virtual std::int32_t RegQueryInfoKey(Hkey key, std::uint32_t* subKeys, std::uint32_t* values) = 0;
   virtual std::int32_t RegCloseKey(Hkey key) = 0;
 };
+
+// An owning holder of one handle the boundary gave out: what it holds is
+// closed when it goes, on every path, exactly once. It moves and never
+// copies; 0 holds nothing.
+template <typename T, auto Close>
+class Unique {
+ public:
+  Unique() = default;
+  Unique(Os& os, T value) : os_(&os), value_(value) {}
+  ~Unique() { Reset(); }
+  Unique(Unique&& other) noexcept : os_(other.os_), value_(std::exchange(other.value_, T{})) {}
+  Unique& operator=(Unique&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      os_ = other.os_;
+      value_ = std::exchange(other.value_, T{});
+    }
+    return *this;
+  }
+  Unique(const Unique&) = delete;
+  Unique& operator=(const Unique&) = delete;
+
+  T Get() const { return value_; }
+  explicit operator bool() const { return value_ != T{}; }
+  // Closes what it holds, then holds nothing.
+  void Reset() {
+    if (value_ != T{}) (os_->*Close)(std::exchange(value_, T{}));
+  }
+  // The place a call fills in (an out-parameter): what it held is closed
+  // first, and what the call puts there is held from then on.
+  T* Put(Os& os) {
+    Reset();
+    os_ = &os;
+    return &value_;
+  }
+
+ private:
+  Os* os_ = nullptr;
+  T value_{};
+};
+
+using UniqueKey = Unique<Hkey, &Os::RegCloseKey>;
+using UniqueHandle = Unique<Handle, &Os::CloseHandle>;
+using UniqueModule = Unique<Module, &Os::FreeLibrary>;
 
 }  // namespace veltrane::os

@@ -1,9 +1,11 @@
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/utf16le.h"
 
 namespace veltrane {
 
@@ -13,11 +15,8 @@ std::wstring Relative(const std::wstring& path) {
 }
 // Text as REG_SZ bytes, with its terminating zero.
 std::vector<std::uint8_t> TextBytes(const std::wstring& text) {
-  std::vector<std::uint8_t> bytes((text.size() + 1) * 2, 0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<std::uint8_t>((text[i] >> 8) & 0xFF);
-  }
+  std::vector<std::uint8_t> bytes = PackUtf16Le(text);
+  bytes.insert(bytes.end(), {0, 0});
   return bytes;
 }
 // First buffer for text values: large enough for any path the program
@@ -34,37 +33,35 @@ constexpr std::uint32_t kLargestTextBufferBytes = 256u * 1024 * 1024;
 RegistryAccessor::RegistryAccessor(os::Os& os, os::Hkey root, std::uint32_t access)
     : os_(os), root_(root), access_(access) {}
 
-RegistryAccessor::~RegistryAccessor() { CloseKey(); }
+RegistryAccessor::~RegistryAccessor() = default;
 
-void RegistryAccessor::CloseKey() {
-  if (current_ != 0) os_.RegCloseKey(current_);
-  current_ = 0;
-}
+void RegistryAccessor::CloseKey() { current_.Reset(); }
 
 void RegistryAccessor::CreateKey(const std::wstring& path) {
-  os::Hkey key = 0;
-  if (os_.RegCreateKeyEx(root_, Relative(path), access_, &key) != os::win::kErrorSuccess)
+  os::UniqueKey key;
+  if (os_.RegCreateKeyEx(root_, Relative(path), access_, key.Put(os_)) != os::win::kErrorSuccess)
     throw Error(Format(L"Failed to create key %s", path));
-  os_.RegCloseKey(key);
 }
 
 bool RegistryAccessor::OpenKey(const std::wstring& path, bool canCreate) {
-  os::Hkey key = 0;
-  const std::int32_t rc = canCreate ? os_.RegCreateKeyEx(root_, Relative(path), access_, &key)
-                                    : os_.RegOpenKeyEx(root_, Relative(path), access_, &key);
-  if (rc != os::win::kErrorSuccess) return false;
-  CloseKey();
-  current_ = key;
-  return true;
+  return TryOpenKey(path, canCreate) == os::win::kErrorSuccess;
+}
+
+std::int32_t RegistryAccessor::TryOpenKey(const std::wstring& path, bool canCreate) {
+  os::UniqueKey key;
+  const std::int32_t rc = canCreate
+                              ? os_.RegCreateKeyEx(root_, Relative(path), access_, key.Put(os_))
+                              : os_.RegOpenKeyEx(root_, Relative(path), access_, key.Put(os_));
+  if (rc == os::win::kErrorSuccess) current_ = std::move(key);
+  return rc;
 }
 
 bool RegistryAccessor::OpenKeyReadOnly(const std::wstring& path) {
   for (std::uint32_t access :
        {os::win::kKeyRead, os::win::kKeyReadFallback, os::win::kKeyQueryValue}) {
-    os::Hkey key = 0;
-    if (os_.RegOpenKeyEx(root_, Relative(path), access, &key) == os::win::kErrorSuccess) {
-      CloseKey();
-      current_ = key;
+    os::UniqueKey key;
+    if (os_.RegOpenKeyEx(root_, Relative(path), access, key.Put(os_)) == os::win::kErrorSuccess) {
+      current_ = std::move(key);
       return true;
     }
   }
@@ -72,39 +69,38 @@ bool RegistryAccessor::OpenKeyReadOnly(const std::wstring& path) {
 }
 
 void RegistryAccessor::WriteString(const std::wstring& name, const std::wstring& value) {
-  if (os_.RegSetValueEx(current_, name, os::win::kRegSz, TextBytes(value)) !=
-      os::win::kErrorSuccess)
-    ThrowCannotSet(name);
+  if (TryWriteString(name, value) != os::win::kErrorSuccess) ThrowCannotSet(name);
+}
+
+std::int32_t RegistryAccessor::TryWriteString(const std::wstring& name, const std::wstring& value) {
+  return os_.RegSetValueEx(current_.Get(), name, os::win::kRegSz, TextBytes(value));
 }
 
 void RegistryAccessor::WriteDword(const std::wstring& name, std::uint32_t value) {
   std::vector<std::uint8_t> bytes(4);
   std::memcpy(bytes.data(), &value, 4);
-  if (os_.RegSetValueEx(current_, name, os::win::kRegDword, bytes) != os::win::kErrorSuccess)
+  if (os_.RegSetValueEx(current_.Get(), name, os::win::kRegDword, bytes) != os::win::kErrorSuccess)
     ThrowCannotSet(name);
 }
 
 std::wstring RegistryAccessor::ReadString(const std::wstring& name) {
   os::RegValue value;
-  std::int32_t rc = os_.RegQueryValueEx(current_, name, kTextBufferBytes, &value);
+  std::int32_t rc = os_.RegQueryValueEx(current_.Get(), name, kTextBufferBytes, &value);
   for (std::uint32_t bytes = kTextBufferBytes;
        rc == os::win::kErrorMoreData && bytes < kLargestTextBufferBytes;)
-    rc = os_.RegQueryValueEx(current_, name, bytes *= 2, &value);
+    rc = os_.RegQueryValueEx(current_.Get(), name, bytes *= 2, &value);
   if (rc != os::win::kErrorSuccess || value.data.empty()) return L"";
   if (value.type != os::win::kRegSz && value.type != os::win::kRegExpandSz)
     throw Error(Format(L"Invalid data type for '%s'", name));
-  std::wstring text;
-  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
-    const wchar_t c = static_cast<wchar_t>(value.data[i] | (value.data[i + 1] << 8));
-    if (c == 0) break;
-    text.push_back(c);
-  }
+  // The text ends at its first zero, whatever the stored size says.
+  std::wstring text = UnpackUtf16Le(value.data);
+  text.resize(std::min(text.size(), text.find(L'\0')));
   return text;
 }
 
 std::optional<std::uint32_t> RegistryAccessor::ReadDword(const std::wstring& name) {
   os::RegValue value;
-  if (os_.RegQueryValueEx(current_, name, 4, &value) != os::win::kErrorSuccess ||
+  if (os_.RegQueryValueEx(current_.Get(), name, 4, &value) != os::win::kErrorSuccess ||
       value.type != os::win::kRegDword || value.data.size() != 4)
     return std::nullopt;
   std::uint32_t v = 0;
@@ -113,7 +109,15 @@ std::optional<std::uint32_t> RegistryAccessor::ReadDword(const std::wstring& nam
 }
 
 bool RegistryAccessor::DeleteValue(const std::wstring& name) {
-  return os_.RegDeleteValue(current_, name) == os::win::kErrorSuccess;
+  return os_.RegDeleteValue(current_.Get(), name) == os::win::kErrorSuccess;
+}
+
+std::int32_t RegistryAccessor::CountEntries(std::uint32_t* subKeys, std::uint32_t* values) {
+  return os_.RegQueryInfoKey(current_.Get(), subKeys, values);
+}
+
+std::int32_t RegistryAccessor::DeleteKey(const std::wstring& path) {
+  return os_.RegDeleteKey(root_, Relative(path));
 }
 
 }  // namespace veltrane

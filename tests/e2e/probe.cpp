@@ -88,7 +88,8 @@ int Usage() {
       "       focus (class|text of the focused control) | tray-click |\n"
       "       count-windows (how many windows of the program's class exist) |\n"
       "       tray-menu (a right click on the tray icon opens its menu) |\n"
-      "       tray-menu-up N (right-clicks the tray icon, presses Up N times and Enter)\n",
+      "       tray-menu-up N (right-clicks the tray icon, presses Up N times and Enter) |\n"
+      "       tooltip MS (prints the text of a tooltip shown within MS, as one line)\n",
       stderr);
   return 64;
 }
@@ -144,6 +145,30 @@ int wmain(int argc, wchar_t** argv) {
     for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"Veltrane", nullptr)) != nullptr;)
       ++count;
     std::printf("%d\n", count);
+    return 0;
+  }
+  if (cmd == L"tooltip" && argc == 3) {
+    // Any process's tooltip window that shows: the tray's for the icon under
+    // the mouse. Its text is asked of it as any window's is.
+    std::wstring text;
+    const bool shown = WaitFor(static_cast<DWORD>(_wtoi(argv[2])), [&] {
+      for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"tooltips_class32", nullptr));) {
+        if (!IsWindowVisible(w)) continue;
+        wchar_t buffer[512] = L"";
+        DWORD_PTR length = 0;
+        if (SendMessageTimeoutW(w, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
+                                SMTO_ABORTIFHUNG, 2000, &length) &&
+            length > 0) {
+          text = buffer;
+          return true;
+        }
+      }
+      return false;
+    });
+    if (!shown) return 1;
+    for (wchar_t& c : text)
+      if (c == L'\n' || c == L'\r') c = L'|';
+    std::printf("%ls\n", text.c_str());
     return 0;
   }
   if (cmd == L"tray-icon") {

@@ -17,11 +17,17 @@ check() {  # check <description> <command...>
 }
 probe() { wine_exe "$build/veltrane_probe.exe" "$@"; }
 equals() { [[ $1 == "$2" ]] || { echo "e2e:   got '$1', expected '$2'"; return 1; }; }
+no_box() { ! probe message 2000 >/dev/null; }
 
 app=$(mktemp -d /tmp/veltrane-e2e-app-XXXXXX)
 cp "$build/veltrane.exe" "$app/"
 exe="$app/veltrane.exe"
-cleanup() { shellsim_stop "$build" >/dev/null 2>&1; wine_env_stop; rm -rf "$app"; }
+cleanup() {
+  shellsim_stop "$build" >/dev/null 2>&1; wine_env_stop
+  # The small drive of the full-drive checks, should they end half way.
+  if mountpoint -q "$app-drive" 2>/dev/null; then umount -l "$app-drive"; fi
+  rm -rf "$app" "$app-drive"
+}
 trap cleanup EXIT
 
 wine_env_start e2e
@@ -118,6 +124,30 @@ check "restart rewrites config.ini" equals "$(ini Height)" "100"
 check "restart keeps the selection" equals "$(ini Left) $(ini Top) $(ini Width)" "200 154 160"
 check "restart restores the Start Screen opacity" probe has-text 200
 check "restart restores the tiles opacity" probe has-text DARK
+
+# The shell restarts, as Explorer after a crash: its new launcher gets the
+# layered style and the saved opacities back, quietly, and the tray icon
+# shows its tip.
+report() { shellsim_report "$build" "$app/report.txt" >/dev/null; shellsim_value "$app/report.txt" "$1"; }
+old_launcher=$(report launcher_hwnd)
+ini_before=$(md5sum <"$app/config.ini")
+before=$(shown)
+check "the shell restarts" shellsim_restart "$build"
+sleep 3
+check "the restarted shell's launcher is a new window" test "$(report launcher_hwnd)" != "$old_launcher"
+check "the new launcher is layered" equals "$(report launcher_layered)" "1"
+# The push itself is refused across processes under Wine; its renewal of the
+# layered style then forgets the alpha, which the shell read before that.
+check "the new launcher was given the saved opacity" equals "$(report launcher_alpha_given)" "200"
+check "the new tile surface has the saved opacity" equals "$(report tiles_layered) $(report tiles_alpha)" "1 181"
+check "the restore shows no box" no_box
+check "the restore leaves the Start Screen down" equals "$(shown)" "$before"
+check "the restore writes nothing" equals "$(md5sum <"$app/config.ini")" "$ini_before"
+read -r shown_icon tx ty < <(probe tray-icon | tr -d '\r')
+check "the tray icon is there after the restart" equals "$shown_icon" "1"
+xdotool mousemove "$tx" "$ty"; sleep 1; xdotool mousemove $((tx + 1)) "$ty"
+check "the tray icon keeps its tip" equals "$(probe tooltip 5000 | tr -d '\r')" "Brindock"
+xdotool mousemove 10 10
 
 # The shell settings: a pattern, the tile rows and the log-on entry.
 click_control() {  # a real mouse click in the middle of a control
@@ -347,6 +377,28 @@ probe close
 probe wait-gone 20000
 rmdir "$app/config.ini"
 
+# At an early log-on the program starts before the shell makes its launcher:
+# the launcher, once there, gets the saved picture's opacities.
+shellsim_start "$build" --no-launcher >/dev/null
+printf '[Settings]\r\nPicture=%s\r\nLeft=200\r\nTop=154\r\nWidth=160\r\nOpacity=200\r\nTilesOpacity=181\r\n' \
+  "$(_shellsim_winpath "$picture")" >"$app/config.ini"
+wine_exe "$exe" >/dev/null 2>&1 &
+answer_admin_warning
+probe wait-visible 30000
+sleep 2
+ini_before=$(md5sum <"$app/config.ini")
+check "the launcher comes late" shellsim_add_launcher "$build"
+sleep 3
+check "the late launcher is layered" equals "$(report launcher_layered)" "1"
+check "the late launcher was given the saved opacity" equals "$(report launcher_alpha_given)" "200"
+check "the late tile surface has the saved opacity" equals "$(report tiles_layered) $(report tiles_alpha)" "1 181"
+check "the late launcher's restore shows no box" no_box
+check "the late launcher's restore writes nothing" equals "$(md5sum <"$app/config.ini")" "$ini_before"
+probe close
+probe wait-gone 20000
+shellsim_stop "$build" >/dev/null
+rm -f "$app/config.ini"
+
 # A system that reports Windows 7 is refused, and the program ends by itself.
 wine_env_set_version win7
 expect_refusal "Windows 7" "This tool is only for Windows 8"
@@ -549,6 +601,71 @@ whole_picture_checks() {
   probe wait-gone 20000
 }
 whole_picture_checks
+
+# A full drive under the program's folder: the save at start-up needs one
+# page more than is left, so the system's rewrite is cut at 4096 bytes while
+# it answers that all went well. config.ini must keep every byte, the user is
+# told, and nothing of the save is left beside it. The small drive is a tmpfs
+# of its own, which only a root allowed to mount may make.
+full_drive_checks() {
+  local disk="$app-drive" page=4096 size
+  mkdir -p "$disk"
+  size=$(( ($(stat -c %s "$exe") / page + 8) * page ))
+  if ! mount -t tmpfs -o "size=$size" tmpfs "$disk" 2>/dev/null; then
+    echo "e2e: SKIPPED (not passed): the full drive, as mounting a small tmpfs is not allowed here"
+    rmdir "$disk"
+    return
+  fi
+  cp "$exe" "$disk/"
+  # The slideshow's keys and another program's section, short of a page by
+  # less than the keys the restore adds.
+  {
+    printf '[Settings]\r\nPicture=%s\r\nLeft=200\r\nTop=154\r\nWidth=160\r\nOpacity=200\r\n' \
+      "$(_shellsim_winpath "$picture")"
+    printf 'SlideshowFolder=C:\\Slides\r\nSlideshowMinutes=5\r\n[Other]\r\nnote='
+  } >"$disk/config.ini"
+  local pad=$(( page - 10 - $(stat -c %s "$disk/config.ini") ))
+  { head -c "$pad" /dev/zero | tr '\0' n; printf '\r\n'; } >>"$disk/config.ini"
+  cp "$disk/config.ini" "$app/config-before.ini"
+  # Every page taken, then one given back: room for the copy, not for more.
+  dd if=/dev/zero of="$disk/fill" bs=$page 2>/dev/null
+  truncate -s "-$page" "$disk/fill"
+  wine_exe "$disk/veltrane.exe" >/dev/null 2>&1 &
+  answer_admin_warning
+  check "a save on a full drive says it cannot write" equals "$(probe message 30000 | tr -d '\r')" \
+    "Unable to write to $(_shellsim_winpath "$disk/config.ini")."
+  probe message-ok
+  probe wait-visible 30000
+  check "a save on a full drive keeps config.ini byte for byte" cmp -s "$disk/config.ini" "$app/config-before.ini"
+  check "a save on a full drive leaves no copy beside it" test ! -e "$disk/config.ini.new"
+  probe close
+  probe wait-gone 20000
+  umount "$disk" 2>/dev/null || { sleep 3; umount "$disk"; } || umount -l "$disk"
+  rmdir "$disk"
+}
+full_drive_checks
+
+# A copy started while the running one is still starting (its elevation
+# warning not answered yet) is told to ask again, and does until that copy is
+# ready; then its picture is taken and it ends without a word.
+late_handover_checks() {
+  wine_exe "$exe" -hidden >/dev/null 2>&1 &
+  check "a start waits on its warning" equals "$(probe message 30000 | tr -d '\r')" "$admin_warning"
+  local late="$app/late.png"
+  convert -size 900x600 "gradient:#2a9d8f-#e76f51" "$late"
+  wine_exe "$exe" "$(_shellsim_winpath "$late")" >/dev/null 2>&1 &
+  local late_pid=$!
+  sleep 4
+  check "the second copy keeps asking while the first is not ready" kill -0 "$late_pid"
+  probe message-ok
+  check "it ends once the first is ready" timeout 30 tail --pid=$late_pid -f /dev/null
+  sleep 3
+  check "its picture was taken and saved" equals "$(ini Picture)" "$(_shellsim_winpath "$late")"
+  check "no message after it" no_second_window
+  probe close
+  probe wait-gone 20000
+}
+late_handover_checks
 
 echo "e2e: $passed checks passed, $failed failed"
 ((failed == 0))

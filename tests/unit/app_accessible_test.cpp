@@ -1,7 +1,7 @@
 // What a screen reader hears about the owner-drawn buttons and check boxes,
 // the pattern thumbnails and the picture view.
-#include "app/accessible.h"
-#include "app/config.h"
+#include "app/form1_accessible.h"
+#include "app/product_names.h"
 #include "app_fixture.h"
 
 namespace veltrane::testing {

@@ -340,7 +340,8 @@ ScaledCrop RestoreAndDragAt(int dpi) {
                     "[Settings]\r\nPicture=C:\\Pictures\\photo.bmp\r\nLeft=100\r\nTop=60\r\n"
                     "Width=200\r\nHeight=112\r\n");
   app::TForm1 form(os, ui);
-  ui.Pump();
+  do ui.Pump();
+  while (desktop.FinishWork());  // the saved picture is read while the window shows
   // The hand presses inside the crop and moves 40 by 20 logical pixels: 60 by
   // 30 of the screen's at 144 dpi.
   const ui::Scale scale = ui.DisplayScale();
@@ -481,6 +482,36 @@ TEST_F(BackgroundTest, UnwritableSettingsFileIsReportedAfterThePush) {
   EXPECT_TRUE(Launcher().hasPushedContent);
 }
 
+// A full drive: config.ini keeps every byte it had, another program's lines
+// and the slideshow's keys too, the user is told, and nothing of the failed
+// save is left beside it.
+TEST_F(BackgroundTest, ASaveOnAFullDriveKeepsTheOldFileWholeAndSaysSo) {
+  Start();
+  LoadPicture(kPicture, 800, 600);
+  const std::string before =
+      "[Settings]\r\nPicture=C:\\old.bmp\r\nLeft=3\r\nSlideshowFolder=C:\\Wallpapers\r\n"
+      "SlideshowMinutes=5\r\n[Other]\r\nnote=" +
+      std::string(5000, 'n') + "\r\n";
+  desktop.WriteFile(kIni, before);
+  // Room for the copy and a little more, not for the whole new file.
+  desktop.FillDisk(before.size() + 40);
+  form->btnPreview.UserClick();
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
+                                L"Unable to write to C:\\Program Files\\Veltrane\\config.ini."});
+  EXPECT_EQ(Ini(), before);
+  EXPECT_FALSE(desktop.ReadFileText(std::wstring(kIni) + L".new"));
+  EXPECT_EQ(desktop.DiskFree(), before.size() + 40);
+  // With room again, the next apply saves every key at once: one move.
+  desktop.FillDisk(std::uint64_t{1} << 30);
+  desktop.ClearLog();
+  form->btnPreview.UserClick();
+  EXPECT_EQ(desktop.LogTexts("MoveFileExW").size(), 1u);
+  const std::string after = Ini();
+  EXPECT_NE(after.find("SlideshowMinutes=5\r\n"), std::string::npos);
+  EXPECT_NE(after.find("[Other]\r\nnote=" + std::string(5000, 'n') + "\r\n"), std::string::npos);
+  EXPECT_NE(after.find("Picture=C:\\Pictures\\"), std::string::npos);
+}
+
 // --- settings file ------------------------------------------------------------
 
 struct SavedCase {
@@ -512,6 +543,7 @@ TEST_F(BackgroundTest, RestoreRunsBothBarHandlersAndSetsTheLimitsEvenWhenNothing
                     "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nOpacity=255\r\n"
                     "TilesOpacity=128\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->lblStartScreenOpacity.Text(), L"255");
   EXPECT_EQ(form->lblTilesOpacity.Text(), L"128");
   EXPECT_THAT(
@@ -551,6 +583,7 @@ TEST_P(Restore, LaterStartRestoresAndRewrites) {
   desktop.WriteFile(kPicture, BmpFile(800, 600));
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\n" + c.ini);
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_TRUE(form->Seleccionador()->Visible());
   const gfx::FloatRect s = form->Seleccionador()->Location();
@@ -600,6 +633,7 @@ TEST_F(BackgroundTest, RestoreWithTilesAtMaximumTurnsTheTilesOff) {
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nTilesOpacity=255\r\n");
   Tiles().exStyle |= 0x80000;
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->lblTilesOpacity.Text(), L"OFF");
   EXPECT_EQ(Tiles().exStyle & 0x80000, 0);
 }
@@ -610,6 +644,7 @@ TEST_F(BackgroundTest, HandEditedExtremesNeitherOverflowNorCrash) {
                     "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nLeft=2147483647\r\n"
                     "Top=-2147483648\r\nWidth=2147483647\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   // Shrunk to the largest crop and brought onto the picture, (11, 0, 652, 481).
   const gfx::FloatRect s = form->Seleccionador()->Location();
@@ -624,6 +659,7 @@ TEST_F(BackgroundTest, SavedPictureThatCannotBeReadEndsTheRestore) {
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nOpacity=150\r\n");
   const std::string before = Ini();
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Bitmap image is not valid."});
   EXPECT_FALSE(form->Seleccionador()->Visible());
   EXPECT_EQ(form->TrackBar1.Position(), 255);
@@ -641,6 +677,7 @@ TEST_F(BackgroundTest, AUtf8FileWithoutAMarkRestoresAPictureNamedInAnyScript) {
   desktop.WriteFile(kIni, "; mine\r\n[Settings]\r\nPicture=" + utf8Picture +
                               "\r\nSlideshowFolder=D:\\\xD0\xA4\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->PicturePath(), picture);
   EXPECT_TRUE(form->Seleccionador()->Visible());

@@ -1,8 +1,8 @@
 // Pictures and "-next" from the command line or from a second copy, and the
 // verb on Explorer's picture menu, on a simulated desktop with a Start Screen.
 #include "app/command_line.h"
-#include "app/config.h"
 #include "app/explorer_verb.h"
+#include "app/product_names.h"
 #include "app/program.h"
 #include "app_fixture.h"
 #include "background/crop_rect.h"
@@ -49,6 +49,11 @@ class CommandTest : public StartScreenAppTest {
     desktop.arguments = std::move(args);
     headless::HeadlessOs secondOs(desktop);
     return app::RunProgram(secondOs, secondUi);
+  }
+  static std::vector<std::wstring> MessageTextsOf(const headless::HeadlessUi& someUi) {
+    std::vector<std::wstring> texts;
+    for (const auto& m : someUi.messageBoxes) texts.push_back(m.text);
+    return texts;
   }
 };
 
@@ -111,26 +116,17 @@ TEST_F(CommandTest, ASecondCopyHandsItsPictureOverAndEndsQuietly) {
   EXPECT_EQ(desktop.startScreenShownCount, 0);
 }
 
-TEST_F(CommandTest, ASecondCopyWithNothingToHandOverOrNoAnswerRefusesAsBefore) {
+TEST_F(CommandTest, ASecondCopyWithNothingToHandOverSaysOneRuns) {
   StartHiddenWithFirstPicture();
-  struct Case {
-    const char* what;
-    std::vector<std::wstring> args;
-    bool hung;
-  } cases[] = {
-      {"no argument", {}, false},
-      {"only -hidden", {L"-hidden"}, false},
-      {"running copy hung", {In(L"wide photo.bmp")}, true},
-  };
-  for (const Case& c : cases) {
-    if (c.hung) desktop.InjectFailure("SendMessageTimeoutW", 1460);
+  for (const std::vector<std::wstring>& args :
+       {std::vector<std::wstring>{}, std::vector<std::wstring>{L"-hidden"}}) {
     headless::HeadlessUi secondUi(desktop);
-    EXPECT_EQ(SecondCopy(c.args, secondUi), 0) << c.what;
-    ASSERT_EQ(secondUi.messageBoxes.size(), 1u) << c.what;
-    EXPECT_EQ(secondUi.messageBoxes[0].text, L"Application is already running in systray.");
+    desktop.ClearLog();
+    EXPECT_EQ(SecondCopy(args, secondUi), 0);
+    EXPECT_THAT(MessageTextsOf(secondUi),
+                ::testing::ElementsAre(L"Application is already running in systray."));
+    EXPECT_TRUE(desktop.LogTexts("SendMessageTimeoutW").empty());
   }
-  Settle();
-  EXPECT_EQ(form->PicturePath(), In(L"first.bmp"));
 }
 
 TEST_F(CommandTest, TheRunningCopyIgnoresAMalformedRecord) {
@@ -139,7 +135,8 @@ TEST_F(CommandTest, TheRunningCopyIgnoresAMalformedRecord) {
       app::EncodeHandover({app::Command::Action::Picture, false, In(L"wide photo.bmp")});
   record.pop_back();  // the terminating NUL cut in half
   headless::HeadlessOs sender(desktop);
-  EXPECT_FALSE(sender.SendCopyData(form->Handle(), app::kHandoverTag, record, 1000));
+  EXPECT_EQ(sender.SendCopyData(form->Handle(), app::kHandoverTag, record, 1000),
+            static_cast<std::intptr_t>(app::HandoverAnswer::Refused));
   Settle();
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->PicturePath(), In(L"first.bmp"));
@@ -147,8 +144,8 @@ TEST_F(CommandTest, TheRunningCopyIgnoresAMalformedRecord) {
 
 // A window whose start-up ended before it was complete never runs a
 // command: the one it was started with is dropped, and a second copy hears
-// that its hand-over was refused and says one runs, instead of being told
-// its picture was taken when it never would be.
+// that its hand-over was refused and says so, instead of being told its
+// picture was taken when it never would be.
 TEST_F(CommandTest, AWindowWhoseStartUpEndedEarlyRefusesEveryCommand) {
   desktop.AddLibrary(L"C:\\Windows\\system32\\imageres.dll", {});  // the patterns are missing
   desktop.arguments = {In(L"first.bmp")};
@@ -157,8 +154,9 @@ TEST_F(CommandTest, AWindowWhoseStartUpEndedEarlyRefusesEveryCommand) {
   EXPECT_THAT(ui.messageBoxes[0].text, HasSubstr(L"not found"));
   headless::HeadlessUi secondUi(desktop);
   EXPECT_EQ(SecondCopy({In(L"wide photo.bmp")}, secondUi), 0);
-  ASSERT_EQ(secondUi.messageBoxes.size(), 1u);
-  EXPECT_EQ(secondUi.messageBoxes[0].text, L"Application is already running in systray.");
+  EXPECT_THAT(MessageTextsOf(secondUi),
+              ::testing::ElementsAre(L"Veltrane is already running but did not take the picture\n" +
+                                     In(L"wide photo.bmp")));
   Settle();
   EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
   EXPECT_TRUE(form->PicturePath().empty());
@@ -169,20 +167,113 @@ TEST_F(CommandTest, AWindowWhoseStartUpEndedEarlyRefusesEveryCommand) {
 // arrives under that box is refused too, not taken and then dropped.
 TEST_F(CommandTest, AHandOverUnderTheBoxOfAStartUpThatEndedEarlyIsRefused) {
   desktop.AddLibrary(L"C:\\Windows\\system32\\imageres.dll", {});  // the patterns are missing
-  std::optional<bool> taken;
+  std::optional<std::intptr_t> answer;
   ui.onMessageBox = [&](const headless::MessageBoxRecord&) {
-    if (taken) return;
+    if (answer) return;
     headless::HeadlessOs sender(desktop);
-    taken = sender.SendCopyData(
+    answer = sender.SendCopyData(
         sender.FindWindow(std::wstring(app::kMainWindowClass)), app::kHandoverTag,
         app::EncodeHandover({app::Command::Action::Picture, false, In(L"wide photo.bmp")}), 1000);
   };
   Start();
-  ASSERT_TRUE(taken.has_value());
-  EXPECT_FALSE(*taken);
+  EXPECT_EQ(answer, static_cast<std::intptr_t>(app::HandoverAnswer::Refused));
   EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
   EXPECT_TRUE(form->PicturePath().empty());
 }
+
+// Under a box of a start-up that goes on, the window is not complete yet: it
+// answers that it is not ready rather than take a record it might never run.
+TEST_F(CommandTest, AHandOverDuringTheStartUpIsNotReadyUntilTheWindowIsComplete) {
+  desktop.elevationType = 2;
+  desktop.elevated = 1;  // the start-up shows its warning
+  const std::vector<std::uint8_t> record =
+      app::EncodeHandover({app::Command::Action::Picture, false, In(L"wide photo.bmp")});
+  headless::HeadlessOs sender(desktop);
+  std::optional<std::intptr_t> underTheBox;
+  ui.onMessageBox = [&](const headless::MessageBoxRecord&) {
+    underTheBox = sender.SendCopyData(sender.FindWindow(std::wstring(app::kMainWindowClass)),
+                                      app::kHandoverTag, record, 1000);
+  };
+  Start();
+  EXPECT_EQ(underTheBox, static_cast<std::intptr_t>(app::HandoverAnswer::NotReady));
+  EXPECT_TRUE(form->PicturePath().empty());
+  EXPECT_EQ(sender.SendCopyData(form->Handle(), app::kHandoverTag, record, 1000),
+            static_cast<std::intptr_t>(app::HandoverAnswer::Taken));
+  Settle();
+  EXPECT_EQ(form->PicturePath(), In(L"wide photo.bmp"));
+}
+
+// The second copy against a running copy whose answers the test gives: it
+// asks again while that copy is not ready, for at most half a minute, and
+// says so when its picture was not taken.
+struct SenderCase {
+  const char* what;
+  std::vector<app::HandoverAnswer> answers;  // the last one repeats
+  int answerless = 0;                        // tries before these that get no answer in time
+  bool next = false;                         // -next rather than C:\p.bmp
+  std::wstring box{};                        // empty: none
+  std::size_t sends = 0;
+};
+
+void PrintTo(const SenderCase& c, std::ostream* os) { *os << c.what; }
+
+class SecondCopySender : public AppTest, public ::testing::WithParamInterface<SenderCase> {};
+
+TEST_P(SecondCopySender, AsksAgainWhileNotReadyAndTellsWhatWasNotTaken) {
+  const SenderCase& c = GetParam();
+  headless::HeadlessOs winner(desktop);
+  ASSERT_TRUE(winner.CreateNamedMutex(L"Local\\Veltrane.OneCopy"));
+  const os::Hwnd running = desktop.AddWindow(L"Veltrane");
+  std::size_t asked = 0;
+  desktop.copyDataReceivers[running] = [&](std::uintptr_t, std::span<const std::uint8_t>) {
+    const app::HandoverAnswer a = c.answers[std::min(asked++, c.answers.size() - 1)];
+    return static_cast<std::intptr_t>(a);
+  };
+  if (c.answerless > 0) desktop.InjectFailure("SendMessageTimeoutW", 1460, c.answerless);
+  desktop.arguments = {c.next ? L"-next" : L"C:\\p.bmp"};
+  const std::uint64_t start = desktop.Now();
+  headless::HeadlessOs second(desktop);
+  EXPECT_EQ(app::RunProgram(second, ui), 0);
+  EXPECT_EQ(desktop.LogTexts("SendMessageTimeoutW").size(), c.sends);
+  EXPECT_EQ(MessageTexts(),
+            c.box.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.box});
+  // Never longer than half a minute, and no longer than it takes.
+  EXPECT_LE(desktop.Now() - start, 30000u + 50u);
+  if (c.box.find(L"in time") == std::wstring::npos) {
+    EXPECT_LT(desktop.Now() - start, 1000u);
+  }
+  EXPECT_TRUE(desktop.LogTexts("PrepareApplication").empty());
+}
+
+const std::wstring kNoTime =
+    L"Veltrane is already running but did not answer in time, so it did not take the picture\n"
+    L"C:\\p.bmp";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SecondCopySender,
+    ::testing::Values(
+        SenderCase{.what = "taken", .answers = {app::HandoverAnswer::Taken}, .sends = 1},
+        SenderCase{.what = "not ready, then taken",
+                   .answers = {app::HandoverAnswer::NotReady, app::HandoverAnswer::NotReady,
+                               app::HandoverAnswer::Taken},
+                   .sends = 3},
+        SenderCase{.what = "no answer in time, then taken",
+                   .answers = {app::HandoverAnswer::Taken},
+                   .answerless = 2,
+                   .sends = 3},
+        SenderCase{.what = "refused",
+                   .answers = {app::HandoverAnswer::Refused},
+                   .box = L"Veltrane is already running but did not take the picture\nC:\\p.bmp",
+                   .sends = 1},
+        SenderCase{.what = "refused -next",
+                   .answers = {app::HandoverAnswer::Refused},
+                   .next = true,
+                   .box = L"Veltrane is already running but did not take -next",
+                   .sends = 1},
+        SenderCase{.what = "never ready",
+                   .answers = {app::HandoverAnswer::NotReady},
+                   .box = kNoTime,
+                   .sends = 601}));
 
 // --- the Explorer verb ---------------------------------------------------------------
 
@@ -270,6 +361,23 @@ TEST_F(VerbTest, ARefusalLeavesTheEntryUntickedWithNothingWrittenAndSaysWhy) {
   EXPECT_TRUE(ClassKeys().empty());
   EXPECT_THAT(Narrow(form->Label1.Text()), HasSubstr("Access is denied"));
   EXPECT_EQ(Ini().find("ExplorerVerb"), std::string::npos);
+}
+
+// A verb the version before wrote, offered for any number of pictures, is
+// written again at start with the single selection.
+TEST_F(VerbTest, AtStartAVerbWrittenWithoutTheSingleSelectionIsWrittenAgain) {
+  Start();
+  Toggle();
+  form.reset();
+  const auto verbKey = [](const std::wstring& e) {
+    return L"Software\\Classes\\SystemFileAssociations\\" + e +
+           L"\\shell\\Veltrane.SetAsStartBackground";
+  };
+  for (const std::wstring& e : ext) desktop.DeleteRegValue(verbKey(e), L"MultiSelectModel");
+  Start();
+  EXPECT_TRUE(Ticked());
+  for (const std::wstring& e : ext)
+    EXPECT_EQ(Text(verbKey(e), L"MultiSelectModel"), L"Single") << Narrow(e);
 }
 
 TEST_F(VerbTest, AtStartTheVerbFollowsTheProgramWhenItMoved) {

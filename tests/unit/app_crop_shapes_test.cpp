@@ -113,6 +113,7 @@ TEST_P(CropShapesTest, ARestoredCropOfNoSizeIsTheLargestFit) {
                            "Width=1\r\n", "Left=5\r\nTop=2147483647\r\nWidth=1\r\n"}) {
     desktop.WriteFile(kIni, std::string("[Settings]\r\nPicture=C:\\Pictures\\p.bmp\r\n") + crop);
     Start();
+    Settle();  // a saved picture is read while the window shows
     EXPECT_EQ(Crop(),
               background::FitSelection(form->ImgView321.GetBitmapRect(), Screen().w, Screen().h))
         << crop;
@@ -224,6 +225,7 @@ TEST_P(TurnTest, EachOrientationKeepsItsOwnCropThereAndBack) {
     desktop.screenHeight = s.h;
     form.reset();
     Start();
+    Settle();  // a saved picture is read while the window shows
     const gfx::FloatRect& want = s.w == t.from.w ? first : second;
     EXPECT_EQ(whole(Crop()), whole(want)) << s.w << "x" << s.h;
     ExpectFollows(s);
@@ -262,6 +264,7 @@ TEST_F(TurnTest, AFileWithOneCropReadsAsBeforeOnAPortraitScreen) {
                     "[Settings]\r\nPicture=C:\\Pictures\\p.bmp\r\nLeft=200\r\nTop=10\r\n"
                     "Width=200\r\nHeight=1\r\n");
   Start();
+  Settle();  // a saved picture is read while the window shows
   EXPECT_EQ(Crop(), (gfx::FloatRect{200, 10, 400, 10 + 200 * 1920.0f / 1080}));
   EXPECT_EQ(Ini().find("Portrait"), std::string::npos);
   EXPECT_NE(Ini().find("Left=200\r\nTop=10\r\nWidth=200\r\nHeight=355\r\n"), std::string::npos);

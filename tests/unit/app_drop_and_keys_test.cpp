@@ -113,7 +113,7 @@ TEST_F(DropAndKeysTest, TheFirstOfSeveralFilesIsLoaded) {
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_TRUE(form->Seleccionador()->Visible());
   EXPECT_TRUE(ui.messageBoxes.empty());
-  EXPECT_EQ(desktop.LogTexts("ReadFile"),
+  EXPECT_EQ(desktop.LogTexts("ReadFile(\"C:\\Pictures"),
             std::vector<std::string>{"ReadFile(\"C:\\Pictures\\a.bmp\")"});
 }
 
@@ -286,6 +286,7 @@ TEST_F(OtherProportions, ACropSavedForOtherProportionsIsShrunkOntoThePicture) {
                     "[Settings]\r\nPicture=C:\\Pictures\\wide.bmp\r\nLeft=0\r\nTop=54\r\n"
                     "Width=663\r\nHeight=372\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   ExpectNear(kLargest, "restored");
   EXPECT_NE(Ini().find("Left=0\r\nTop=54\r\nWidth=596\r\nHeight=373\r\n"), std::string::npos)
       << Ini();

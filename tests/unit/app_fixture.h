@@ -75,7 +75,7 @@ class AppTest : public ::testing::Test {
   // choice the test queued, or none.
   void RightClickTray() {
     std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmRButtonDown, &result);
+    form->OnMessage(app::TForm1::kTrayCallbackMessage, 100, os::win::kWmRButtonDown, &result);
   }
   // The tray menu opened and `path` chosen in it (empty: dismissed).
   void TrayMenu(std::vector<std::wstring> path) {

@@ -1,7 +1,7 @@
 // Keyboard focus and Enter, as a user of the window meets them: the first
 // control in the tab order takes the focus, and the control that had it gets
 // it back whenever the window is active again.
-#include "app/config.h"
+#include "app/product_names.h"
 #include "app_fixture.h"
 
 namespace veltrane::testing {
@@ -11,7 +11,7 @@ class FocusTest : public AppTest {
  protected:
   void TrayClick() {
     std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, os::win::kWmLButtonUp, &result);
+    form->OnMessage(app::TForm1::kTrayCallbackMessage, 100, os::win::kWmLButtonUp, &result);
   }
 };
 

@@ -96,6 +96,7 @@ TEST_F(PictureLoadTest, ARestoreThatRunsOutOfMemoryIsReportedAndTheProgramRunsOn
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\saved.tif\r\n");
   scarce.outOfMemory = true;
   StartOnScarceMemory();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{
                                 saved + L"\nThere is not enough memory to load the picture."});
   EXPECT_TRUE(form->ImgView321.Bitmap().Empty());
@@ -109,6 +110,7 @@ TEST_F(PictureLoadTest, ARestoredPictureTooLargeToHoldIsReportedAtStart) {
   desktop.WriteFile(L"C:\\Pictures\\huge.png", kPngClaiming60000);
   desktop.WriteFile(kIni, "[Settings]\r\nPicture=C:\\Pictures\\huge.png\r\n");
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(MessageTexts(),
             std::vector<std::wstring>{
                 L"C:\\Pictures\\huge.png\nThe picture is too large to handle (60000 x 60000 "

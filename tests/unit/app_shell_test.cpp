@@ -155,7 +155,7 @@ TEST_F(ShellTest, StartUpLoadsThumbnailsStripAndFirstPreview) {
   EXPECT_EQ(form->Image(16).Picture().Width(), 11510 % 97 + 1);
   EXPECT_EQ(form->Image502x52.Picture().Width(), 200);
   EXPECT_EQ(form->img320x240.Picture().Width(), 10004 % 97 + 1);
-  EXPECT_EQ(desktop.LogTexts("LoadLibraryW").size(), 22u);
+  EXPECT_EQ(desktop.LogTexts("LoadLibraryW").size(), 1u);
   EXPECT_EQ(desktop.loadedLibraries, 0);
 }
 
@@ -232,15 +232,6 @@ TEST_F(ShellTest, WithoutLibraryOrUsableAccentKeyAClickStillClearsTheOverlay) {
     EXPECT_TRUE(ui.messageBoxes.empty());
     form.reset();
   }
-}
-
-TEST_F(ShellTest, RefusedAccentWriteIsShownAndTheOverlayKept) {
-  Start();
-  desktop.InjectFailure("RegSetValueExW", 5);
-  form->Image(3).UserClick();
-  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Failed to set data for 'AccentId_v8.00'"});
-  EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
-  EXPECT_EQ(desktop.openRegKeys, 0);
 }
 
 // --- tile rows ----------------------------------------------------------------
@@ -435,15 +426,36 @@ TEST_F(ShellTest, RunAtStartupWritesQuotedPathAndIsRefreshedAtStart) {
   EXPECT_EQ(desktop.openRegKeys, 0);
 }
 
-TEST_F(ShellTest, RefusedRunAtStartupWriteIsShown) {
-  Start();
-  desktop.InjectFailure("RegSetValueExW", 5);
-  form->CheckBox1.UserClick();
-  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Failed to set data for 'Veltrane'"});
-  EXPECT_FALSE(
-      desktop.GetRegValue(L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane")
-          .has_value());
-  EXPECT_EQ(desktop.openRegKeys, 0);
+// A refused registry write (a pattern's accent, the log-on entry) says which
+// value it could not set, and what it would have changed stays as it was.
+TEST_F(ShellTest, ARefusedRegistryWriteIsShownAndChangesNothingElse) {
+  const wchar_t* run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  struct Case {
+    const char* what;
+    std::function<void(app::TForm1&)> click;
+    std::wstring message;
+    std::function<void()> unchanged;
+  } cases[] = {
+      {"a pattern's accent", [](app::TForm1& f) { f.Image(3).UserClick(); },
+       L"Failed to set data for 'AccentId_v8.00'",
+       // The custom picture stays on the Start Screen.
+       [&] { EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty()); }},
+      {"Run at startup", [](app::TForm1& f) { f.CheckBox1.UserClick(); },
+       L"Failed to set data for 'Veltrane'",
+       [&] { EXPECT_FALSE(desktop.GetRegValue(run, L"Veltrane").has_value()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.reset();
+    ui.messageBoxes.clear();
+    Start();
+    desktop.ClearLog();
+    desktop.InjectFailure("RegSetValueExW", 5);
+    c.click(*form);
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{c.message});
+    c.unchanged();
+    EXPECT_EQ(desktop.openRegKeys, 0);
+  }
 }
 
 struct RunValueCase {

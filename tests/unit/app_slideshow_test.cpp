@@ -206,6 +206,7 @@ TEST_F(SlideshowTest, ARelativeFolderLiesBesideTheProgram) {
 
 TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
   Start();
+  Settle();  // the saved picture is read while the window shows
   // An ANSI file from before: its text stays as it is while it fits.
   LoadPicture(L"C:\\Caf\u00E9\\wide.bmp", 800, 450);
   form->btnPreview.UserClick();
@@ -219,6 +220,7 @@ TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
 
   form.reset();
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->PicturePath(), picture);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   EXPECT_EQ(form->SlideshowFolder(), folder);
@@ -291,6 +293,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   Picture(L"a.bmp", 800, 450);
   Picture(L"b.bmp", 800, 450);
   Start();
+  Settle();  // the saved picture is read while the window shows
   ChooseSlideshowFolder(kFolder);
   ChooseInterval(L"1 minute");
   Advance(kMinute);
@@ -299,6 +302,7 @@ TEST_F(SlideshowTest, RestartShowsTheSamePictureAndGoesOn) {
   form.reset();
   desktop.ClearLog();
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   // The restore moves the opacity bar first, so its push is refused once and
@@ -542,7 +546,7 @@ TEST_F(WaitingChange, APictureReadWhileADragBeganComesAfterTheDrag) {
   EXPECT_EQ(form->PicturePath(), In(L"b.bmp"));
   ExpectViewAndSavedCropAgree();
   // The picture read during the drag is the one that comes: no second read.
-  EXPECT_TRUE(desktop.LogTexts("ReadFile").empty());
+  EXPECT_TRUE(desktop.LogTexts("ReadFile(\"C:\\Wallpapers").empty());
 }
 
 TEST_F(WaitingChange, NextPictureFromTheTrayDuringADragWaitsToo) {
@@ -589,11 +593,9 @@ TEST_F(WaitingChange, AHeldChangeIsDroppedWhenTheUsersOwnReadStarts) {
   ui.Pump();
   EXPECT_EQ(form->PicturePath(), mine);
   Settle();
-  // The change that follows reads the folder anew from the user's picture,
-  // not the one read before it.
-  EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);
-  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
-  ExpectViewAndSavedCropAgree();
+  // The user's picture stays; the next change comes at its time.
+  EXPECT_TRUE(desktop.LogTexts("FindFirstFileW").empty());
+  EXPECT_EQ(form->PicturePath(), mine);
 }
 
 TEST_F(WaitingChange, AnyDialogOrBoxOfOursPutsItOffUntilItCloses) {

@@ -113,6 +113,7 @@ TEST_P(StoredSmooth, ComesBackAtTheNextStart) {
                                       "Top=0\r\nWidth=160\r\n") +
                               c.line);
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->chkSmooth.Checked(), c.ticked);
   EXPECT_EQ(form->ImgView321.GetSampling(),

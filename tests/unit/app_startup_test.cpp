@@ -149,11 +149,12 @@ TEST_F(StartupTest, CreationStepsRunInTheirOrder) {
       {17,
        "RegOpenKeyExW(2147483649, \"Software\\Microsoft\\Windows\\CurrentVersion\\Run\", "
        "983103)"},
-      // The first start's defaults: the start-up look at config.ini before the
-      // menus read it asks for the same file.
+      // The first start's defaults, written to the copy that becomes
+      // config.ini: the start-up look at config.ini before the menus read it
+      // asks for the same file.
       {18,
        "WritePrivateProfileStringW(\"Settings\", \"Picture\", \"\", "
-       "\"C:\\Program Files\\Veltrane\\config.ini\")"},
+       "\"C:\\Program Files\\Veltrane\\config.ini.new\")"},
   };
   std::vector<int> order;
   for (const std::string& call : desktop.LogTexts()) {

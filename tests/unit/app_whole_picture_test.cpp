@@ -145,6 +145,31 @@ TEST_F(WholePictureTest, TickedTheViewFramesAllOfThePictureAndTakesNoCropGesture
   EXPECT_NE(sel.Location(), crop);
 }
 
+// While ticked the frame is all the crop rectangle draws: no corner handles
+// that would offer a resize the view does not take.
+TEST_F(WholePictureTest, TickedTheFrameHasNoCornerHandles) {
+  Start();
+  LoadPicture(kPicture, 600, 900);
+  form->chkWholePicture.UserClick();
+  background::TSeleccionador& sel = *form->Seleccionador();
+  const gfx::Bitmap32 wholeView = ViewPainted();
+  sel.SetVisible(false);
+  const gfx::Bitmap32 bare = ViewPainted();
+  sel.SetVisible(true);
+  const gfx::IntRect b = form->ImgView321.GetBitmapRect();
+  const auto onFrame = [&](int x, int y) {
+    const bool across = x >= b.left && x < b.right, down = y >= b.top && y < b.bottom;
+    return (down && (x == b.left || x == b.right - 1)) ||
+           (across && (y == b.top || y == b.bottom - 1));
+  };
+  int elsewhere = 0;
+  for (int y = 0; y < wholeView.Height(); ++y)
+    for (int x = 0; x < wholeView.Width(); ++x)
+      if (!onFrame(x, y) && wholeView.At(x, y) != bare.At(x, y)) ++elsewhere;
+  EXPECT_EQ(elsewhere, 0) << "pixels drawn off the frame";
+  EXPECT_NE(wholeView, bare);  // the frame itself shows
+}
+
 TEST_F(WholePictureTest, ApplyPushesTheWholePictureAndKeepsTheCropInTheFile) {
   Start();
   LoadPicture(kPicture, 600, 900);
@@ -188,6 +213,7 @@ TEST_P(StoredWholePicture, ComesBackAtTheNextStartAndDecidesTheRestoredPush) {
                                       "Top=20\r\nWidth=160\r\n") +
                               c.line);
   Start();
+  Settle();  // the saved picture is read while the window shows
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->chkWholePicture.Checked(), c.ticked);
   EXPECT_EQ(form->Seleccionador()->Whole(), c.ticked);

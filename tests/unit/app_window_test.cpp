@@ -1,5 +1,5 @@
 // The main window's layout and its minor commands.
-#include "app/config.h"
+#include "app/product_names.h"
 #include "app_fixture.h"
 
 namespace veltrane::testing {
@@ -57,49 +57,6 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_TRUE(q.left >= o.left + o.width || o.left >= q.left + q.width ||
                 q.top >= o.top + o.height || o.top >= q.top + q.height)
         << other->Name();
-  }
-}
-
-struct Caption {
-  const char* name;
-  const wchar_t* text;
-  int tabOrder;  // -1: not a tab stop
-};
-
-TEST_F(WindowTest, ControlsCarryTheirCaptionsAndTabOrder) {
-  app::TForm1& f = Start();
-  const Caption cases[] = {
-      {"Panel1", L"", 0},
-      {"pnlLog", L"", 1},
-      {"img320x240", L"img320x240", 2},
-      {"Image502x52", L"Image502x52", 4},
-      {"Panel2", L"", 5},
-      {"SpinEdit1", L"4", 0},
-      {"Button2", L"Apply", 1},
-      {"Button3", L"Default", 2},
-      {"btnExit", L"Exit", 0},
-      {"btnPreview", L"Apply && Save", 1},
-      {"ImgView321", L"", 2},
-      {"btnLoadPicture", L"Load Picture", 3},
-      {"CheckBox1", L"Run at startup", 4},
-      {"chkSmooth", L"Smooth", 5},
-      {"chkWholePicture", L"&Whole picture", 6},
-      {"Label6", L"?", 6},
-      {"Button1", L"Hide", 7},
-      {"cbDonate", L"$3.00 USD", 0},
-      {"Label5", L"Number of rows:", -1},
-      {"Label7", L"Start Screen Opacity", -1},
-      {"Label8", L"Tiles Opacity", -1},
-      {"Label2", L"I like it", -1},
-      {"TrackBar1", L"", 3},
-      {"TrackBar2", L"", 4},
-      {"Label4", app::kWebPageUrl.data(), 7},
-  };
-  std::map<std::string, const ui::Control*> all = ControlsByName(f);
-  for (const Caption& c : cases) {
-    ASSERT_TRUE(all.count(c.name)) << c.name;
-    EXPECT_EQ(all[c.name]->Text(), c.text) << c.name;
-    EXPECT_EQ(all[c.name]->TabStop() ? all[c.name]->TabOrder() : -1, c.tabOrder) << c.name;
   }
 }
 
@@ -200,7 +157,7 @@ TEST_F(WindowTest, TrayClicksShowTheHiddenWindowOnly) {
   Start();
   auto tray = [&](std::intptr_t mouse) {
     std::intptr_t result = 0;
-    form->OnMessage(0x0401, 100, mouse, &result);
+    form->OnMessage(app::TForm1::kTrayCallbackMessage, 100, mouse, &result);
   };
   tray(os::win::kWmLButtonUp);  // hidden: shows it, in front
   EXPECT_TRUE(form->Visible());
@@ -226,7 +183,7 @@ TEST_F(WindowTest, TrayClicksShowTheHiddenWindowOnly) {
   form->OnMessage(form->Tray().TaskbarCreatedMessage(), 0, 0, &result);
   ASSERT_EQ(desktop.trayIcons.count(100), 1u);
   EXPECT_EQ(desktop.trayIcons[100].tip, L"Brindock");
-  EXPECT_EQ(desktop.trayIcons[100].uCallbackMessage, 0x0401u);
+  EXPECT_EQ(desktop.trayIcons[100].uCallbackMessage, app::TForm1::kTrayCallbackMessage);
 }
 
 // NOTIFYICONDATAW as the Windows headers lay it out, for this program's

@@ -82,6 +82,27 @@ TEST_F(WorkerLoadTest, AChosenPictureIsReadOnTheWorkerWhileTheWindowTakesNoInput
   EXPECT_EQ(ui.popupMenus, 1);
 }
 
+// The picture a new one replaces is given back by the worker, not by the
+// window, whose thread a large picture's memory would keep for milliseconds.
+TEST_F(WorkerLoadTest, ThePictureReplacedIsFreedOnTheWorker) {
+  Start();
+  static bool released;
+  released = false;
+  std::vector<gfx::Color32> pixels(640 * 480, gfx::Argb(255, 1, 2, 3));
+  form->ImgView321.SetBitmap(gfx::Bitmap32::Adopt(
+      640, 480, pixels.data(), [](void*) { released = true; }, nullptr));
+  desktop.WriteFile(kMine, BmpFile(800, 600));
+  Choose(kMine);
+  ASSERT_TRUE(desktop.FinishWork());
+  ui.Pump();
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+  EXPECT_FALSE(released);
+  ASSERT_EQ(desktop.work.size(), 1u);
+  Settle();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
+}
+
 struct RefusedCase {
   const char* what;
   std::wstring path;
@@ -165,25 +186,39 @@ TEST_F(WorkerLoadTest, TheUsersChoiceSupersedesAChangeUnderWayWhoseAnswerIsDropp
   }
 }
 
-TEST_F(WorkerLoadTest, ATickDuringTheUsersLoadWaitsForItAndComesOnce) {
+// Ticks while the user's pick, or a handed-over picture, is read: the
+// picture stays once in, and the change after it comes at the next tick.
+TEST_F(WorkerLoadTest, TicksDuringAPicturesReadAreDroppedForIt) {
   Picture(L"a.bmp", 1600, 600);
   desktop.WriteFile(kMine, BmpFile(800, 600));
-  StartWithFolder();
-  form->SlideshowIntervalClick(1);
-  Choose(kMine);
-  desktop.Advance(3 * 60 * 1000);
-  EXPECT_EQ(desktop.work.size(), 1u);
-  ASSERT_TRUE(desktop.FinishWork());
-  ui.Pump();
-  // The user's picture came in first; the change then began, once.
-  EXPECT_EQ(form->PicturePath(), kMine);
-  EXPECT_EQ(desktop.work.size(), 1u);
-  Settle();
-  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
-  EXPECT_EQ(PushCount(), 1);
+  for (const bool handedOver : {false, true}) {
+    SCOPED_TRACE(handedOver);
+    form.reset();
+    StartWithFolder();
+    form->SlideshowIntervalClick(1);
+    if (handedOver) {
+      headless::HeadlessOs sender(desktop);
+      ASSERT_EQ(sender.SendCopyData(
+                    form->Handle(), app::kHandoverTag,
+                    app::EncodeHandover({app::Command::Action::Picture, false, kMine}), 1000),
+                static_cast<std::intptr_t>(app::HandoverAnswer::Taken));
+      ui.Pump();
+    } else {
+      Choose(kMine);
+    }
+    desktop.ClearLog();
+    desktop.Advance(3 * 60 * 1000 - 1);
+    EXPECT_EQ(desktop.work.size(), 1u);
+    Settle();
+    EXPECT_EQ(form->PicturePath(), kMine);
+    EXPECT_TRUE(desktop.LogTexts("FindFirstFileW").empty());
+    desktop.Advance(1);
+    Settle();
+    EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
+  }
 }
 
-TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogComesOnceAfterThePictureChosenThere) {
+TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogIsDroppedForThePictureChosenThere) {
   Picture(L"a.bmp", 1600, 600);
   desktop.WriteFile(kMine, BmpFile(800, 600));
   StartWithFolder();
@@ -200,9 +235,9 @@ TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogComesOnceAfterThePictureChose
   EXPECT_EQ(form->PicturePath(), kMine);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
   Settle();
-  EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
-  EXPECT_EQ(desktop.LogTexts("FindFirstFileW").size(), 1u);
-  EXPECT_EQ(PushCount(), 1);
+  EXPECT_EQ(form->PicturePath(), kMine);
+  EXPECT_TRUE(desktop.LogTexts("FindFirstFileW").empty());
+  EXPECT_EQ(PushCount(), 0);
 }
 
 TEST_F(WorkerLoadTest, AHandOverDuringTheUsersReadLeavesTheWindowTakingInput) {
@@ -212,9 +247,10 @@ TEST_F(WorkerLoadTest, AHandOverDuringTheUsersReadLeavesTheWindowTakingInput) {
   Choose(kMine);
   ASSERT_FALSE(form->Enabled());
   headless::HeadlessOs sender(desktop);
-  ASSERT_TRUE(sender.SendCopyData(
-      form->Handle(), app::kHandoverTag,
-      app::EncodeHandover({app::Command::Action::Picture, false, In(L"a.bmp")}), 1000));
+  ASSERT_EQ(sender.SendCopyData(
+                form->Handle(), app::kHandoverTag,
+                app::EncodeHandover({app::Command::Action::Picture, false, In(L"a.bmp")}), 1000),
+            static_cast<std::intptr_t>(app::HandoverAnswer::Taken));
   Settle();
   EXPECT_TRUE(form->Enabled());
   EXPECT_EQ(form->GetCursor(), ui::Cursor::Default);

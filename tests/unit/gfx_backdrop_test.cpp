@@ -121,7 +121,7 @@ TEST_P(WholePicture, FitsThePictureUnchangedOnASoftDarkerCopyOfItself) {
     }
   EXPECT_LE(steepest, 2) << "a step between neighbours of the backdrop";
   for (int k = 0; k < 3 && count > 0; ++k)
-    EXPECT_NEAR(sum[k] / count, expected[k] / count, 8) << "channel " << k;
+    EXPECT_NEAR(sum[k] / count, expected[k] / count, 1) << "channel " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,6 +247,41 @@ TEST(WholePictureOnScreen, ARampStaysARampInTheBackdrop) {
           darker += Channel(screen.At(nx, ny), 1) < Channel(screen.At(x, y), 1);
       }
     EXPECT_EQ(darker, 0) << c.pw << "x" << c.ph << (c.across ? " across" : " down");
+  }
+}
+
+// The glow is centred on the picture: the backdrop of a mirrored picture is
+// the mirrored backdrop. The picture is drawn at its own size, so its part of
+// the screen mirrors exactly too.
+TEST(WholePictureBackdrop, OfAMirroredPictureIsTheMirroredBackdrop) {
+  struct Case {
+    const char* what;
+    int pw, ph;
+    bool acrossWidth;  // mirrored left to right; else top to bottom
+  } cases[] = {
+      {"portrait", 810, 1080, true},
+      {"panorama", 1920, 540, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bitmap32 picture = Scene(c.pw, c.ph);
+    Bitmap32 mirrored(c.pw, c.ph);
+    for (int y = 0; y < c.ph; ++y)
+      for (int x = 0; x < c.pw; ++x)
+        mirrored.Set(x, y,
+                     c.acrossWidth ? picture.At(c.pw - 1 - x, y) : picture.At(x, c.ph - 1 - y));
+    Bitmap32 screen(1920, 1080), other(1920, 1080);
+    DrawWholePicture(screen, picture, Sampling::Smooth);
+    DrawWholePicture(other, mirrored, Sampling::Smooth);
+    int worst = 0;
+    for (int y = 0; y < 1080; ++y)
+      for (int x = 0; x < 1920; ++x) {
+        const Color32 a = other.At(x, y);
+        const Color32 b = c.acrossWidth ? screen.At(1919 - x, y) : screen.At(x, 1079 - y);
+        for (int k = 0; k < 3; ++k)
+          worst = std::max(worst, std::abs(Channel(a, k) - Channel(b, k)));
+      }
+    EXPECT_LE(worst, 2) << "levels apart at worst";
   }
 }
 

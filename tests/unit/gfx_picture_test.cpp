@@ -670,6 +670,17 @@ TEST(GfxTrimmedForDecoder, GifEndsAfterItsFirstPicture) {
   Append(two, {0x21, 0xF9, 4,    0, 0, 0, 0, 0, 0x2C, 0, 0, 0,    0,    4, 0,
                3,    0,    0x80, 0, 0, 0, 1, 1, 1,    2, 2, 0x5A, 0x5A, 0, 0x3B});
   EXPECT_EQ(TrimmedForDecoder(PictureFormat::Gif, two), one);
+  // The first picture with a local colour table of its own: the cut comes
+  // after its table and its data, not somewhere inside them.
+  Bytes first(one.begin(), one.begin() + 28);  // up to the descriptor's flags
+  first.push_back(0x82);                       // a local table of eight colours
+  // Black: a table misread as sub-blocks ends at a zero inside it.
+  first.insert(first.end(), 24, 0);
+  Append(first, {2, 5, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0});
+  Bytes withLocal = first;
+  Append(withLocal, {0x2C, 0, 0, 0, 0, 4, 0, 3, 0, 0, 2, 2, 0x5A, 0x5A, 0, 0x3B});
+  first.push_back(0x3B);
+  EXPECT_EQ(TrimmedForDecoder(PictureFormat::Gif, withLocal), first);
   // A first picture cut short goes to the decoder as it is, to be refused.
   EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Gif, Bytes(two.begin(), two.begin() + 30)));
   EXPECT_FALSE(TrimmedForDecoder(PictureFormat::Jpeg, two));

@@ -186,6 +186,54 @@ TEST_F(HeadlessTest, TheTrayTakesAnIconOnlyWhileTheTaskbarExists) {
   EXPECT_TRUE(desktop.trayIcons.empty());
 }
 
+TEST_F(HeadlessTest, ARestartedShellMakesNewWindowsAndTellsTheProgramsWindows) {
+  const Desktop::StartScreen first = desktop.AddStartScreen();
+  const os::Hwnd program = desktop.AddWindow(L"Veltrane", 0, true);
+  const os::Hwnd child = desktop.AddWindow(L"Button", program, true);
+  ASSERT_TRUE(os.WatchWindowsCreated(program, 0x8002));
+  os::TrayIcon icon;
+  icon.uID = 100;
+  ASSERT_TRUE(os.ShellNotifyIcon(kNimAdd, icon));
+  desktop.posted.clear();
+
+  const Desktop::StartScreen next = desktop.RestartShell();
+  EXPECT_EQ(desktop.Find(first.launcher), nullptr);
+  EXPECT_EQ(desktop.Find(first.tiles), nullptr);
+  EXPECT_EQ(desktop.FindTopLevel(L"ImmersiveLauncher"), next.launcher);
+  EXPECT_EQ(desktop.FindChild(next.launcher, L"DirectUIHWND"), next.tiles);
+  EXPECT_TRUE(desktop.trayIcons.empty());
+  // The creation hook hears of both new windows, then the taskbar speaks to
+  // the program's top-level window only, by the number every process gets.
+  const std::uint32_t taskbarCreated = os.RegisterWindowMessage(L"TaskbarCreated");
+  ASSERT_EQ(desktop.posted.size(), 3u);
+  EXPECT_EQ(desktop.posted[0].wParam, next.launcher);
+  EXPECT_EQ(desktop.posted[1].wParam, next.tiles);
+  EXPECT_EQ(desktop.posted[0].hwnd, program);
+  EXPECT_EQ(desktop.posted[2].hwnd, program);
+  EXPECT_EQ(desktop.posted[2].msg, taskbarCreated);
+  EXPECT_NE(desktop.posted[2].hwnd, child);
+  // The program's own windows are not announced.
+  desktop.posted.clear();
+  desktop.AddWindow(L"Static", program, true);
+  EXPECT_TRUE(desktop.posted.empty());
+}
+
+TEST_F(HeadlessTest, TimersDoNotCountASleepAndTheWakeIsBroadcast) {
+  const os::Hwnd program = desktop.AddWindow(L"Veltrane", 0, true);
+  std::vector<std::uint64_t> fired;
+  desktop.AddTimer(1, 1000, [&] { fired.push_back(desktop.Now()); });
+  desktop.Advance(400);
+  desktop.SleepMachine(10000);
+  EXPECT_EQ(desktop.Now(), 10400u);
+  ASSERT_EQ(desktop.posted.size(), 2u);
+  EXPECT_EQ(desktop.posted[0].hwnd, program);
+  EXPECT_EQ(desktop.posted[0].msg, kWmPowerBroadcast);
+  EXPECT_EQ(desktop.posted[0].wParam, kPbtApmResumeAutomatic);
+  EXPECT_EQ(desktop.posted[1].wParam, kPbtApmResumeSuspend);
+  desktop.Advance(600);
+  EXPECT_THAT(fired, ElementsAre(11000u));
+}
+
 TEST_F(HeadlessTest, TheTokenReportsElevationAndAFailedOpenLeavesItsError) {
   desktop.elevationType = 2;
   desktop.elevated = 1;

@@ -71,5 +71,22 @@ TEST_F(HeadlessIniTest, AnInjectedFailureLeavesTheFileAsItWas) {
   EXPECT_EQ(Read(L"Settings", L"Left"), L"0");
 }
 
+// Out of room, the system rewrites the file as far as the room goes and still
+// answers TRUE; what the cut file held before the write is room it had.
+TEST_F(HeadlessIniTest, AFullDriveCutsTheRewrittenFileWithoutAWord) {
+  desktop.WriteFile(ini, std::string_view("[S]\r\nk=1\r\n"));
+  desktop.FillDisk(3);
+  EXPECT_TRUE(os.WritePrivateProfileString(L"S", L"n", L"2", ini));
+  EXPECT_EQ(*desktop.ReadFileText(ini), "[S]\r\nk=1\r\nn=2");
+  EXPECT_EQ(desktop.DiskFree(), 0u);
+  EXPECT_EQ(os.GetDiskFreeSpace(L"C:\\App\\"), 0u);
+  // A cut injected for one write does the same.
+  desktop.FillDisk(1000);
+  desktop.InjectPartialWrite(3);
+  EXPECT_TRUE(os.WritePrivateProfileString(L"S", L"k", L"9", ini));
+  EXPECT_EQ(*desktop.ReadFileText(ini), "[S]");
+  EXPECT_EQ(desktop.DiskFree(), 1000u + 13u - 3u);
+}
+
 }  // namespace
 }  // namespace veltrane::headless

@@ -1,7 +1,8 @@
 // config.ini turning itself into Unicode for a name the ANSI code page cannot
 // hold: the new file is written beside the old one and moved over it, so any
 // failure on the way leaves the old file as it was and is reported; the name
-// is never written as look-alike characters instead.
+// is never written as look-alike characters instead, and nothing of a failed
+// rewrite stays beside the file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,6 +67,7 @@ TEST_F(SettingsRewrite, AFailureOnTheWayIsReportedAndLeavesTheOldFileWhole) {
     c.fault(desktop);
     EXPECT_EQ(SaveOmega(), std::wstring(L"Unable to write to ") + kIni);
     EXPECT_EQ(desktop.ReadFileText(kIni), kAnsi);
+    EXPECT_FALSE(desktop.ReadFileText(std::wstring(kIni) + L".new"));  // nothing left of it
   }
 }
 

@@ -1,11 +1,13 @@
-// A second copy hands its picture to the running copy's window; when that
-// window does not take the record (a copy of another version, say), the
-// second copy says one runs instead of ending in silence.
+// A second copy hands its picture to the running copy's window; while that
+// window is not ready it asks again, and when it does not take the record
+// (a copy of another version, say), the second copy says so instead of
+// ending in silence.
 // clang-format off
 #include "platform/win32/ui_win32.h"  // first: <windows.h> without the clashing macros
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,9 +19,10 @@
 namespace veltrane::win32 {
 namespace {
 
-// The running copy: a window of the program's class that answers each
-// record with `answer` and keeps what it was sent.
-LRESULT answer = 0;
+// The running copy: a window of the program's class that answers the
+// records in turn with `answers` (the last one repeats) and keeps what it
+// was sent.
+std::vector<LRESULT> answers;
 std::vector<std::vector<std::uint8_t>> received;
 
 LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -27,7 +30,7 @@ LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lp);
   const auto* bytes = static_cast<const std::uint8_t*>(record->lpData);
   received.emplace_back(bytes, bytes + record->cbData);
-  return answer;
+  return answers[std::min(received.size(), answers.size()) - 1];
 }
 
 class Receiver {
@@ -76,24 +79,40 @@ class RecordingUi : public Win32Ui {
   std::vector<std::wstring> shown;
 };
 
-TEST(Win32SecondCopy, ARefusedRecordIsSaidAndATakenOneIsNot) {
+TEST(Win32SecondCopy, ARefusedRecordIsSaidANotReadyOneAskedAgainAndATakenOneIsNot) {
   const std::vector<std::uint8_t> record =
       app::EncodeHandover({app::Command::Action::Picture, false, L"C:\\Pictures\\photo.jpg"});
+  const auto refused = static_cast<LRESULT>(app::HandoverAnswer::Refused);
+  const auto taken = static_cast<LRESULT>(app::HandoverAnswer::Taken);
+  const auto notReady = static_cast<LRESULT>(app::HandoverAnswer::NotReady);
   struct Case {
-    LRESULT answer;
+    const char* what;
+    std::vector<LRESULT> answers;
+    std::size_t sent;
     std::vector<std::wstring> shown;
-  } cases[] = {{0, {L"Application is already running in systray."}}, {1, {}}};
+  } cases[] = {
+      {.what = "refused",
+       .answers = {refused},
+       .sent = 1,
+       .shown = {L"Veltrane is already running but did not take the picture\n"
+                 L"C:\\Pictures\\photo.jpg"}},
+      {.what = "taken", .answers = {taken}, .sent = 1, .shown = {}},
+      {.what = "not ready, then taken",
+       .answers = {notReady, notReady, taken},
+       .sent = 3,
+       .shown = {}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(c.what);
     Receiver running;
     ASSERT_TRUE(running.hwnd());
-    answer = c.answer;
+    answers = c.answers;
     received.clear();
     SecondCopyOs os;
     RecordingUi ui;
     EXPECT_EQ(app::RunProgram(os, ui), 0);
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], record);
+    ASSERT_EQ(received.size(), c.sent);
+    for (const auto& bytes : received) EXPECT_EQ(bytes, record);
     EXPECT_EQ(ui.shown, c.shown);
   }
 }

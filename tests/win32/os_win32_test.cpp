@@ -94,6 +94,50 @@ TEST(Win32Dib, SizesAreCheckedBeforeAnythingIsAllocated) {
   EXPECT_EQ(empty.Bits(), nullptr);
 }
 
+// The record the shell reads: a balloon's words and title reach their
+// fields, cut with room for the closing zero; a record without NIF_INFO
+// carries no balloon whatever texts it holds.
+TEST(Win32Os, TheTrayRecordCarriesTheBalloonTheShellShows) {
+  os::TrayIcon icon;
+  icon.cbSize = sizeof(NOTIFYICONDATAW);
+  icon.hwnd = 0x1234;
+  icon.uID = 100;
+  icon.uFlags = 7 | NIF_INFO;
+  icon.uCallbackMessage = 0x401;
+  icon.hasIcon = true;
+  icon.tip = L"Brindock\nwide.jpg";
+  icon.infoTitle = L"Veltrane";
+  icon.info = L"Next picture: no slideshow folder is chosen.";
+  const HICON mainIcon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  NOTIFYICONDATAW data = NotifyIconRecord(icon, mainIcon);
+  EXPECT_EQ(data.cbSize, sizeof(NOTIFYICONDATAW));
+  EXPECT_EQ(data.hWnd, reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(data.uID, 100u);
+  EXPECT_EQ(data.uFlags, 7u | NIF_INFO);
+  EXPECT_EQ(data.uCallbackMessage, 0x401u);
+  EXPECT_EQ(data.hIcon, mainIcon);
+  EXPECT_STREQ(data.szTip, L"Brindock\nwide.jpg");
+  EXPECT_STREQ(data.szInfo, L"Next picture: no slideshow folder is chosen.");
+  EXPECT_STREQ(data.szInfoTitle, L"Veltrane");
+  EXPECT_EQ(data.dwInfoFlags, static_cast<DWORD>(NIIF_INFO));
+
+  icon.info = std::wstring(400, L'x');
+  icon.infoTitle = std::wstring(100, L'y');
+  icon.tip = std::wstring(200, L'z');
+  data = NotifyIconRecord(icon, mainIcon);
+  EXPECT_EQ(std::wstring(data.szInfo), std::wstring(std::size(data.szInfo) - 1, L'x'));
+  EXPECT_EQ(std::wstring(data.szInfoTitle), std::wstring(std::size(data.szInfoTitle) - 1, L'y'));
+  EXPECT_EQ(std::wstring(data.szTip), std::wstring(std::size(data.szTip) - 1, L'z'));
+
+  icon.uFlags = 7;
+  icon.hasIcon = false;
+  data = NotifyIconRecord(icon, mainIcon);
+  EXPECT_EQ(data.szInfo[0], L'\0');
+  EXPECT_EQ(data.szInfoTitle[0], L'\0');
+  EXPECT_EQ(data.dwInfoFlags, 0u);
+  EXPECT_EQ(data.hIcon, nullptr);
+}
+
 TEST(Win32Os, WindowsDirectoryAndProgramPathAreFullPaths) {
   Win32Os os;
   const std::wstring windows = os.GetWindowsDirectory();

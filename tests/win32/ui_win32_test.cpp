@@ -8,7 +8,9 @@
 #include <commdlg.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
+#include <winternl.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <functional>
 #include <optional>
@@ -614,6 +616,52 @@ TEST_F(Win32UiTest, OpenPictureDialogReturnsTheChosenFullPathOrNothing) {
   }
   EXPECT_EQ(chosen, std::nullopt);
   ::DeleteFileW(path.c_str());
+}
+
+// The GDI objects this process holds, device contexts among them: the
+// system's own count where it keeps one; under Wine, which answers 0, the
+// live entries of the process's GDI handle table, which the process
+// environment block points to (entries of 24 bytes, the type at byte 14).
+int GdiObjects() {
+  const DWORD counted = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted != 0) return static_cast<int>(counted);
+  using Query = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  PROCESS_BASIC_INFORMATION info{};
+  if (!query ||
+      query(::GetCurrentProcess(), ProcessBasicInformation, &info, sizeof info, nullptr) != 0)
+    return 0;
+  const auto* peb = reinterpret_cast<const std::uint8_t*>(info.PebBaseAddress);
+  constexpr std::size_t kTableAt = sizeof(void*) == 8 ? 0xF8 : 0x94;
+  const auto* table = *reinterpret_cast<const std::uint8_t* const*>(peb + kTableAt);
+  if (!table) return 0;
+  int live = 0;
+  for (std::size_t i = 0; i < 0x10000; ++i) live += table[i * 24 + 14] != 0;
+  return live;
+}
+
+TEST_F(Win32UiTest, MeasuringAndPaintingGiveEveryDeviceContextAndObjectBack) {
+  form.Show();
+  Pump();
+  ui::Font bold;
+  bold.heightPx = 16;
+  bold.bold = true;
+  const auto measureAndPaint = [&] {
+    ui.MeasureText(L"Number of rows:", ui::Font{});
+    ui.MeasureText(L"", bold);
+    ::RedrawWindow(H(form), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  };
+  // The first rounds fill what is kept for good: fonts, brushes, cached
+  // device contexts.
+  for (int i = 0; i < 5; ++i) measureAndPaint();
+  const int before = GdiObjects();
+  ASSERT_GT(before, 0) << "no way to count GDI objects here";
+  const int paintsBefore = canvas.paints;
+  for (int i = 0; i < 200; ++i) measureAndPaint();
+  EXPECT_GE(canvas.paints, paintsBefore + 200);  // every round painted
+  EXPECT_EQ(GdiObjects(), before);
 }
 
 TEST(Win32UiLoop, TimerTicksThroughTheLoopWhichThenDestroysTheForm) {

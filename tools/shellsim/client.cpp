@@ -107,6 +107,8 @@ int WriteReport(const std::wstring& path) {
         {"hook_installed", Counter::kHookInstalled},
         {"hotkey_registered", Counter::kHotKeyRegistered},
         {"shell_pid", Counter::kProcessId},
+        {"launchers_made", Counter::kLaunchersMade},
+        {"launcher_alpha_given", Counter::kLauncherAlphaGiven},
     };
     for (const Item& item : kItems) {
       auto v = Ask(launcher, static_cast<WPARAM>(item.counter));
@@ -135,7 +137,7 @@ int WriteReport(const std::wstring& path) {
 
 int WaitForShell(unsigned timeoutMs) {
   const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (!FindWindowW(kLauncherClass, nullptr)) {
+  while (!FindWindowW(kControlClass, nullptr)) {
     if (GetTickCount64() >= end) return 2;
     Sleep(100);
   }
@@ -143,11 +145,11 @@ int WaitForShell(unsigned timeoutMs) {
 }
 
 int QuitShell(unsigned timeoutMs) {
-  HWND launcher = FindWindowW(kLauncherClass, nullptr);
-  if (!launcher) return 2;
-  PostMessageW(launcher, WM_CLOSE, 0, 0);
+  HWND control = FindWindowW(kControlClass, nullptr);
+  if (!control) return 2;
+  PostMessageW(control, WM_CLOSE, 0, 0);
   const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (IsWindow(launcher)) {
+  while (IsWindow(control)) {
     if (GetTickCount64() >= end) return 1;
     Sleep(50);
   }
@@ -158,6 +160,12 @@ int ShowStartScreen(bool forTaskList) {
   HWND launcher = FindWindowW(kLauncherClass, nullptr);
   if (!launcher) return 2;
   return Ask(launcher, forTaskList ? kShowStartScreenForTaskList : kShowStartScreen) ? 0 : 1;
+}
+
+int AskControl(unsigned command) {
+  HWND control = FindWindowW(kControlClass, nullptr);
+  if (!control) return 2;
+  return Ask(control, command).value_or(0) == 1 ? 0 : 1;
 }
 
 }  // namespace shellsim

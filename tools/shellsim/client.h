@@ -11,7 +11,8 @@ namespace shellsim {
 // running=0), 1 when the file cannot be written.
 int WriteReport(const std::wstring& path);
 
-// Waits until the launcher window exists. Returns 0, or 2 on timeout.
+// Waits until the shell runs (with its launcher, unless it started without
+// one). Returns 0, or 2 on timeout.
 int WaitForShell(unsigned timeoutMs);
 
 // Closes the running shell and waits for its window to go. Returns 0, or 2
@@ -22,5 +23,10 @@ int QuitShell(unsigned timeoutMs);
 // system's SC_TASKLIST rather than a --show-start. Returns 0, or 2 when no
 // shell runs.
 int ShowStartScreen(bool forTaskList);
+
+// Asks the running shell to make its launcher (one that started without it)
+// or to restart. Returns 0 once the launcher is there, 2 when no shell runs,
+// 1 when the shell did not answer.
+int AskControl(unsigned command);
 
 }  // namespace shellsim

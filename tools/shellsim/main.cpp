@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "client.h"
+#include "protocol.h"
 #include "shell.h"
 
 namespace {
 
 constexpr wchar_t kUsage[] =
-    L"usage: veltrane-shellsim [--searchpane-ms N] [--no-hook] [--no-hotkey]\n"
-    L"       veltrane-shellsim --report FILE | --wait [MS] | --quit | --show-start\n";
+    L"usage: veltrane-shellsim [--searchpane-ms N] [--no-hook] [--no-hotkey] [--no-launcher]\n"
+    L"       veltrane-shellsim --report FILE | --wait [MS] | --quit | --show-start |\n"
+    L"                         --add-launcher | --restart\n";
 
 bool ParseUnsigned(const std::wstring& text, unsigned& out) {
   if (text.empty() || text.size() > 9) return false;
@@ -75,6 +77,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       return shellsim::QuitShell(5000);
     } else if (a == L"--show-start" && args.size() == 1) {
       return shellsim::ShowStartScreen(false);
+    } else if (a == L"--add-launcher" && args.size() == 1) {
+      return shellsim::AskControl(shellsim::kAddLauncher);
+    } else if (a == L"--restart" && args.size() == 1) {
+      return shellsim::AskControl(shellsim::kRestartShell);
+    } else if (a == L"--no-launcher") {
+      options.launcherAtStart = false;
     } else if (a == L"--searchpane-ms" && hasNext) {
       if (!ParseUnsigned(args[++i], options.searchPaneMs) || options.searchPaneMs == 0) {
         return Usage();

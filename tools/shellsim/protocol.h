@@ -23,6 +23,9 @@ inline constexpr const wchar_t* kRowsValue = veltrane::shell::kRowCountValue.dat
 inline constexpr wchar_t kSettingsPaneClass[] = L"SettingsPane";
 inline constexpr wchar_t kLauncherTitle[] = L"Start (simulated)";
 inline constexpr wchar_t kQueryMessageName[] = L"VeltraneShellSimQuery";
+// A hidden window that lives as long as the shell, launcher or not: the
+// clients' way in when there is no launcher (--add-launcher, --restart, --quit).
+inline constexpr wchar_t kControlClass[] = L"VeltraneShellSimControl";
 
 // Counters the running shell keeps; asked for with the query message.
 enum class Counter : WPARAM {
@@ -42,6 +45,11 @@ enum class Counter : WPARAM {
   kDisplayChanges,
   kSettingsPaneOpens,
   kAssocChangeRegistered,  // SHChangeNotifyRegister accepted the shell's window
+  kLaunchersMade,          // launcher windows made since the shell started
+  // The alpha another program last gave the launcher with
+  // SetLayeredWindowAttributes, read while it held it: now, or just before
+  // its layered style was last taken off. -1 for none since it was made.
+  kLauncherAlphaGiven,
 };
 
 // Not counters: ask the shell to come forward as the Start Screen would, as
@@ -49,6 +57,11 @@ enum class Counter : WPARAM {
 // --show-start command.
 inline constexpr WPARAM kShowStartScreen = 100;
 inline constexpr WPARAM kShowStartScreenForTaskList = 101;
+// Asked of the control window: make the launcher (when there is none), or
+// restart as Explorer does (its windows destroyed and made again, then
+// "TaskbarCreated" broadcast). Both answer 1 when the launcher is there.
+inline constexpr WPARAM kAddLauncher = 102;
+inline constexpr WPARAM kRestartShell = 103;
 
 // What the shell saw, one entry per event, in order. kEventCount gives how
 // many there are; kFirstEvent + i gives the i-th (from 0) as an Event.

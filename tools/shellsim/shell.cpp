@@ -46,8 +46,12 @@ struct ShellState {
   HINSTANCE instance = nullptr;
   ShellOptions options;
   UINT queryMessage = 0;
+  HWND control = nullptr;
   HWND launcher = nullptr;
   HWND tiles = nullptr;
+  // The launcher goes without ending the shell.
+  bool restarting = false;
+  int launcherAlphaGiven = -1;
   HWND searchPane = nullptr;
   HWND settingsPane = nullptr;
   int settingsSelection = 0;
@@ -240,10 +244,31 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+bool MakeLauncher();
+void Restart();
+
+void NoteLauncherAlpha() {
+  BYTE alpha = 0;
+  COLORREF key = 0;
+  DWORD flags = 0;
+  if (g.launcher && GetLayeredWindowAttributes(g.launcher, &key, &alpha, &flags) &&
+      (flags & LWA_ALPHA))
+    g.launcherAlphaGiven = alpha;
+}
+
 LRESULT Query(WPARAM which) {
+  if (which == kAddLauncher) return MakeLauncher();
+  if (which == kRestartShell) {
+    Restart();
+    return g.launcher != nullptr;
+  }
   if (which == kShowStartScreen || which == kShowStartScreenForTaskList) {
     ShowStartScreen(which == kShowStartScreen ? Event::kShowStart : Event::kTaskList);
     return 1;
+  }
+  if (which == static_cast<WPARAM>(Counter::kLauncherAlphaGiven)) {
+    NoteLauncherAlpha();
+    return g.launcherAlphaGiven;
   }
   if (which == kEventCount) return static_cast<LRESULT>(g.events.size());
   if (which >= kFirstEvent && which - kFirstEvent < g.events.size())
@@ -267,6 +292,14 @@ LRESULT CALLBACK LauncherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
       MoveWindow(g.tiles, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
+    case WM_STYLECHANGING:
+      // Taking the layered style off forgets the alpha: it is read first.
+      if (wParam == static_cast<WPARAM>(GWL_EXSTYLE)) {
+        const auto* change = reinterpret_cast<const STYLESTRUCT*>(lParam);
+        if ((change->styleOld & WS_EX_LAYERED) && !(change->styleNew & WS_EX_LAYERED))
+          NoteLauncherAlpha();
+      }
+      return 0;
     case WM_STYLECHANGED:
       if (wParam == static_cast<WPARAM>(GWL_EXSTYLE)) ++g[Counter::kLauncherExStyleChanges];
       return 0;
@@ -289,9 +322,6 @@ LRESULT CALLBACK LauncherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case kOpenSettingsPaneMessage:
       OpenSettingsPane();
       return 0;
-    case kAssocChangedMessage:
-      if (static_cast<LONG>(lParam) & SHCNE_ASSOCCHANGED) Record(Event::kAssocChanged);
-      return 0;
     case WM_DISPLAYCHANGE:
       ++g[Counter::kDisplayChanges];
       PlaceLauncher();
@@ -301,8 +331,25 @@ LRESULT CALLBACK LauncherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_DESTROY:
       CloseSearchPane();
-      PostQuitMessage(0);
+      if (g.launcher == hwnd) g.launcher = nullptr, g.tiles = nullptr;
+      if (!g.restarting) PostQuitMessage(0);
       return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == g.queryMessage && msg != 0) return Query(wParam);
+  if (msg == kAssocChangedMessage) {
+    if (static_cast<LONG>(lParam) & SHCNE_ASSOCCHANGED) Record(Event::kAssocChanged);
+    return 0;
+  }
+  if (msg == WM_CLOSE) {
+    if (g.launcher)
+      DestroyWindow(g.launcher);
+    else
+      PostQuitMessage(0);
+    return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -391,9 +438,9 @@ bool RegisterClasses() {
     const wchar_t* name;
     WNDPROC proc;
   };
-  for (const Entry& e :
-       {Entry{kLauncherClass, LauncherProc}, Entry{kTilesClass, TilesProc},
-        Entry{kSearchPaneClass, SearchPaneProc}, Entry{kSettingsPaneClass, SettingsPaneProc}}) {
+  for (const Entry& e : {Entry{kLauncherClass, LauncherProc}, Entry{kTilesClass, TilesProc},
+                         Entry{kControlClass, ControlProc}, Entry{kSearchPaneClass, SearchPaneProc},
+                         Entry{kSettingsPaneClass, SettingsPaneProc}}) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = e.proc;
@@ -405,10 +452,42 @@ bool RegisterClasses() {
   return true;
 }
 
+bool MakeLauncher() {
+  if (g.launcher) return true;
+  g.launcherAlphaGiven = -1;
+  g.launcher = CreateWindowExW(
+      0, kLauncherClass, kLauncherTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+      0, 0, kLauncherWidth, kLauncherHeight, nullptr, nullptr, g.instance, nullptr);
+  if (!g.launcher) return false;
+  ++g[Counter::kLaunchersMade];
+  PlaceLauncher();
+  ShowWindow(g.launcher, SW_SHOWNOACTIVATE);
+  UpdateWindow(g.launcher);
+  SetTimer(g.launcher, kAccentPollTimer, 1000, nullptr);
+  if (g.options.useHotKey) {
+    g.hotKeyRegistered = RegisterHotKey(g.launcher, kHotKeyWinQ, MOD_WIN | MOD_NOREPEAT, 'Q');
+  }
+  return true;
+}
+
+// As Explorer after a crash: every window of the shell goes, with whatever
+// other programs put on it, and comes back new; then the taskbar tells every
+// top-level window that it is there again.
+void Restart() {
+  g.restarting = true;
+  if (g.settingsPane) DestroyWindow(g.settingsPane);
+  if (g.launcher) DestroyWindow(g.launcher);
+  g.restarting = false;
+  g.hotKeyRegistered = false;
+  MakeLauncher();
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+}
+
 }  // namespace
 
 int RunShell(HINSTANCE instance, const ShellOptions& options) {
-  if (FindWindowW(kLauncherClass, nullptr)) return 3;  // one shell per desktop
+  // One shell per desktop.
+  if (FindWindowW(kLauncherClass, nullptr) || FindWindowW(kControlClass, nullptr)) return 3;
   g.instance = instance;
   g.options = options;
   g.queryMessage = RegisterWindowMessageW(kQueryMessageName);
@@ -416,22 +495,17 @@ int RunShell(HINSTANCE instance, const ShellOptions& options) {
   g.tileRows = ReadTileRows();
   if (!RegisterClasses()) return 4;
 
-  g.launcher = CreateWindowExW(
-      0, kLauncherClass, kLauncherTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-      0, 0, kLauncherWidth, kLauncherHeight, nullptr, nullptr, instance, nullptr);
-  if (!g.launcher) return 4;
-  PlaceLauncher();
-  ShowWindow(g.launcher, SW_SHOWNOACTIVATE);
-  UpdateWindow(g.launcher);
-  SetTimer(g.launcher, kAccentPollTimer, 1000, nullptr);
+  if (options.launcherAtStart && !MakeLauncher()) return 4;
+  // Made after the launcher: a client that waits for it finds the launcher
+  // there too, when the shell starts with one.
+  g.control = CreateWindowExW(WS_EX_TOOLWINDOW, kControlClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, instance, nullptr);
+  if (!g.control) return 4;
 
   // Both routes are tried: which of them sees another process's injected
   // Win+Q differs between systems, and the report says which one fired.
   if (options.useHook) {
     g.keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, instance, 0);
-  }
-  if (options.useHotKey) {
-    g.hotKeyRegistered = RegisterHotKey(g.launcher, kHotKeyWinQ, MOD_WIN | MOD_NOREPEAT, 'Q');
   }
   // The shell listens for association changes as Windows 8's does. Wine 8
   // accepts the registration but delivers SHChangeNotify(SHCNE_ASSOCCHANGED)
@@ -441,7 +515,7 @@ int RunShell(HINSTANCE instance, const ShellOptions& options) {
   PIDLIST_ABSOLUTE desktop = nullptr;
   if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop))) {
     SHChangeNotifyEntry entry{desktop, TRUE};
-    g.changeNotifyId = SHChangeNotifyRegister(g.launcher, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
+    g.changeNotifyId = SHChangeNotifyRegister(g.control, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
                                               SHCNE_ASSOCCHANGED, kAssocChangedMessage, 1, &entry);
   }
 

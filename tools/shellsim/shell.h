@@ -10,6 +10,9 @@ struct ShellOptions {
   // Either route can be switched off to find out which one a system honours.
   bool useHook = true;
   bool useHotKey = true;
+  // Off: the shell starts without its launcher, as at a log-on where
+  // programs start first, and makes it when asked (--add-launcher).
+  bool launcherAtStart = true;
 };
 
 // Runs the simulated Start Screen until its launcher window is closed.

@@ -60,7 +60,11 @@ os::Hwnd Desktop::AddWindow(const std::wstring& className, os::Hwnd parent, bool
   w.parent = parent;
   w.ownedByProgram = ownedByProgram;
   windows_.emplace(w.hwnd, std::move(w));
-  return nextHwnd_ - 2;
+  const os::Hwnd made = nextHwnd_ - 2;
+  if (!ownedByProgram)
+    for (const CreationWatch& watch : creationWatches)
+      posted.push_back({watch.notify, watch.message, made, 0});
+  return made;
 }
 
 void Desktop::RemoveWindow(os::Hwnd hwnd) {
@@ -108,6 +112,36 @@ Desktop::StartScreen Desktop::AddStartScreen() {
   Find(s.launcher)->style = static_cast<std::int32_t>(kWsVisible);
   Find(s.tiles)->style = static_cast<std::int32_t>(kWsVisible);
   return s;
+}
+
+Desktop::StartScreen Desktop::RestartShell() {
+  const std::wstring launcherClass(shell::kLauncherClass);
+  while (const os::Hwnd old = FindTopLevel(launcherClass)) RemoveWindow(old);
+  trayIcons.clear();
+  const StartScreen made = AddStartScreen();
+  const std::uint32_t taskbarCreated = RegisterMessage(L"TaskbarCreated");
+  for (const auto& [h, w] : windows_)
+    if (w.ownedByProgram && w.parent == 0) posted.push_back({h, taskbarCreated, 0, 0});
+  return made;
+}
+
+std::uint32_t Desktop::RegisterMessage(const std::wstring& name) {
+  const std::wstring key = FoldCase(name);
+  auto it = registeredMessages.find(key);
+  if (it != registeredMessages.end()) return it->second;
+  const auto number = static_cast<std::uint32_t>(0xC000 + registeredMessages.size());
+  registeredMessages[key] = number;
+  return number;
+}
+
+void Desktop::SleepMachine(std::uint64_t ms) {
+  now_ += ms;
+  for (auto& [id, timer] : timers_) timer.dueAt += ms;
+  for (const std::uintptr_t event :
+       {os::win::kPbtApmResumeAutomatic, os::win::kPbtApmResumeSuspend})
+    for (const auto& [h, w] : windows_)
+      if (w.ownedByProgram && w.parent == 0)
+        posted.push_back({h, os::win::kWmPowerBroadcast, event, 0});
 }
 
 std::intptr_t Desktop::DefaultWindowProc(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
@@ -347,6 +381,20 @@ void Desktop::InjectPartialWrite(std::size_t bytesWritten, std::int32_t error) {
 
 std::optional<Desktop::PartialWrite> Desktop::TakePartialWrite() {
   return std::exchange(partialWrite_, std::nullopt);
+}
+
+void Desktop::FillDisk(std::uint64_t freeBytes) { diskFree_ = freeBytes; }
+
+std::size_t Desktop::TakeRoom(std::uint64_t oldSize, std::size_t wanted) {
+  if (!diskFree_) return wanted;
+  const std::uint64_t room = *diskFree_ + oldSize;
+  const std::size_t fits = static_cast<std::size_t>(std::min<std::uint64_t>(room, wanted));
+  diskFree_ = room - fits;
+  return fits;
+}
+
+void Desktop::GiveRoom(std::uint64_t bytes) {
+  if (diskFree_) *diskFree_ += bytes;
 }
 
 bool Desktop::FinishWork() {

@@ -36,7 +36,7 @@
 //   RegQueryValueExW(key, "name", bufferBytes)  RegSetValueExW(key, "name", type, byteCount)
 //   RegDeleteValueW(key, "name")  RegDeleteKeyW(root, "subKey")  RegCloseKey(key)
 //   SendMessageTimeoutW(hwnd, 74, tag, byteCount, timeoutMs)  GetFullPathNameW("path")
-//   DefWindowProcW(hwnd, msg, wParam, lParam)
+//   DefWindowProcW(hwnd, msg, wParam, lParam)  SetWinEventHook(notify, message)
 // The headless ui backend adds its own entries through LogCall, among them
 //   SetForegroundWindow(hwnd)          a form brought to the front
 #pragma once
@@ -151,6 +151,23 @@ class Desktop {
   // A visible top-level "ImmersiveLauncher" with a "DirectUIHWND" child, both
   // without extended styles, as the shell leaves them.
   StartScreen AddStartScreen();
+  // The shell ends and starts again, as Explorer does after a crash: its
+  // launcher windows go with what the program put on them, the tray loses
+  // every icon, a new Start Screen is made, and then "TaskbarCreated" is
+  // posted to each top-level window of the program.
+  StartScreen RestartShell();
+
+  // RegisterWindowMessageW's table, one for the whole desktop as on
+  // Windows: the same name gives the same number in every process.
+  std::uint32_t RegisterMessage(const std::wstring& name);
+  // The program's out-of-context hook on window creation: each window added
+  // that the program does not own is posted to `notify` as `message` with
+  // its handle in wParam.
+  struct CreationWatch {
+    os::Hwnd notify = 0;
+    std::uint32_t message = 0;
+  };
+  std::vector<CreationWatch> creationWatches;
 
   // Messages posted to program-owned windows (or to the thread, hwnd 0), for
   // the headless message loop to deliver.
@@ -165,7 +182,8 @@ class Desktop {
   // What a window of the program answers to WM_COPYDATA sent to it (its tag
   // and bytes): the headless ui backend registers each form's here. Windows
   // without one answer 0, as DefWindowProcW does.
-  using CopyDataReceiver = std::function<bool(std::uintptr_t, std::span<const std::uint8_t>)>;
+  using CopyDataReceiver =
+      std::function<std::intptr_t(std::uintptr_t, std::span<const std::uint8_t>)>;
   std::map<os::Hwnd, CopyDataReceiver> copyDataReceivers;
   // Named mutexes, each with the process (its HeadlessOs) that made it; a
   // name goes when that process ends.
@@ -193,6 +211,12 @@ class Desktop {
   std::uint64_t clockStartMinutes = 9 * 60;
   void Advance(std::uint64_t ms);
   void SleepFor(std::uint64_t ms) { now_ += ms; }
+  // The machine sleeps for `ms` and wakes by the user's hand. The clock runs
+  // on, but timers do not count the time asleep: each falls due as much
+  // later as the sleep lasted. Each top-level window of the program is then
+  // posted WM_POWERBROADCAST with PBT_APMRESUMEAUTOMATIC and then with
+  // PBT_APMRESUMESUSPEND, as Windows sends them after such a wake.
+  void SleepMachine(std::uint64_t ms);
   // Replaces an existing timer with that id, restarting its interval. A tick
   // may add or remove timers, itself included.
   void AddTimer(std::uintptr_t id, std::uint32_t intervalMs, std::function<void()> tick);
@@ -286,15 +310,30 @@ class Desktop {
   void InjectFailure(const std::string& win32FunctionName, std::int32_t error, int count = 1);
   // The error to fail this call with, consuming one injection.
   std::optional<std::int32_t> TakeFailure(const std::string& win32FunctionName);
-  // The next WriteFile stops after `bytesWritten` bytes, as on a full disk:
-  // the file is created (or emptied) and keeps what was written before the
-  // call fails with `error`.
+  // The next WriteFile, or the next rewrite of a file by
+  // WritePrivateProfileStringW, stops after `bytesWritten` bytes, as on a
+  // full disk: the file is created (or emptied) and keeps what was written
+  // before the call fails with `error` (the profile call does not fail: see
+  // FillDisk).
   struct PartialWrite {
     std::size_t bytesWritten = 0;
     std::int32_t error = 112;  // ERROR_DISK_FULL
   };
   void InjectPartialWrite(std::size_t bytesWritten, std::int32_t error = 112);
   std::optional<PartialWrite> TakePartialWrite();
+  // From now on the drive has only `freeBytes` left. A file written anew
+  // first gives back what it held; a write that needs more than is left keeps
+  // what fits, and WriteFile then fails with ERROR_DISK_FULL while
+  // WritePrivateProfileStringW answers TRUE over the cut file, as Wine's does
+  // (it never looks at what its writes did). Deleting a file, or moving one
+  // over it, gives its bytes back. GetDiskFreeSpaceExW answers what is left.
+  void FillDisk(std::uint64_t freeBytes);
+  // What is left on a filled drive; nothing while the drive has room to spare.
+  std::optional<std::uint64_t> DiskFree() const { return diskFree_; }
+  // Of `wanted` bytes for a file that held `oldSize`, how many fit; they are
+  // taken from what is left.
+  std::size_t TakeRoom(std::uint64_t oldSize, std::size_t wanted);
+  void GiveRoom(std::uint64_t bytes);
 
   // --- tray and shell ------------------------------------------------------------
   // By uID. NIM_ADD fails while taskbarExists is false and for an icon that is
@@ -317,6 +356,7 @@ class Desktop {
   std::map<std::wstring, RegKey> regKeys;                       // by upper-cased path
   std::map<std::wstring, std::uint32_t> regDenied;              // by upper-cased path
   std::map<std::string, Library> libraries;                     // by host path
+  std::map<std::wstring, std::uint32_t> registeredMessages;     // by upper-cased name
   static std::wstring RegPathKey(const std::wstring& keyPath);  // normalised, upper-cased
   std::uint32_t lastError = 0;
 
@@ -334,6 +374,7 @@ class Desktop {
   std::vector<Call> log_;
   std::map<std::string, std::pair<std::int32_t, int>> failures_;
   std::optional<PartialWrite> partialWrite_;
+  std::optional<std::uint64_t> diskFree_;
   bool lwinDown_ = false;
 };
 

@@ -35,10 +35,12 @@ class HeadlessOs : public os::Os {
   bool PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
                    std::intptr_t lParam) override;
   std::uint32_t RegisterWindowMessage(const std::wstring& name) override;
-  bool SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
-                    std::uint32_t timeoutMs) override;
+  std::optional<std::intptr_t> SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
+                                            const std::vector<std::uint8_t>& data,
+                                            std::uint32_t timeoutMs) override;
   os::Point GetCursorPos() override;
   void SwitchToThisWindow(os::Hwnd hwnd, bool altTab) override;
+  bool WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) override;
 
   void KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
                   std::uintptr_t extraInfo) override;
@@ -79,6 +81,9 @@ class HeadlessOs : public os::Os {
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
   bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
   bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;
+  bool FlushFile(const std::wstring& path) override;
+  bool DeleteFile(const std::wstring& path) override;
+  std::optional<std::uint64_t> GetDiskFreeSpace(const std::wstring& folder) override;
   std::wstring MultiByteToWideChar(std::uint32_t codePage,
                                    const std::vector<std::uint8_t>& bytes) override;
   std::vector<std::uint8_t> WideCharToMultiByte(std::uint32_t codePage,
@@ -96,6 +101,7 @@ class HeadlessOs : public os::Os {
                                        std::uint32_t bufferChars) override;
   bool WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& value, const std::wstring& path) override;
+  void FlushPrivateProfile(const std::wstring& path) override;
 
   os::Module LoadLibrary(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadResource(os::Module module, int id,
@@ -143,7 +149,6 @@ class HeadlessOs : public os::Os {
   os::Module nextModule_ = 0x10000000;
   std::map<os::Handle, bool> tokens_;
   os::Handle nextToken_ = 0x400;
-  std::map<std::wstring, std::uint32_t> messages_;  // upper-cased name -> number
   bool inWorkerJob_ = false;
   bool inWorkerCall_ = false;  // a job's ReadFile or DecodePicture is under way
 };

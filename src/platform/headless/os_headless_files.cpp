@@ -18,6 +18,12 @@ using namespace os::win;
 
 }  // namespace
 
+std::uint64_t HostFileSize(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
@@ -142,11 +148,13 @@ bool HeadlessOs::WriteFile(const std::wstring& path, const std::vector<std::uint
   if (std::filesystem::is_directory(host, ec)) return Fail(kErrorAccessDenied);
   if (!std::filesystem::is_directory(host.parent_path(), ec)) return Fail(3);  // path not found
   const auto partial = desktop_.TakePartialWrite();
-  const std::size_t count = partial ? std::min(partial->bytesWritten, bytes.size()) : bytes.size();
+  const std::size_t count = desktop_.TakeRoom(
+      HostFileSize(host), partial ? std::min(partial->bytesWritten, bytes.size()) : bytes.size());
   std::ofstream stream(host, std::ios::binary | std::ios::trunc);
   stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(count));
   if (!stream) return Fail(kErrorAccessDenied);
   if (partial) return Fail(partial->error);
+  if (count < bytes.size()) return Fail(kErrorDiskFull);
   return true;
 }
 
@@ -160,9 +168,43 @@ bool HeadlessOs::MoveFileEx(const std::wstring& from, const std::wstring& to, st
   if (!std::filesystem::is_directory(target.parent_path(), ec)) return Fail(3);
   if (std::filesystem::exists(target, ec) && !(flags & kMoveFileReplaceExisting))
     return Fail(183);  // already exists
+  const std::uint64_t replaced = HostFileSize(target);
   std::filesystem::rename(source, target, ec);
   if (ec) return Fail(kErrorAccessDenied);
+  desktop_.GiveRoom(replaced);
   return true;
+}
+
+bool HeadlessOs::FlushFile(const std::wstring& path) {
+  Log("FlushFileBuffers(" + Q(path) + ")");
+  if (auto e = desktop_.TakeFailure("FlushFileBuffers")) return Fail(*e);
+  std::error_code ec;
+  const std::filesystem::path host = desktop_.HostPath(path);
+  if (std::filesystem::is_directory(host, ec)) return Fail(kErrorAccessDenied);
+  if (!std::filesystem::is_regular_file(host, ec)) return Fail(kErrorFileNotFound);
+  return true;
+}
+
+bool HeadlessOs::DeleteFile(const std::wstring& path) {
+  Log("DeleteFileW(" + Q(path) + ")");
+  if (auto e = desktop_.TakeFailure("DeleteFileW")) return Fail(*e);
+  const std::filesystem::path host = desktop_.HostPath(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(host, ec)) return Fail(kErrorAccessDenied);
+  if (!std::filesystem::is_regular_file(host, ec)) return Fail(kErrorFileNotFound);
+  const std::uint64_t size = HostFileSize(host);
+  if (!std::filesystem::remove(host, ec) || ec) return Fail(kErrorAccessDenied);
+  desktop_.GiveRoom(size);
+  return true;
+}
+
+std::optional<std::uint64_t> HeadlessOs::GetDiskFreeSpace(const std::wstring& folder) {
+  Log("GetDiskFreeSpaceExW(" + Q(folder) + ")");
+  if (auto e = desktop_.TakeFailure("GetDiskFreeSpaceExW")) return Fail(*e), std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(desktop_.HostPath(folder), ec)) return Fail(3), std::nullopt;
+  // A drive with room to spare: the host's own free space means nothing here.
+  return desktop_.DiskFree().value_or(std::uint64_t{1} << 40);
 }
 
 }  // namespace veltrane::headless

@@ -1,5 +1,6 @@
 // The private-profile INI calls over the host file, with the system's own
 // parsing and rewriting rules.
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -48,10 +49,20 @@ bool HeadlessOs::WritePrivateProfileString(const std::wstring& section, const st
   // The system leaves the file alone when the key already holds the value.
   if (!ini::Store(file, section, key, value)) return true;
   const std::vector<std::uint8_t> out = ini::Serialize(file);
+  // Out of room the file ends where the room did, and the call still answers
+  // TRUE: the system does not look at what its writes did.
+  const auto partial = desktop_.TakePartialWrite();
+  const std::size_t count = desktop_.TakeRoom(
+      HostFileSize(host), partial ? std::min(partial->bytesWritten, out.size()) : out.size());
   std::ofstream stream(host, std::ios::binary | std::ios::trunc);
-  stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(count));
   if (!stream) return Fail(kErrorAccessDenied);
   return true;
+}
+
+void HeadlessOs::FlushPrivateProfile(const std::wstring& path) {
+  // Every write here goes to the file at once: there is nothing to flush.
+  Log("WritePrivateProfileStringW(NULL, NULL, NULL, " + Q(path) + ")");
 }
 
 }  // namespace veltrane::headless

@@ -21,5 +21,7 @@ inline std::string U(std::uint64_t v) { return std::to_string(v); }
 
 // The bytes of the regular file at `path`, or nothing when there is none.
 std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::filesystem::path& path);
+// The size of the regular file at `path`, 0 when there is none.
+std::uint64_t HostFileSize(const std::filesystem::path& path);
 
 }  // namespace veltrane::headless

@@ -27,7 +27,8 @@ std::uint64_t HeadlessOs::TickCount() {
 os::LocalTime HeadlessOs::GetLocalTime() {
   Log("GetLocalTime()");
   const std::uint64_t minutes = (desktop_.clockStartMinutes + desktop_.Now() / 60000) % (24 * 60);
-  return {static_cast<int>(minutes / 60), static_cast<int>(minutes % 60)};
+  return {static_cast<int>(minutes / 60), static_cast<int>(minutes % 60),
+          static_cast<int>(desktop_.Now() / 1000 % 60)};
 }
 
 // --- system --------------------------------------------------------------------

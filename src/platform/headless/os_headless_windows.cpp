@@ -138,22 +138,25 @@ bool HeadlessOs::PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wP
 std::uint32_t HeadlessOs::RegisterWindowMessage(const std::wstring& name) {
   Log("RegisterWindowMessageW(" + Q(name) + ")");
   if (auto e = desktop_.TakeFailure("RegisterWindowMessageW")) return Fail(*e), 0;
-  const std::wstring key = FoldCase(name);
-  auto it = messages_.find(key);
-  if (it != messages_.end()) return it->second;
-  const auto number = static_cast<std::uint32_t>(0xC000 + messages_.size());
-  messages_[key] = number;
-  return number;
+  return desktop_.RegisterMessage(name);
 }
 
-bool HeadlessOs::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
-                              const std::vector<std::uint8_t>& data, std::uint32_t timeoutMs) {
+std::optional<std::intptr_t> HeadlessOs::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
+                                                      const std::vector<std::uint8_t>& data,
+                                                      std::uint32_t timeoutMs) {
   Log("SendMessageTimeoutW(" + U(hwnd) + ", " + U(kWmCopyData) + ", " + U(tag) + ", " +
       U(data.size()) + ", " + U(timeoutMs) + ")");
-  if (auto e = desktop_.TakeFailure("SendMessageTimeoutW")) return Fail(*e);
-  if (!desktop_.Find(hwnd)) return Fail(kErrorInvalidWindowHandle);
+  if (auto e = desktop_.TakeFailure("SendMessageTimeoutW")) {
+    Fail(*e);
+    return std::nullopt;
+  }
+  if (!desktop_.Find(hwnd)) {
+    Fail(kErrorInvalidWindowHandle);
+    return std::nullopt;
+  }
+  // A window that does not handle the record answers as DefWindowProc does.
   auto receiver = desktop_.copyDataReceivers.find(hwnd);
-  if (receiver == desktop_.copyDataReceivers.end()) return false;
+  if (receiver == desktop_.copyDataReceivers.end()) return 0;
   // A copy: the receiver's handling must not see the sender's buffer change.
   const Desktop::CopyDataReceiver answer = receiver->second;
   return answer(tag, std::span<const std::uint8_t>(data));
@@ -162,6 +165,13 @@ bool HeadlessOs::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
 os::Point HeadlessOs::GetCursorPos() {
   Log("GetCursorPos()");
   return desktop_.cursorPos;
+}
+
+bool HeadlessOs::WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) {
+  Log("SetWinEventHook(" + U(notify) + ", " + U(message) + ")");
+  if (auto e = desktop_.TakeFailure("SetWinEventHook")) return Fail(*e), false;
+  desktop_.creationWatches.push_back({notify, message});
+  return true;
 }
 
 void HeadlessOs::SwitchToThisWindow(os::Hwnd hwnd, bool altTab) {

@@ -244,9 +244,7 @@ int HeadlessUi::ScreenWidth() const { return desktop_.screenWidth; }
 
 void HeadlessUi::ShowMessageBox(ui::Form* owner, ui::MessageKind kind, const std::wstring& text,
                                 const std::wstring& caption) {
-  const bool quitPending =
-      std::any_of(desktop_.posted.begin(), desktop_.posted.end(),
-                  [](const PostedMessage& m) { return m.hwnd == 0 && m.msg == kWmQuit; });
+  const bool quitPending = QuitPending();
   messageBoxes.push_back(
       {desktop_.Now(), kind, text, caption, owner && owner->Showing(), quitPending});
   desktop_.LogCall("MessageBoxW(" + std::to_string(static_cast<int>(kind)) + ")");
@@ -256,10 +254,14 @@ void HeadlessUi::ShowMessageBox(ui::Form* owner, ui::MessageKind kind, const std
 std::optional<std::wstring> HeadlessUi::OpenPictureDialog(
     ui::Form*, const std::vector<ui::FilterEntry>& filters, int* filterIndex) {
   dialogs.push_back({filters, *filterIndex, {}});
-  if (whileDialogOpen) whileDialogOpen();
+  if (!QuitPending() && whileDialogOpen) whileDialogOpen();
   if (dialogAnswers.empty()) return std::nullopt;
   auto answer = dialogAnswers.front();
   dialogAnswers.pop_front();
+  if (QuitPending()) {
+    dialogs.back().closedByQuit = true;
+    return std::nullopt;
+  }
   if (!answer) return std::nullopt;
   // Like the system's dialog asked for existing files only: it says the file
   // is not there and stays open, and the user gives up.
@@ -321,10 +323,14 @@ std::optional<std::wstring> HeadlessUi::BrowseForFolder(ui::Form*, const std::ws
                                                         const std::wstring& initialFolder) {
   folderDialogs.push_back({title, initialFolder});
   desktop_.LogCall("IFileOpenDialog::Show(FOS_PICKFOLDERS)");
-  if (whileDialogOpen) whileDialogOpen();
+  if (!QuitPending() && whileDialogOpen) whileDialogOpen();
   if (folderAnswers.empty()) return std::nullopt;
   auto answer = folderAnswers.front();
   folderAnswers.pop_front();
+  if (QuitPending()) {
+    folderDialogs.back().closedByQuit = true;
+    return std::nullopt;
+  }
   return answer;
 }
 
@@ -351,6 +357,12 @@ void HeadlessUi::Deactivate(ui::Form& form) {
 void HeadlessUi::PostQuit() {
   desktop_.posted.push_back({0, kWmQuit, 0, 0});
   desktop_.LogCall("PostQuitMessage(0)");
+}
+
+bool HeadlessUi::QuitPending() const {
+  return quitRequested ||
+         std::any_of(desktop_.posted.begin(), desktop_.posted.end(),
+                     [](const PostedMessage& m) { return m.hwnd == 0 && m.msg == kWmQuit; });
 }
 
 bool HeadlessUi::Dispatch(const PostedMessage& m) {

@@ -34,6 +34,10 @@ struct DialogRecord {
   // Answers the dialog turned down because no such file exists; the user
   // then cancelled.
   std::vector<std::wstring> refused;
+  // A quit request was pending when it opened, or came while it was open:
+  // its modal loop met the quit message and cancelled it, as on Windows,
+  // before the user could answer.
+  bool closedByQuit = false;
 };
 
 class HeadlessUi : public ui::Backend {
@@ -72,6 +76,7 @@ class HeadlessUi : public ui::Backend {
   struct FolderDialogRecord {
     std::wstring title;
     std::wstring initialFolder;
+    bool closedByQuit = false;  // as for the open-picture dialog
   };
   std::vector<FolderDialogRecord> folderDialogs;
 
@@ -145,6 +150,8 @@ class HeadlessUi : public ui::Backend {
  private:
   // Delivers one message; false for the quit message.
   bool Dispatch(const PostedMessage& m);
+  // A quit message waits in the queue, or a loop already met it.
+  bool QuitPending() const;
   // The form becomes the active window, or stops being it.
   void Activate(ui::Form& form);
   void Deactivate(ui::Form& form);

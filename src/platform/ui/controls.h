@@ -21,7 +21,6 @@ class Label : public Control {
  public:
   explicit Label(std::string name) : Control(Kind::Label, std::move(name)) {}
   void SetText(const std::wstring& text) override;
-  bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool a);
   Alignment GetAlignment() const { return alignment_; }
   void SetAlignment(Alignment a) { alignment_ = a; }

@@ -24,7 +24,6 @@ class OpenDialog {
   explicit OpenDialog(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
   std::optional<std::wstring> Execute(Form& owner, const std::vector<FilterEntry>& filters);
-  int FilterIndex() const { return filterIndex_; }
 
  private:
   std::string name_;

@@ -58,10 +58,10 @@ void Form::UserDropFiles(const std::vector<std::wstring>& files) {
   Fire([&] { onDropFiles(files); });
 }
 
-bool Form::UserCopyData(std::uintptr_t tag, std::span<const std::uint8_t> data) {
-  bool taken = false;
-  if (onCopyData) Fire([&] { taken = onCopyData(tag, data); });
-  return taken;
+std::intptr_t Form::UserCopyData(std::uintptr_t tag, std::span<const std::uint8_t> data) {
+  std::intptr_t answer = 0;
+  if (onCopyData) Fire([&] { answer = onCopyData(tag, data); });
+  return answer;
 }
 
 namespace {

@@ -105,9 +105,10 @@ class Form : public Control {
 
   // Data another program sent the window (WM_COPYDATA): its tag and bytes,
   // valid only during the call. The answer goes back to the sender.
-  std::function<bool(std::uintptr_t tag, std::span<const std::uint8_t> data)> onCopyData;
-  // Runs `onCopyData` through the error sink; false without one or on error.
-  bool UserCopyData(std::uintptr_t tag, std::span<const std::uint8_t> data);
+  std::function<std::intptr_t(std::uintptr_t tag, std::span<const std::uint8_t> data)> onCopyData;
+  // Runs `onCopyData` through the error sink; 0 (FALSE) without one or on
+  // error.
+  std::intptr_t UserCopyData(std::uintptr_t tag, std::span<const std::uint8_t> data);
 
  private:
   Backend& backend_;

@@ -22,22 +22,6 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// The imaging component needs COM on this thread. A thread that already
-// chose the other apartment model works as well, so that answer is no
-// failure, and we only undo what we did ourselves.
-class ComApartment {
- public:
-  ComApartment() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(hr_)) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  HRESULT hr_;
-};
-
 std::wstring Hex(std::uint32_t value) {
   wchar_t text[16];
   swprintf(text, 16, L"0x%08X", static_cast<unsigned>(value));
@@ -52,6 +36,9 @@ void CheckSystem(HRESULT hr) {
   if (text.empty()) text = L"The imaging component reported an error";
   throw Error(text + L" (" + Hex(static_cast<std::uint32_t>(hr)) + L")");
 }
+
+// The factory a decode uses: the thread's kept one, or `own` for this decode.
+IWICImagingFactory* DecodingFactory(ComPtr<IWICImagingFactory>& own);
 
 // A decoder's failure on the file's data, in the words every backend uses.
 void Check(HRESULT hr, gfx::PictureFormat format) {
@@ -77,10 +64,8 @@ gfx::Bitmap32 DecodeRaster(const RasterFormat& raster, const std::vector<std::ui
   const gfx::PictureFormat format = raster.format;
   if (bytes.empty() || bytes.size() > MAXDWORD) gfx::ThrowNotValid(format);
 
-  ComApartment com;
-  ComPtr<IWICImagingFactory> factory;
-  CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IWICImagingFactory, &factory));
+  ComPtr<IWICImagingFactory> own;
+  IWICImagingFactory* const factory = DecodingFactory(own);
   ComPtr<IWICStream> stream;
   CheckSystem(factory->CreateStream(&stream));
   CheckSystem(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
@@ -269,5 +254,30 @@ gfx::Bitmap32 DecodePicture(gfx::PictureFormat format, const std::vector<std::ui
   }
   throw Error(L"Bitmaps are read by the portable reader, not the system's decoders");
 }
+
+struct KeptImagingFactory::Slot {
+  ComPtr<IWICImagingFactory> factory;
+};
+
+namespace {
+thread_local KeptImagingFactory::Slot* keptFactory = nullptr;
+}  // namespace
+
+KeptImagingFactory::KeptImagingFactory() : slot_(new Slot) { keptFactory = slot_; }
+
+KeptImagingFactory::~KeptImagingFactory() {
+  keptFactory = nullptr;
+  delete slot_;
+}
+
+namespace {
+IWICImagingFactory* DecodingFactory(ComPtr<IWICImagingFactory>& own) {
+  ComPtr<IWICImagingFactory>& factory = keptFactory ? keptFactory->factory : own;
+  if (!factory)
+    CheckSystem(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IWICImagingFactory, &factory));
+  return factory.Get();
+}
+}  // namespace
 
 }  // namespace veltrane::win32

@@ -5,7 +5,9 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
+#include <memory>
 
 #include "platform/scope_exit.h"
 #include "platform/win32/decode_win32.h"
@@ -67,12 +69,23 @@ std::int32_t Win32Os::SetWindowLong(os::Hwnd hwnd, int index, std::int32_t value
 
 bool Win32Os::UpdateLayeredWindow(os::Hwnd hwnd, int width, int height, const gfx::Bitmap32& source,
                                   const os::Blend& blend, std::uint32_t flags) {
-  DibSection dib(source);
+  // Pushes come from the GUI thread, one screen's size after another: the
+  // section of the last one takes the next, so a push, and the try after a
+  // refused one, faults in no fresh memory.
+  static std::unique_ptr<DibSection> kept;
+  if (!kept || kept->Width() != source.Width() || kept->Height() != source.Height()) {
+    kept.reset();
+    kept = std::make_unique<DibSection>(source.Width(), source.Height());
+  }
+  if (kept->Bits())
+    std::memcpy(
+        kept->Bits(), source.Data(),
+        static_cast<std::size_t>(source.Width()) * static_cast<std::size_t>(source.Height()) * 4);
   SIZE size{width, height};
   POINT origin{0, 0};
   BLENDFUNCTION function{blend.blendOp, blend.blendFlags, blend.sourceConstantAlpha,
                          blend.alphaFormat};
-  return ::UpdateLayeredWindow(ToHwnd(hwnd), nullptr, nullptr, &size, dib.Dc(), &origin, 0,
+  return ::UpdateLayeredWindow(ToHwnd(hwnd), nullptr, nullptr, &size, kept->Dc(), &origin, 0,
                                &function, flags);
 }
 
@@ -94,8 +107,9 @@ std::uint32_t Win32Os::RegisterWindowMessage(const std::wstring& name) {
   return ::RegisterWindowMessageW(name.c_str());
 }
 
-bool Win32Os::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
-                           std::uint32_t timeoutMs) {
+std::optional<std::intptr_t> Win32Os::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
+                                                   const std::vector<std::uint8_t>& data,
+                                                   std::uint32_t timeoutMs) {
   // The receiver may have to show a message; it may come to the front, as
   // this process, started by the user, could.
   ::AllowSetForegroundWindow(ASFW_ANY);
@@ -105,7 +119,8 @@ bool Win32Os::SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<
   const LRESULT sent =
       ::SendMessageTimeoutW(ToHwnd(hwnd), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record),
                             SMTO_ABORTIFHUNG, timeoutMs, &answer);
-  return sent != 0 && answer != 0;
+  if (sent == 0) return std::nullopt;
+  return static_cast<std::intptr_t>(answer);
 }
 
 os::Point Win32Os::GetCursorPos() {
@@ -116,6 +131,28 @@ os::Point Win32Os::GetCursorPos() {
 
 void Win32Os::SwitchToThisWindow(os::Hwnd hwnd, bool altTab) {
   ::SwitchToThisWindow(ToHwnd(hwnd), altTab);
+}
+
+namespace {
+// Where the creation hook's calls go: the system's callback carries no data
+// of ours, and one window of the process asks for them.
+HWND creationNotify = nullptr;
+UINT creationMessage = 0;
+
+void CALLBACK WindowCreated(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                            DWORD) {
+  // The same event also announces objects inside windows (a caret, a
+  // scroll bar); only a window itself is one.
+  if (object != OBJID_WINDOW || child != CHILDID_SELF || hwnd == nullptr) return;
+  ::PostMessageW(creationNotify, creationMessage, reinterpret_cast<WPARAM>(hwnd), 0);
+}
+}  // namespace
+
+bool Win32Os::WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) {
+  creationNotify = ToHwnd(notify);
+  creationMessage = message;
+  return ::SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, WindowCreated, 0, 0,
+                           WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS) != nullptr;
 }
 
 // --- keyboard --------------------------------------------------------------
@@ -138,7 +175,7 @@ std::uint64_t Win32Os::TickCount() { return ::GetTickCount64(); }
 os::LocalTime Win32Os::GetLocalTime() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
-  return {now.wHour, now.wMinute};
+  return {now.wHour, now.wMinute, now.wSecond};
 }
 
 // --- shell -----------------------------------------------------------------
@@ -160,14 +197,14 @@ void Win32Os::ShChangeNotify(std::int32_t eventId, std::uint32_t flags) {
   ::SHChangeNotify(eventId, flags, nullptr, nullptr);
 }
 
-bool Win32Os::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) {
+NOTIFYICONDATAW NotifyIconRecord(const os::TrayIcon& icon, HICON mainIcon) {
   NOTIFYICONDATAW data{};
   data.cbSize = icon.cbSize;
   data.hWnd = ToHwnd(icon.hwnd);
   data.uID = icon.uID;
   data.uFlags = icon.uFlags;
   data.uCallbackMessage = icon.uCallbackMessage;
-  data.hIcon = icon.hasIcon ? MainIcon() : nullptr;
+  data.hIcon = icon.hasIcon ? mainIcon : nullptr;
   const std::size_t tipChars = std::min(icon.tip.size(), std::size(data.szTip) - 1);
   std::wmemcpy(data.szTip, icon.tip.c_str(), tipChars);
   if (icon.uFlags & NIF_INFO) {
@@ -177,6 +214,11 @@ bool Win32Os::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) {
                  std::min(icon.infoTitle.size(), std::size(data.szInfoTitle) - 1));
     data.dwInfoFlags = NIIF_INFO;
   }
+  return data;
+}
+
+bool Win32Os::ShellNotifyIcon(std::uint32_t message, const os::TrayIcon& icon) {
+  NOTIFYICONDATAW data = NotifyIconRecord(icon, MainIcon());
   return ::Shell_NotifyIconW(message, &data);
 }
 
@@ -381,6 +423,25 @@ bool Win32Os::MoveFileEx(const std::wstring& from, const std::wstring& to, std::
   return ::MoveFileExW(from.c_str(), to.c_str(), flags);
 }
 
+bool Win32Os::FlushFile(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = ::FlushFileBuffers(file);
+  const DWORD error = flushed ? ERROR_SUCCESS : ::GetLastError();
+  ::CloseHandle(file);
+  if (!flushed) ::SetLastError(error);
+  return flushed;
+}
+
+bool Win32Os::DeleteFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()); }
+
+std::optional<std::uint64_t> Win32Os::GetDiskFreeSpace(const std::wstring& folder) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
 std::wstring Win32Os::MultiByteToWideChar(std::uint32_t codePage,
                                           const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty()) return {};
@@ -429,6 +490,11 @@ std::wstring Win32Os::GetPrivateProfileString(const std::wstring& section, const
 bool Win32Os::WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
                                         const std::wstring& value, const std::wstring& path) {
   return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), path.c_str());
+}
+
+void Win32Os::FlushPrivateProfile(const std::wstring& path) {
+  // Documented to answer FALSE even when it flushed.
+  ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
 }
 
 // --- libraries and resources -----------------------------------------------

@@ -10,6 +10,9 @@
 // sees both; the W functions are always called by their full names.
 #include <windows.h>
 
+// Needs <windows.h> before it.
+#include <shellapi.h>
+
 #undef FindWindow
 #undef GetWindowLong
 #undef SetWindowLong
@@ -27,6 +30,8 @@
 #undef RegSetValueEx
 #undef RegDeleteValue
 #undef MoveFileEx
+#undef DeleteFile
+#undef GetDiskFreeSpace
 #undef RegDeleteKey
 #undef RegQueryInfoKey
 #undef GetFullPathName
@@ -39,6 +44,10 @@ namespace veltrane::win32 {
 // 32-bit values that Windows sign-extends on 64-bit systems.
 HWND ToHwnd(os::Hwnd hwnd);
 HKEY ToHkey(os::Hkey key);
+
+// The record Shell_NotifyIconW is given for `icon`, texts cut to their
+// fields with room for the closing zero; `mainIcon` stands for hasIcon.
+NOTIFYICONDATAW NotifyIconRecord(const os::TrayIcon& icon, HICON mainIcon);
 
 // Not final: a benchmark drives the real window with its own arguments left out.
 class Win32Os : public os::Os {
@@ -55,10 +64,12 @@ class Win32Os : public os::Os {
   bool PostMessage(os::Hwnd hwnd, std::uint32_t msg, std::uintptr_t wParam,
                    std::intptr_t lParam) override;
   std::uint32_t RegisterWindowMessage(const std::wstring& name) override;
-  bool SendCopyData(os::Hwnd hwnd, std::uintptr_t tag, const std::vector<std::uint8_t>& data,
-                    std::uint32_t timeoutMs) override;
+  std::optional<std::intptr_t> SendCopyData(os::Hwnd hwnd, std::uintptr_t tag,
+                                            const std::vector<std::uint8_t>& data,
+                                            std::uint32_t timeoutMs) override;
   os::Point GetCursorPos() override;
   void SwitchToThisWindow(os::Hwnd hwnd, bool altTab) override;
+  bool WatchWindowsCreated(os::Hwnd notify, std::uint32_t message) override;
 
   void KeybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
                   std::uintptr_t extraInfo) override;
@@ -99,6 +110,9 @@ class Win32Os : public os::Os {
   std::optional<std::vector<std::wstring>> ListFiles(const std::wstring& folder) override;
   bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes) override;
   bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;
+  bool FlushFile(const std::wstring& path) override;
+  bool DeleteFile(const std::wstring& path) override;
+  std::optional<std::uint64_t> GetDiskFreeSpace(const std::wstring& folder) override;
   std::wstring MultiByteToWideChar(std::uint32_t codePage,
                                    const std::vector<std::uint8_t>& bytes) override;
   std::vector<std::uint8_t> WideCharToMultiByte(std::uint32_t codePage,
@@ -114,6 +128,7 @@ class Win32Os : public os::Os {
                                        std::uint32_t bufferChars) override;
   bool WritePrivateProfileString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& value, const std::wstring& path) override;
+  void FlushPrivateProfile(const std::wstring& path) override;
 
   os::Module LoadLibrary(const std::wstring& path) override;
   std::optional<std::vector<std::uint8_t>> ReadResource(os::Module module, int id,

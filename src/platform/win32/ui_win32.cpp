@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/error.h"
+#include "platform/win32/decode_win32.h"
 #include "platform/win32/gdi_scope.h"
 #include "platform/win32/ui_win32_peers.h"
 
@@ -101,6 +102,7 @@ Win32Ui::Win32Ui() : systemScale_(SystemScale()), scale_(systemScale_) { Refresh
 Win32Ui::~Win32Ui() {
   for (auto& [key, font] : fonts_) ::DeleteObject(font);
   for (auto& [color, brush] : brushes_) ::DeleteObject(brush);
+  keptFactory_.reset();  // before COM ends
   if (comStarted_) ::CoUninitialize();
 }
 
@@ -109,8 +111,15 @@ void Win32Ui::PrepareApplication() {
   prepared_ = true;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
   ::InitCommonControlsEx(&icc);
-  // The picture decoders use the system's imaging component.
+  // COM: each thread that needs it starts it once, for its whole life, and
+  // nothing starts it per call. The GUI thread starts it here, before any
+  // window, as a single-threaded apartment: it owns the windows, and the open
+  // dialogs, the shell's calls and the picture decoders it runs (the pattern
+  // thumbnails) need COM there. The picture worker starts a multithreaded
+  // apartment in its loop, since it has no message loop to serve a
+  // single-threaded one; its decodes run in that.
   comStarted_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  if (comStarted_) keptFactory_ = std::make_unique<KeptImagingFactory>();
   detail::RegisterControlClasses();
 }
 

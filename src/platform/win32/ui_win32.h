@@ -20,6 +20,8 @@
 
 namespace veltrane::win32 {
 
+class KeptImagingFactory;
+
 // The colours of the look (ui/look.h), as GDI wants them.
 struct Palette {
   COLORREF face;
@@ -100,6 +102,8 @@ class Win32Ui : public ui::Backend {
   ui::Scale scale_;
   bool prepared_ = false;
   bool comStarted_ = false;
+  // The thumbnails' decodes on this thread share one imaging factory.
+  std::unique_ptr<KeptImagingFactory> keptFactory_;
   std::wstring style_;
   bool light_ = false;
   Palette palette_{};

@@ -84,14 +84,21 @@ std::unique_ptr<WindowPeer> MakePeer(Win32Ui& ui, ui::Control& control) {
   throw Error(ui::RefusalText(ui::Refusal::UnknownKind, Widen(control.Name())));
 }
 
-void ArrangeZOrder(ui::Control& parent, const ui::Control* fresh, HWND freshHwnd) {
-  struct Entry {
-    ui::Control* control;
-    HWND hwnd;
-  };
-  std::vector<Entry> visual;  // top of the Z-order first
+namespace {
+
+struct Entry {
+  ui::Control* control;
+  HWND hwnd;
+};
+
+// The windows of `parent`'s children top of the Z-order first, `fresh` (when
+// not null) with `freshHwnd`, or left out when `withFresh` is false.
+std::vector<Entry> StackingOrder(ui::Control& parent, const ui::Control* fresh, HWND freshHwnd,
+                                 bool withFresh) {
+  std::vector<Entry> visual;
   const auto& children = parent.Children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (*it == fresh && !withFresh) continue;
     HWND h = *it == fresh ? freshHwnd : reinterpret_cast<HWND>((*it)->Handle());
     if (h) visual.push_back({*it, h});
   }
@@ -109,9 +116,43 @@ void ArrangeZOrder(ui::Control& parent, const ui::Control* fresh, HWND freshHwnd
     return a.control->TabOrder() < b.control->TabOrder();
   });
   for (std::size_t k = 0; k < slots.size(); ++k) visual[slots[k]] = tabbed[k];
-  HWND after = HWND_TOP;
+  return visual;
+}
+
+void PlaceAfter(HWND hwnd, HWND after) {
+  ::SetWindowPos(hwnd, after ? after : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void ArrangeZOrder(ui::Control& parent, const ui::Control* fresh, HWND freshHwnd) {
+  const std::vector<Entry> visual = StackingOrder(parent, fresh, freshHwnd, true);
+  // A fresh window that leaves the others in their order (the usual case
+  // while a window is built) only needs its own place: one look, at most one
+  // move, instead of a pass over all of them for each control made.
+  if (fresh) {
+    const std::vector<Entry> before = StackingOrder(parent, fresh, freshHwnd, false);
+    std::size_t at = 0;
+    bool same = before.size() + 1 == visual.size();
+    for (std::size_t i = 0, k = 0; same && i < visual.size(); ++i) {
+      if (visual[i].hwnd == freshHwnd) {
+        at = i;
+        continue;
+      }
+      same = k < before.size() && before[k++].hwnd == visual[i].hwnd;
+    }
+    if (same) {
+      HWND after = at ? visual[at - 1].hwnd : nullptr;
+      if (::GetWindow(freshHwnd, GW_HWNDPREV) != after) PlaceAfter(freshHwnd, after);
+      return;
+    }
+  }
+  // A window already in its place stays: a move sends it messages, a look at
+  // its neighbour none.
+  HWND after = nullptr;
   for (const Entry& e : visual) {
-    ::SetWindowPos(e.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (::GetWindow(e.hwnd, GW_HWNDPREV) != after) PlaceAfter(e.hwnd, after);
     after = e.hwnd;
   }
 }

@@ -141,10 +141,9 @@ class FormPeer : public WindowPeer {
       case WM_COPYDATA: {
         const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lp);
         const auto* bytes = record ? static_cast<const std::uint8_t*>(record->lpData) : nullptr;
-        *result = record && form_.UserCopyData(record->dwData,
-                                               {bytes, bytes ? std::size_t{record->cbData} : 0})
-                      ? TRUE
-                      : FALSE;
+        *result = record ? form_.UserCopyData(record->dwData,
+                                              {bytes, bytes ? std::size_t{record->cbData} : 0})
+                         : FALSE;
         return true;
       }
       case WM_SIZE:

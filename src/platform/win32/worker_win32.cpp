@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/win32/decode_win32.h"
 #include "platform/win32/os_win32.h"
 
 namespace veltrane::win32 {
@@ -43,8 +44,15 @@ class Win32Worker final : public os::Worker {
   };
 
   void Loop() {
-    // A thread without a message loop belongs in the multithreaded apartment.
+    // Its decodes need COM: a multithreaded apartment, for the thread's life
+    // (why: see Win32Ui::PrepareApplication).
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    Serve();
+    if (SUCCEEDED(com)) ::CoUninitialize();
+  }
+
+  void Serve() {
+    const KeptImagingFactory factory;  // goes before the thread's COM
     for (;;) {
       Item item;
       {
@@ -58,7 +66,6 @@ class Win32Worker final : public os::Worker {
       item.job = nullptr;  // its captures go before the caller hears
       ::PostMessageW(reinterpret_cast<HWND>(item.notify), item.message, item.wParam, 0);
     }
-    if (SUCCEEDED(com)) ::CoUninitialize();
   }
 
   std::mutex mutex_;

@@ -1,9 +1,9 @@
-#include "app/accessible.h"
+#include "app/form1_accessible.h"
 
 #include <utility>
 
-#include "app/config.h"
 #include "app/form1.h"
+#include "app/product_names.h"
 #include "background/crop.h"
 
 namespace veltrane::app {

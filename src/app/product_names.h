@@ -1,5 +1,6 @@
-// Settings of the program's own that are not the user's: names, addresses and
-// texts that appear in more than one place.
+// The product's names as the user meets them (window class, titles, the
+// tray's name), its addresses and the texts that appear in more than one
+// place. Nothing here is a setting the user can change.
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@ namespace veltrane::app {
 inline constexpr std::wstring_view kMainWindowClass = L"Veltrane";
 inline constexpr std::wstring_view kApplicationTitle = L"Veltrane";
 inline constexpr std::wstring_view kCaption = L"Veltrane 1.3.3 beta";
+// The tip the tray icon shows on its own, and the first line of a longer one.
+inline constexpr wchar_t kTrayTitle[] = L"Brindock";
 inline constexpr std::wstring_view kHiddenArgument = L"-hidden";
 
 // The project's web page: the link label's text and the address it opens.

@@ -1,0 +1,233 @@
+// Sequences the explorer found, shrunk, kept as fixed replays of its steps:
+// each names the promise it keeps.
+#include <gtest/gtest.h>
+
+#include "explore/explore_desktop.h"
+
+namespace veltrane::explore {
+namespace {
+
+class ExploreFound : public ::testing::Test {
+ protected:
+  Explorer e;
+  // The promises still hold after the step just taken.
+  void Holds() {
+    std::string text;
+    for (const std::string& b : e.Check()) text += "\n  broken: " + b;
+    if (!text.empty()) ADD_FAILURE() << text;
+  }
+  // A step whose own fault another test pins.
+  void Past() { e.Check(); }
+  static constexpr int kWide = 0, kPanorama = 1, kSmallest = 3, kOutsideCodePage = 5;
+  static constexpr int kLandscape = 0, kPortrait = 3, kTabletUpright = 2;
+  int Index(const wchar_t* interval) {
+    for (std::size_t i = 0; i < Intervals().size(); ++i)
+      if (std::wstring(Intervals()[i].first) == interval) return static_cast<int>(i);
+    return -1;
+  }
+  int Edit(const std::string& what) {
+    for (std::size_t i = 0; i < ConfigEdits().size(); ++i)
+      if (ConfigEdits()[i].what == what) return static_cast<int>(i);
+    return -1;
+  }
+  // A slideshow of C:\Wallpapers every minute that has shown its first picture.
+  void SlideshowEveryMinute() {
+    e.ChooseSlideshowFolder();
+    Holds();
+    e.WorkerFinishesOne();
+    Holds();
+    e.Settle();
+    Holds();
+    e.ChooseInterval(Index(L"1 minute"));
+    Holds();
+    e.TimePasses(61'000);
+    Holds();
+    e.Settle();
+    Holds();
+  }
+};
+
+// --- the crop is always the picture ------------------------------------------------------
+
+TEST_F(ExploreFound, DISABLED_TheSmallestPictureKeepsItsCropInside) {
+  e.LoadPicture(kSmallest, 0, Explorer::kNothingUnder);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_APanoramaOnAnUprightScreenFillsTheStartScreen) {
+  e.DisplayChange(kPortrait);
+  Past();
+  e.HandOver(kPanorama);
+  Holds();
+  e.WorkerFinishesOne();
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_ASavedCropOfNoSizeComesBackFitted) {
+  e.EditConfig(Edit("a crop of no size"));
+  Holds();
+  e.Restart(192, Explorer::kTaskbarThere);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_TheCropTurnsWithTheScreen) {
+  e.HandOver(kWide);
+  Holds();
+  e.WorkerFinishesOne();
+  Holds();
+  e.DisplayChange(kTabletUpright);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_TurningBackGivesBackThatShapesCrop) {
+  e.Drop(kWide);
+  Holds();
+  e.WorkerFinishesOne();
+  Holds();
+  e.DisplayChange(kTabletUpright);
+  Past();
+  e.DoubleClick();
+  Holds();
+  e.DisplayChange(kLandscape);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_ADisplayChangeWithNoPictureAsksNothing) {
+  e.DisplayChange(kLandscape);
+  Holds();
+}
+
+TEST_F(ExploreFound, DISABLED_TheWindowFitsAnUprightScreen) {
+  e.DisplayChange(kTabletUpright);
+  Past();
+  e.Restart(96, Explorer::kTaskbarThere);
+  Holds();
+}
+
+// --- the shell comes and goes ----------------------------------------------------------------
+
+TEST_F(ExploreFound, ThePictureIsBackAfterTheShellRestarts) {
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
+  Holds();
+  e.ApplyAndSave();
+  Holds();
+  e.ShellRestarts();
+  Holds();
+}
+
+TEST_F(ExploreFound, ThePictureReachesAStartScreenThatComesLate) {
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
+  Holds();
+  e.ApplyAndSave();
+  Holds();
+  e.StartScreenGoes();
+  Holds();
+  e.StartScreenComesLate();
+  Holds();
+}
+
+TEST_F(ExploreFound, TheTrayTipNamesAHandedOverPicture) {
+  e.HandOver(kWide);
+  Holds();
+  e.ChooseSlideshowFolder();
+  Holds();
+  e.WorkerFinishesOne();
+  Holds();
+}
+
+TEST_F(ExploreFound, AnIconTheShellRefusedComesBack) {
+  e.Restart(144, Explorer::kTaskbarRefusesOnce);
+  Holds();
+  e.TimePasses(30'000);
+  Holds();
+  e.TimePasses(30'000);
+  Holds();
+}
+
+TEST_F(ExploreFound, TheTrayTipNamesThePictureFromTheStart) {
+  e.Exit();
+  Holds();
+  e.EditConfig(Edit("an ANSI folder name whose bytes look like overlong UTF-8"));
+  Holds();
+  e.Start(96, Explorer::kTaskbarThere);
+  Holds();
+}
+
+TEST_F(ExploreFound, AChangeDueInSleepComesOnWaking) {
+  SlideshowEveryMinute();
+  e.Sleeps(90, false);
+  Holds();
+}
+
+// --- nothing the user chose is lost ----------------------------------------------------------
+
+TEST_F(ExploreFound, APickUnderADueChangeStands) {
+  SlideshowEveryMinute();
+  e.LoadPicture(kPanorama, 70'000, Explorer::kNothingUnder);
+  Holds();
+}
+
+TEST_F(ExploreFound, AHandOverUnderABoxWinsOverADueChange) {
+  SlideshowEveryMinute();
+  e.AboutBox(kWide, true);
+  Holds();
+  e.Settle();
+  Holds();
+}
+
+TEST_F(ExploreFound, ANotepadSavedConfigKeepsItsSettings) {
+  e.Exit();
+  Holds();
+  e.EditConfig(Edit("saved as UTF-8 with a mark by Notepad"));
+  Holds();
+  e.Start(96, Explorer::kTaskbarThere);
+  Holds();
+}
+
+// Holds today: an editor's ANSI file is not taken for UTF-8.
+TEST_F(ExploreFound, AnAnsiConfigWhoseBytesLookLikeOverlongUtf8StaysAnsi) {
+  e.Exit();
+  Holds();
+  e.EditConfig(Edit("an ANSI folder name whose bytes look like overlong UTF-8"));
+  Holds();
+  e.Start(96, Explorer::kTaskbarThere);
+  Past();
+  EXPECT_EQ(e.Form().SlideshowFolder(), L"C:\\Bilder\u00C0\u00A9");
+}
+
+// Holds today: a slideshow change whose save the disk refuses says so.
+TEST_F(ExploreFound, ASlideshowSaveTheDiskRefusesIsTold) {
+  e.ChooseSlideshowFolder();
+  Holds();
+  e.HandOver(-1);
+  Holds();
+  e.NextSaveFails(false);
+  Holds();
+  e.WorkerFinishesOne();
+  Holds();
+  e.Settle();
+  Holds();
+}
+
+TEST_F(ExploreFound, AHandedOverPictureWhoseSaveFailsSaysSo) {
+  e.NextSaveFails(false);
+  Holds();
+  e.HandOver(7);  // too small
+  Holds();
+  e.HandOver(kWide);
+  Holds();
+  e.Settle();
+  Holds();
+}
+
+TEST_F(ExploreFound, AFailedConversionLeavesNoNewFile) {
+  e.NextSaveFails(true);
+  Holds();
+  e.HandOver(kOutsideCodePage);
+  Holds();
+  e.Settle();
+  Holds();
+}
+
+}  // namespace
+}  // namespace veltrane::explore
