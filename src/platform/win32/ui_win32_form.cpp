@@ -222,10 +222,11 @@ class FormPeer : public WindowPeer {
     if (ui_.DisplayScale() == before) return;
     const std::function<void(ui::Control&)> rescale = [&](ui::Control& parent) {
       for (ui::Control* child : parent.Children()) {
-        // A label sized to its text measures it again in the new font.
+        // A label sized to its text measures it again in the new font (its
+        // text set anew does).
         if (child->GetKind() == ui::Kind::Label) {
           auto& label = static_cast<ui::Label&>(*child);
-          label.SetAutoSize(label.AutoSize());
+          label.SetText(label.Text());
         }
         if (ui::Peer* peer = child->GetPeer()) {
           peer->Sync(ui::Aspect::Bounds);
