@@ -66,6 +66,7 @@ else
 fi
 run "simulated shell" bash tools/test_shellsim.sh build/win64
 run "end to end, win64" bash tests/e2e/smoke.sh build/win64
+run "end to end, a screen that turns, win64" bash tests/e2e/turn.sh build/win64
 if [[ -n $x86_skip ]]; then
   skip "end to end, ${x86[0]}" "$x86_skip"
 else

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,10 @@ class TForm1 : public ui::Form,
   // have changed since the last step.
   ScreenSize Screen();
   void SetSelectionLimits(ScreenSize screen);
+  // After a display change the crop follows the screen's new proportions;
+  // a screen turned between landscape and portrait gets back the crop it
+  // had last, and the one it leaves is kept for when it turns back.
+  void FollowScreen(ScreenSize screen);
   void StartUpPatterns();
   void StartUpTray();
   void LoadSettings();
@@ -306,6 +311,16 @@ class TForm1 : public ui::Form,
   std::int32_t elevationType_ = 0;
   std::int32_t elevated_ = 0;
   std::wstring picturePath_;
+  // The screen the crop was last placed for, and the crop kept for screens
+  // of the other orientation with the screen it was made on: none until
+  // the screen first turns or config.ini keeps one, none again for a new
+  // picture.
+  ScreenSize cropScreen_{0, 0};
+  struct KeptCrop {
+    gfx::FloatRect rect;
+    ScreenSize screen;
+  };
+  std::optional<KeptCrop> turnedCrop_;
   int selectedPattern_ = 0;
   std::wstring slideshowFolder_;
   int slideshowMinutes_ = 0;

@@ -74,6 +74,8 @@ void TForm1::AcceptPicture(const std::wstring& path, gfx::Bitmap32 picture) {
   const ScreenSize screen = Screen();
   seleccionador_->SetLocation(
       background::InitialSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
+  cropScreen_ = screen;
+  turnedCrop_.reset();  // it showed another picture
   seleccionador_->SetVisible(true);
   SetSelectionLimits(screen);
 }
@@ -100,6 +102,7 @@ void TForm1::ImgView321DblClick(int x, int y) {
 
 void TForm1::FitSelectionToPicture() {
   const ScreenSize screen = Screen();
+  cropScreen_ = screen;
   seleccionador_->StepTo(
       background::FitSelection(ImgView321.GetBitmapRect(), screen.width, screen.height));
 }
@@ -111,6 +114,8 @@ void TForm1::SetSelectionLimits(ScreenSize screen) {
       background::SelectionLimits(ImgView321.GetBitmapRect(), screen.width, screen.height);
   seleccionador_->SetMaxWidth(limits.maxWidth);
   seleccionador_->SetMaxHeight(limits.maxHeight);
+  seleccionador_->SetMinWidth(limits.minWidth);
+  seleccionador_->SetMinHeight(limits.minHeight);
 }
 
 void TForm1::btnPreviewClick(ui::Control&) { ApplyAndSave(OpenStartScreen::Yes); }
@@ -149,9 +154,29 @@ void TForm1::TrackBar2Change(ui::Control&) {
 
 void TForm1::SaveSettings() {
   background::SettingsFile file(Os());
-  background::SaveSettings(
-      file, {picturePath_, seleccionador_->Location(), TrackBar1.Position(), TrackBar2.Position(),
-             chkSmooth.Checked(), chkWholePicture.Checked()});
+  const gfx::FloatRect crop = seleccionador_->Location();
+  background::SavedState state{picturePath_,
+                               crop,
+                               TrackBar1.Position(),
+                               TrackBar2.Position(),
+                               chkSmooth.Checked(),
+                               chkWholePicture.Checked(),
+                               {}};
+  // Once config.ini keeps a crop for each orientation, both stay current:
+  // a new picture's other one starts as this one turned.
+  std::optional<gfx::FloatRect> other;
+  if (turnedCrop_) {
+    other = turnedCrop_->rect;
+  } else if (background::HasPortraitCrop(file)) {
+    other = background::ReshapedSelection(crop, ImgView321.GetBitmapRect(), cropScreen_.height,
+                                          cropScreen_.width);
+  }
+  if (other) {
+    const bool portrait = background::IsPortrait(cropScreen_.width, cropScreen_.height);
+    state.selection = portrait ? *other : crop;
+    state.portraitSelection = portrait ? crop : *other;
+  }
+  background::SaveSettings(file, state);
 }
 
 void TForm1::LoadSettings() {
@@ -174,9 +199,21 @@ void TForm1::RestoreSaved(background::PictureResult& read) {
   background::SettingsFile file(Os());
   ImgView321.SetBitmap(std::move(read.picture));
   const ScreenSize screen = Screen();
-  seleccionador_->SetLocation(
-      background::FittedRestore(background::ReadSavedSelection(file, screen.width, screen.height),
-                                ImgView321.GetBitmapRect(), screen.width, screen.height));
+  const gfx::IntRect shown = ImgView321.GetBitmapRect();
+  const bool portrait = background::IsPortrait(screen.width, screen.height);
+  const bool both = background::HasPortraitCrop(file);
+  const background::SavedCrop saved = background::ReadSavedCrop(file, both && portrait);
+  seleccionador_->SetLocation(background::RestoredCrop(saved.left, saved.top, saved.width, shown,
+                                                       screen.width, screen.height));
+  cropScreen_ = screen;
+  if (both) {
+    // Made for this screen turned; a turn to other proportions refits it.
+    const ScreenSize turned{screen.height, screen.width};
+    const background::SavedCrop other = background::ReadSavedCrop(file, !portrait);
+    turnedCrop_ = KeptCrop{background::RestoredCrop(other.left, other.top, other.width, shown,
+                                                    turned.width, turned.height),
+                           turned};
+  }
   TrackBar1.SetPosition(file.Read(background::key::kOpacity));
   TrackBar1Change(*this);
   TrackBar2.SetPosition(background::ReadTilesOpacity(file, TrackBar2.Max()));
@@ -201,7 +238,37 @@ void TForm1::WMDisplayChange() {
     background::SetLayeredStyle(Os(), launcher, true);
     Os().SetLayeredWindowAttributes(launcher, 0, StartScreenOpacity(), os::win::kLwaAlpha);
   }
+  // A screen turned upright may leave the window beyond its new edge.
+  KeepOnWorkArea();
+  // Nothing to re-apply: the user asked for nothing, so no box asks for a
+  // picture and config.ini stays as it is.
+  if (ImgView321.Bitmap().Empty()) return;
+  FollowScreen(Screen());
   ApplyAndSave(OpenStartScreen::No);
+}
+
+void TForm1::FollowScreen(ScreenSize screen) {
+  const ScreenSize was = cropScreen_;
+  cropScreen_ = screen;
+  if (background::SameProportions(was.width, was.height, screen.width, screen.height)) return;
+  const gfx::IntRect shown = ImgView321.GetBitmapRect();
+  const gfx::FloatRect crop = seleccionador_->Location();
+  gfx::FloatRect next = background::ReshapedSelection(crop, shown, screen.width, screen.height);
+  if (background::IsPortrait(was.width, was.height) !=
+      background::IsPortrait(screen.width, screen.height)) {
+    if (turnedCrop_) {
+      const gfx::FloatRect& kept = turnedCrop_->rect;
+      next = background::SameProportions(turnedCrop_->screen.width, turnedCrop_->screen.height,
+                                         screen.width, screen.height)
+                 ? kept
+                 : background::RestoredCrop(kept.left, kept.top,
+                                            static_cast<double>(kept.right) - kept.left, shown,
+                                            screen.width, screen.height);
+    }
+    turnedCrop_ = KeptCrop{crop, was};
+  }
+  seleccionador_->SetLocation(next);
+  SetSelectionLimits(screen);
 }
 
 }  // namespace veltrane::app

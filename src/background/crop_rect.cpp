@@ -1,6 +1,7 @@
 #include "background/crop_rect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/rounding.h"
@@ -9,12 +10,6 @@ namespace veltrane::background {
 
 bool LargeEnoughToCrop(const gfx::Bitmap32& picture) {
   return picture.Width() >= kMinPictureWidth && picture.Height() >= kMinPictureHeight;
-}
-
-gfx::FloatRect InitialSelection(const gfx::IntRect& b, int screenW, int screenH) {
-  const double bottom = b.top + static_cast<double>(kCropWidth) * screenH / screenW;
-  return {static_cast<float>(b.left), static_cast<float>(b.top),
-          static_cast<float>(b.left + kCropWidth), static_cast<float>(bottom)};
 }
 
 namespace {
@@ -38,7 +33,35 @@ FitSize LargestFit(const gfx::IntRect& b, int screenW, int screenH) {
   return {w, h};
 }
 
+// A rectangle placed inside the displayed picture at its largest: shrunk in
+// its own proportions until it fits `fit`, then shifted, in double
+// precision: a hand-edited edge far outside the picture is beyond the reach
+// of a float's fraction, and must still land flush.
+gfx::FloatRect ShrunkInside(double left, double top, double w, double h, const gfx::IntRect& b,
+                            const FitSize& fit) {
+  double k = 1;
+  if (w > fit.width) k = fit.width / w;
+  if (h * k > fit.height) k = fit.height / h;
+  w *= k;
+  h *= k;
+  if (left + w > b.right) left = b.right - w;
+  if (top + h > b.bottom) top = b.bottom - h;
+  left = std::max(left, static_cast<double>(b.left));
+  top = std::max(top, static_cast<double>(b.top));
+  return {ToFloat(left), ToFloat(top), ToFloat(left + w), ToFloat(top + h)};
+}
+
 }  // namespace
+
+gfx::FloatRect InitialSelection(const gfx::IntRect& b, int screenW, int screenH) {
+  const FitSize fit = LargestFit(b, screenW, screenH);
+  if (fit.width > 0 && fit.width < kCropWidth)
+    return {static_cast<float>(b.left), static_cast<float>(b.top), ToFloat(b.left + fit.width),
+            ToFloat(b.top + fit.height)};
+  const double bottom = b.top + static_cast<double>(kCropWidth) * screenH / screenW;
+  return {static_cast<float>(b.left), static_cast<float>(b.top),
+          static_cast<float>(b.left + kCropWidth), static_cast<float>(bottom)};
+}
 
 gfx::FloatRect FitSelection(const gfx::IntRect& b, int screenW, int screenH) {
   const FitSize fit = LargestFit(b, screenW, screenH);
@@ -61,7 +84,18 @@ gfx::FloatRect RestoredSelection(int left, int top, int width, int screenW, int 
 
 SizeLimits SelectionLimits(const gfx::IntRect& b, int screenW, int screenH) {
   const FitSize fit = LargestFit(b, screenW, screenH);
-  return {static_cast<float>(fit.width), static_cast<float>(fit.height)};
+  SizeLimits limits{static_cast<float>(fit.width), static_cast<float>(fit.height)};
+  if (fit.width > 0) {
+    limits.minWidth = std::min(limits.minWidth, limits.maxWidth);
+    limits.minHeight = std::min(limits.minHeight, limits.maxHeight);
+  }
+  return limits;
+}
+
+bool SmallerThanTheLimits(double w, double h, const SizeLimits& limits, double slack) {
+  // Written so that NaN counts as too small.
+  if (!(w > 0 && h > 0)) return true;
+  return w + slack < limits.minWidth && h + slack < limits.minHeight;
 }
 
 gfx::FloatRect FittedRestore(const gfx::FloatRect& r, const gfx::IntRect& b, int screenW,
@@ -69,22 +103,47 @@ gfx::FloatRect FittedRestore(const gfx::FloatRect& r, const gfx::IntRect& b, int
   const FitSize fit = LargestFit(b, screenW, screenH);
   // Without a picture there is nothing to fit it to.
   if (fit.width <= 0) return r;
-  double w = static_cast<double>(r.right) - r.left;
-  double h = static_cast<double>(r.bottom) - r.top;
   // Shrunk in its own proportions, so it keeps whatever shape it was saved in.
-  double k = 1;
-  if (w > fit.width) k = fit.width / w;
-  if (h * k > fit.height) k = fit.height / h;
-  w *= k;
-  h *= k;
-  // Shifted in double precision: a hand-edited edge far outside the picture
-  // is beyond the reach of a float's fraction, and must still land flush.
-  double left = r.left, top = r.top;
-  if (left + w > b.right) left = b.right - w;
-  if (top + h > b.bottom) top = b.bottom - h;
-  left = std::max(left, static_cast<double>(b.left));
-  top = std::max(top, static_cast<double>(b.top));
-  return {ToFloat(left), ToFloat(top), ToFloat(left + w), ToFloat(top + h)};
+  return ShrunkInside(r.left, r.top, static_cast<double>(r.right) - r.left,
+                      static_cast<double>(r.bottom) - r.top, b, fit);
+}
+
+gfx::FloatRect RestoredCrop(double left, double top, double width, const gfx::IntRect& b,
+                            int screenW, int screenH) {
+  const double height = width * (static_cast<double>(screenH) / screenW);
+  const FitSize fit = LargestFit(b, screenW, screenH);
+  if (fit.width <= 0)
+    return {ToFloat(left), ToFloat(top), ToFloat(left + width), ToFloat(top + height)};
+  const double savedPixel = 1;
+  if (SmallerThanTheLimits(width, height, SelectionLimits(b, screenW, screenH), savedPixel))
+    return FitSelection(b, screenW, screenH);
+  return ShrunkInside(left, top, width, height, b, fit);
+}
+
+gfx::FloatRect ReshapedSelection(const gfx::FloatRect& r, const gfx::IntRect& b, int screenW,
+                                 int screenH) {
+  const FitSize fit = LargestFit(b, screenW, screenH);
+  const double w = static_cast<double>(r.right) - r.left;
+  const double h = static_cast<double>(r.bottom) - r.top;
+  if (fit.width <= 0) return r;
+  if (!(w > 0 && h > 0)) return FitSelection(b, screenW, screenH);
+  const double aspect = static_cast<double>(screenW) / screenH;
+  double nw = std::sqrt(w * h * aspect);
+  double nh = nw / aspect;
+  const SizeLimits limits = SelectionLimits(b, screenW, screenH);
+  // Grown to whichever minimum it reaches first, as a drag would stop it.
+  if (SmallerThanTheLimits(nw, nh, limits)) {
+    const double k = std::min(limits.minWidth / nw, limits.minHeight / nh);
+    nw *= k;
+    nh *= k;
+  }
+  const double cx = (static_cast<double>(r.left) + r.right) / 2;
+  const double cy = (static_cast<double>(r.top) + r.bottom) / 2;
+  // Shrunk about its centre, so the part shown stays the middle of what it was.
+  const double k = std::min({1.0, fit.width / nw, fit.height / nh});
+  nw *= k;
+  nh *= k;
+  return ShrunkInside(cx - nw / 2, cy - nh / 2, nw, nh, b, fit);
 }
 
 void ClampToRect(gfx::FloatRect& n, const gfx::IntRect& p) {

@@ -282,6 +282,12 @@ void SaveSettings(SettingsFile& file, const SavedState& s) {
     file.Write(key::kTop, TruncToInt(r.top));
     file.Write(key::kWidth, TruncToInt(static_cast<double>(r.right) - r.left));
     file.Write(key::kHeight, TruncToInt(static_cast<double>(r.bottom) - r.top));
+    if (const std::optional<gfx::FloatRect>& p = s.portraitSelection) {
+      file.Write(key::kPortraitLeft, TruncToInt(p->left));
+      file.Write(key::kPortraitTop, TruncToInt(p->top));
+      file.Write(key::kPortraitWidth, TruncToInt(static_cast<double>(p->right) - p->left));
+      file.Write(key::kPortraitHeight, TruncToInt(static_cast<double>(p->bottom) - p->top));
+    }
     file.Write(key::kOpacity, s.opacity);
     file.WriteInteger(key::kTilesOpacity, s.tilesOpacity);
     file.Write(key::kSmooth, s.smooth);
@@ -306,9 +312,15 @@ void WriteDefaultSettings(SettingsFile& file, int tilesMaximum) {
   });
 }
 
-gfx::FloatRect ReadSavedSelection(const SettingsFile& file, int screenW, int screenH) {
-  return RestoredSelection(file.Read(key::kLeft), file.Read(key::kTop), file.Read(key::kWidth),
-                           screenW, screenH);
+SavedCrop ReadSavedCrop(const SettingsFile& file, bool portrait) {
+  if (portrait)
+    return {file.Read(key::kPortraitLeft), file.Read(key::kPortraitTop),
+            file.Read(key::kPortraitWidth)};
+  return {file.Read(key::kLeft), file.Read(key::kTop), file.Read(key::kWidth)};
+}
+
+bool HasPortraitCrop(const SettingsFile& file) {
+  return ParseDecimal(file.ReadString(key::kPortraitWidth.name, L"")).has_value();
 }
 
 SlideshowSettings ReadSlideshowSettings(const SettingsFile& file) {

@@ -42,6 +42,14 @@ inline constexpr IntegerKey kLeft{L"Left", 0};
 inline constexpr IntegerKey kTop{L"Top", 0};
 inline constexpr IntegerKey kWidth{L"Width", kCropWidth};
 inline constexpr IntegerKey kHeight{L"Height", 0};
+// The crop for portrait screens, written only once the screen has turned (or
+// when the file has them already); "Left" to "Height" then hold the one for
+// landscape screens. Without them "Left" to "Height" are the crop of
+// whatever screen the program starts on, as ever.
+inline constexpr IntegerKey kPortraitLeft{L"PortraitLeft", 0};
+inline constexpr IntegerKey kPortraitTop{L"PortraitTop", 0};
+inline constexpr IntegerKey kPortraitWidth{L"PortraitWidth", kCropWidth};
+inline constexpr IntegerKey kPortraitHeight{L"PortraitHeight", 0};
 inline constexpr IntegerKey kOpacity{L"Opacity", kOpaque};
 // Its fallback is the tiles bar's maximum, which the reader is given.
 inline constexpr const wchar_t* kTilesOpacity = L"TilesOpacity";
@@ -131,11 +139,12 @@ class SettingsFile {
 // What the apply step stores.
 struct SavedState {
   std::wstring picture;
-  gfx::FloatRect selection;
+  gfx::FloatRect selection;  // the landscape one while `portraitSelection` is there
   int opacity = kOpaque;
   int tilesOpacity = kOpaque;
   bool smooth = false;
   bool wholePicture = false;
+  std::optional<gfx::FloatRect> portraitSelection = std::nullopt;
 };
 void SaveSettings(SettingsFile& file, const SavedState& state);
 // "TilesOpacity", missing or not a number read as the bar's maximum.
@@ -148,10 +157,18 @@ bool ReadWholePicture(const SettingsFile& file);
 // The defaults a first start writes.
 void WriteDefaultSettings(SettingsFile& file, int tilesMaximum);
 
-// The crop rectangle rebuilt from "Left", "Top" and "Width" in the screen's
-// proportions ("Height" is not read). Missing or not a number, "Left" and
-// "Top" read as 0 and "Width" as a new crop rectangle's width.
-gfx::FloatRect ReadSavedSelection(const SettingsFile& file, int screenW, int screenH);
+// A crop rectangle as config.ini keeps it: its left and top edges and its
+// width ("Height" is not read; the screen's proportions give it back).
+// Missing or not a number, the edges read as 0 and the width as a new crop
+// rectangle's width.
+struct SavedCrop {
+  int left = 0, top = 0, width = kCropWidth;
+};
+// "Left", "Top", "Width", or the portrait keys.
+SavedCrop ReadSavedCrop(const SettingsFile& file, bool portrait);
+// Whether the file keeps a crop for portrait screens apart ("PortraitWidth"
+// is a number).
+bool HasPortraitCrop(const SettingsFile& file);
 
 // The slideshow behind the Start Screen: a folder of pictures and how often
 // the next one comes. Missing keys read as no folder and off, so a file from

@@ -82,6 +82,7 @@ int Usage() {
       "       trackbar N POS (N-th track bar from the top, 0-based) | has-text TEXT |\n"
       "       open-file PATH (answers the open dialog) | child-rect CLASS-OR-TEXT |\n"
       "       display-change W H | enabled TEXT (prints 1 or 0) |\n"
+      "       display-mode W H [QUARTER-TURNS] (a real mode change; prints the screen's size) |\n"
       "       set-text OLD NEW (an edit box showing OLD is given NEW, as typing would) |\n"
       "       tray-icon (whether the taskbar's notification area shows an icon, and where) |\n"
       "       focus (class|text of the focused control) | tray-click |\n"
@@ -191,6 +192,24 @@ int wmain(int argc, wchar_t** argv) {
     else
       std::printf("0\n");
     return 0;
+  }
+  // A real change of the display mode: the system itself then sends every
+  // top-level window WM_DISPLAYCHANGE. Needs no window of the program.
+  // A screen turned a quarter (W H 1) is how a tablet held upright reports.
+  if (cmd == L"display-mode" && (argc == 4 || argc == 5)) {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(_wtoi(argv[2]));
+    mode.dmPelsHeight = static_cast<DWORD>(_wtoi(argv[3]));
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    if (argc == 5) {
+      mode.dmDisplayOrientation = static_cast<DWORD>(_wtoi(argv[4]));
+      mode.dmFields |= DM_DISPLAYORIENTATION;
+    }
+    const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+    std::printf("result=%ld screen=%dx%d\n", result, GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN));
+    return result == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
   }
   HWND main = MainWindow();
   if (!main) {

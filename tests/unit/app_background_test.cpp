@@ -133,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     static_cast<float>(768.0 / 1366 * 663)},
                       // On a portrait picture the largest is as wide as the picture.
                       PlacementCase{1920, 1080, 1080, 1920, {196, 0, 356, 90}, 271, 152.4375f},
-                      // Taller than the picture itself: it hangs below until the first drag,
-                      // and its largest, the fit, is under the minimum, so none applies.
-                      PlacementCase{1920, 1080, 160, 64, {252, 208, 412, 298}, 113.77778f, 64},
+                      // 160 wide would be taller than the picture: the largest that fits,
+                      // narrower than the minimum, is the only crop there is.
+                      PlacementCase{
+                          1920, 1080, 160, 64, {252, 208, 365.77778f, 272}, 113.77778f, 64},
                       // Square: the width leads.
                       PlacementCase{1920, 1080, 400, 400, {132, 40, 292, 130}, 400, 225}));
 
@@ -743,13 +744,25 @@ TEST_F(BackgroundTest, DisplayChangeReappliesAtTheNewSizeWithoutOpeningTheStartS
   EXPECT_NE(Ini().find("Opacity=180"), std::string::npos);
 }
 
-TEST_F(BackgroundTest, DisplayChangeWithoutPictureAsksForOneAfterTheWindowSteps) {
+// A user of patterns only: display changes renew the launcher's style and
+// alpha and nothing more, however many come; the button still asks.
+TEST_F(BackgroundTest, DisplayChangeWithoutPictureDoesTheWindowStepsAndNothingElse) {
   Start();
+  const std::string ini = Ini();
   desktop.ClearLog();
   std::intptr_t result = 0;
-  form->OnMessage(os::win::kWmDisplayChange, 32, 0, &result);
+  for (int i = 0; i < 3; ++i) form->OnMessage(os::win::kWmDisplayChange, 32, 0, &result);
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(desktop.LogTexts("SetLayeredWindowAttributes").size(), 3u);
+  EXPECT_EQ(desktop.LogTexts("RedrawWindow").size(), 3u);
+  EXPECT_TRUE(desktop.LogTexts("UpdateLayeredWindow").empty());
+  EXPECT_TRUE(desktop.LogTexts("WritePrivateProfileStringW").empty());
+  EXPECT_EQ(desktop.LogTexts("DefWindowProcW").size(), 3u);
+  // Its own window comes back onto the screen, whose shape may have changed.
+  EXPECT_EQ(desktop.LogTexts("KeepOnWorkArea(" + Main() + ")").size(), 3u);
+  EXPECT_EQ(Ini(), ini);
+  form->btnPreview.UserClick();
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Please load a picture first!"});
-  EXPECT_EQ(desktop.LogTexts("SetLayeredWindowAttributes").size(), 1u);
 }
 
 TEST_F(BackgroundTest, DisplayChangeWhoseApplyFailsSkipsTheDefaultHandling) {

@@ -212,9 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoubleClickFit,
                          ::testing::Values(FitCase{1920, 1080, {0, 54.03125f, 663, 426.96875f}},
                                            FitCase{800, 600, {11, 60.21875f, 652, 420.78125f}},
                                            FitCase{1080, 1920, {196, 164.28125f, 467, 316.71875f}},
-                                           // 113.8 x 64 would fit; the minimum width makes it 160 x
-                                           // 90, pushed up to the picture's bottom edge.
-                                           FitCase{160, 64, {252, 182, 412, 272}}));
+                                           // Narrower than the minimum width: the picture wins.
+                                           FitCase{160, 64, {275.11111f, 208, 388.88889f, 272}}));
 
 // A 16:9 picture on a 16:10 screen: the largest crop in the screen's
 // proportions is as high as the picture, 596.8 x 373 in the view, and

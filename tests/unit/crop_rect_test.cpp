@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace veltrane::background {
@@ -53,12 +54,33 @@ TEST(CropRect, ANewPictureGetsItAtItsCornerInTheScreensProportionsWithLimits) {
        596.8f,
        373},
       {"no picture", {0, 0, 0, 0}, 1920, 1080, {0, 0, 160, 90}, 0, 0},
+      // The largest is narrower than the minimum: it is the first crop too.
+      {"smallest picture",
+       {252, 208, 412, 272},
+       1920,
+       1080,
+       {252, 208, 365.77778f, 272},
+       113.77778f,
+       64},
+      {"wide picture on a portrait screen",
+       {0, 198, 663, 364},
+       1080,
+       1920,
+       {0, 198, 93.375f, 364},
+       93.375f,
+       166},
   };
   for (const PlacementCase& c : cases) {
     ExpectRect(InitialSelection(c.bitmap, c.screenW, c.screenH), c.initial, c.what);
     const SizeLimits limits = SelectionLimits(c.bitmap, c.screenW, c.screenH);
     EXPECT_FLOAT_EQ(limits.maxWidth, c.maxW) << c.what;
     EXPECT_FLOAT_EQ(limits.maxHeight, c.maxH) << c.what;
+    // The smallest is the minimum unless the largest is under it.
+    EXPECT_FLOAT_EQ(limits.minWidth, c.maxW > 0 ? std::min<float>(kCropWidth, c.maxW) : kCropWidth)
+        << c.what;
+    EXPECT_FLOAT_EQ(limits.minHeight,
+                    c.maxH > 0 ? std::min<float>(kCropMinHeight, c.maxH) : kCropMinHeight)
+        << c.what;
   }
 }
 
@@ -183,6 +205,86 @@ TEST(CropRect, ARestoredOneIsShrunkAboutItsCornerUntilItFitsThenKeptInside) {
   };
   for (const auto& c : cases)
     ExpectRect(FittedRestore(c.saved, c.bitmap, c.screenW, c.screenH), c.restored, c.what);
+}
+
+// A 1920 x 1080 picture, (0, 54, 663, 427) in the view, on a 1920 x 1080
+// screen: the largest crop is the whole of it.
+TEST(CropRect, ARestoredCropIsComputedInDoublesAndOneOfNoSizeIsTheLargestFit) {
+  const gfx::IntRect wide{0, 54, 663, 427};
+  const gfx::FloatRect largest = FitSelection(wide, 1920, 1080);
+  const struct {
+    const char* what;
+    double left, top, width;
+    gfx::FloatRect restored;
+  } cases[] = {
+      {"an ordinary one", 20, 100, 400, {20, 100, 420, 325}},
+      // In floats the top and bottom would both be 2^31: no height.
+      {"a top at the end of the int range", 20, 2147483647, 400, {20, 202, 420, 427}},
+      {"a top at the other end", 20, -2147483648.0, 400, {20, 54, 420, 279}},
+      {"the first start's Width=0", 0, 0, 0, largest},
+      {"a negative width", 100, 100, -40, largest},
+      {"a width of 1", 100, 100, 1, largest},
+      // As a height-led drag leaves it at the minimum height, 56.9 wide,
+      // and config.ini keeps it: 56, a shade under the 32 pixels high.
+      {"the smallest a drag makes, in whole pixels", 100, 100, 56, {100, 100, 156, 131.5f}},
+      {"a shade under that", 100, 100, 54, largest},
+  };
+  for (const auto& c : cases)
+    ExpectRect(RestoredCrop(c.left, c.top, c.width, wide, 1920, 1080), c.restored, c.what);
+  // Without a picture there is nothing to fit it to: the edges stay.
+  ExpectRect(RestoredCrop(5, 6, 0, {}, 1920, 1080), {5, 6, 5, 6}, "no picture");
+}
+
+TEST(CropRect, ATurnedScreenGetsTheSamePartInItsProportions) {
+  const gfx::IntRect wide{0, 54, 663, 427}, tall{196, 0, 467, 481};
+  const struct {
+    const char* what;
+    gfx::FloatRect from;
+    gfx::IntRect bitmap;
+    int screenW, screenH;
+    gfx::FloatRect to;
+  } cases[] = {
+      // The same area about the same centre: 160 x 90 turns to 90 x 160.
+      {"turned in place", {100, 100, 260, 190}, wide, 1080, 1920, {135, 65, 225, 225}},
+      {"as high as the picture at most",
+       {0, 54, 663, 427},
+       wide,
+       1080,
+       1920,
+       {226.59375f, 54, 436.40625f, 427}},
+      {"pushed inside at the picture's edge",
+       {0, 320, 160, 410},
+       wide,
+       1080,
+       1920,
+       {35, 267, 125, 427}},
+      // 90 x 56.9 would be under both minimums: grown to the lower one.
+      {"grown to the smallest",
+       {100, 200, 132, 256.888f},
+       wide,
+       1920,
+       1080,
+       {87.55556f, 212.44444f, 144.44444f, 244.44444f}},
+      {"a portrait picture, to landscape",
+       {196, 0, 467, 481},
+       tall,
+       1920,
+       1080,
+       {196, 164.28125f, 467, 316.71875f}},
+      {"no area: the largest fit",
+       {50, 60, 50, 90},
+       wide,
+       1080,
+       1920,
+       FitSelection(wide, 1080, 1920)},
+  };
+  for (const auto& c : cases) {
+    const gfx::FloatRect r = ReshapedSelection(c.from, c.bitmap, c.screenW, c.screenH);
+    EXPECT_NEAR(r.left, c.to.left, 1e-3) << c.what;
+    EXPECT_NEAR(r.top, c.to.top, 1e-3) << c.what;
+    EXPECT_NEAR(r.right, c.to.right, 1e-3) << c.what;
+    EXPECT_NEAR(r.bottom, c.to.bottom, 1e-3) << c.what;
+  }
 }
 
 TEST(SelectionClamp, ShiftsWithoutResizing) {

@@ -111,9 +111,18 @@ TEST(Scale, AWindowTooLargeAtTheSystemScaleIsDrawnAtTheLargestThatFits) {
       {144, {1280, 800}, 120},
       {192, {1920, 1080}, 168},
       {192, {3840, 2160}, 192},
-      {192, {1024, 768}, 96},  // the layout's own size is the floor
-      {96, {800, 600}, 96},
+      {192, {1024, 768}, 96},
+      // Smaller screens, portrait ones among them, draw it smaller still.
+      {96, {800, 600}, 72},
+      {96, {768, 1326}, 72},
+      {96, {737, 1326}, 72},
+      {96, {736, 1326}, 48},
+      {96, {1080, 1880}, 96},
+      {120, {768, 1326}, 72},
+      {96, {400, 300}, 48},  // the floor: half size
       {72, {1280, 800}, 72},
+      {48, {400, 300}, 48},
+      {36, {400, 300}, 36},
       // The frame decides: a 1366 x 768 screen at 125 % less a 40-pixel
       // taskbar holds the client (1209 x 721) but not the window round it.
       {120, {1366, 728}, 96},

@@ -77,7 +77,7 @@ TEST(Win32DisplayScale, TheSystemDpiIsTakenAndTheFrameCountsInWhatFits) {
   struct Case {
     DWORD logPixels;
     const wchar_t* expected;  // the system's scale, then a small window's, then a tall one's
-  } cases[] = {{120, L"120 120 96"}, {144, L"144 144 120"}, {96, L"96 96 96"}};
+  } cases[] = {{120, L"120 120 96"}, {144, L"144 144 120"}, {96, L"96 96 72"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logPixels);
     ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD,

@@ -91,6 +91,9 @@ class HeadlessPeer : public ui::Peer {
     auto& form = static_cast<ui::Form&>(control_);
     if (aspect == ui::Aspect::Front)
       desktop_.LogCall("SetForegroundWindow(" + std::to_string(hwnd_) + ")");
+    // Windows have no place on the simulated screen; the request is logged.
+    if (aspect == ui::Aspect::Place)
+      desktop_.LogCall("KeepOnWorkArea(" + std::to_string(hwnd_) + ")");
     if (aspect != ui::Aspect::Visible && aspect != ui::Aspect::Front) return;
     if (form.Visible() && !form.Active())
       ui_.Activate(form);

@@ -45,6 +45,8 @@ void Form::Close() { backend_.PostQuit(); }
 
 void Form::BringToFront() { Sync(Aspect::Front); }
 
+void Form::KeepOnWorkArea() { Sync(Aspect::Place); }
+
 void Form::SetAcceptsFiles(bool accepts) {
   if (accepts == acceptsFiles_) return;
   acceptsFiles_ = accepts;

@@ -55,6 +55,9 @@ class Form : public Control {
   bool Minimized() const { return minimized_; }
   void SetMinimized(bool m) { minimized_ = m; }
   void BringToFront();
+  // After a display change: a window that no longer lies inside the work
+  // area is centred on it again (CenteredPosition); one inside stays put.
+  void KeepOnWorkArea();
 
   // --- keyboard focus, kept as the dialog manager keeps a dialog's ---------
   // While the form is active, the control with the keyboard focus (nullptr:

@@ -49,15 +49,19 @@ int Scale::ToLogical(int physical) const {
 
 Scale FittingScale(Scale system, const Size& logicalClient, const Size& frame, const Size& screen) {
   constexpr int kStep = kBaseDpi / 4;
+  // Below this the text could no longer be read; a screen too small even for
+  // it gets the window at this size, its top-left corner on the work area.
+  constexpr int kSmallest = kBaseDpi / 2;
   const auto fits = [&](Scale s) {
     const Size client = s.ToPhysical(logicalClient);
     return client.width + frame.width <= screen.width &&
            client.height + frame.height <= screen.height;
   };
-  if (system.Dpi() <= kBaseDpi || fits(system)) return system;
-  for (int dpi = (system.Dpi() - 1) / kStep * kStep; dpi > kBaseDpi; dpi -= kStep)
+  if (fits(system) || system.Dpi() <= kSmallest) return system;
+  int dpi = (system.Dpi() - 1) / kStep * kStep;
+  for (; dpi > kSmallest; dpi -= kStep)
     if (fits(Scale(dpi))) return Scale(dpi);
-  return Scale(kBaseDpi);
+  return Scale(kSmallest);
 }
 
 int Scale::CoverLength(int physical) const {

@@ -48,10 +48,10 @@ class Scale {
 };
 
 // The scale a window is drawn at: the system's, unless a window of
-// `logicalClient` plus `frame` (physical) would then not fit `screen`; then
-// the largest that fits, down in quarter steps (24 dpi), so every control
-// stays on screen and within reach. Never below 96 dpi, where the layout was
-// drawn and which it needs whole.
+// `logicalClient` plus `frame` (physical) would then not fit `screen` (the
+// work area); then the largest that fits, down in quarter steps (24 dpi),
+// so every control stays on screen and within reach, on a portrait screen
+// too. Never below 48 dpi, half the size the layout was drawn at.
 Scale FittingScale(Scale system, const Size& logicalClient, const Size& frame, const Size& screen);
 
 }  // namespace veltrane::ui

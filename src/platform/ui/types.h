@@ -29,8 +29,21 @@ enum class MouseButton { Left, Right, Middle };
 
 // What changed on a control, so a peer mirrors only that.
 // Front: a form comes to the foreground. Drop: a form starts or stops taking
-// files dropped on it.
-enum class Aspect { Text, Bounds, Visible, Enabled, State, Picture, Cursor, Font, Front, Drop };
+// files dropped on it. Place: a shown form must come back inside the work
+// area, which a display change may have moved or shrunk.
+enum class Aspect {
+  Text,
+  Bounds,
+  Visible,
+  Enabled,
+  State,
+  Picture,
+  Cursor,
+  Font,
+  Front,
+  Drop,
+  Place
+};
 
 // Modifier keys held while a key goes down.
 struct KeyShift {

@@ -64,6 +64,8 @@ class Win32Ui : public ui::Backend {
   // A form of `logicalClient` inside a frame of `frame` pixels is about to be
   // made: the display scale becomes the largest at which it fits the work area.
   void FitScale(const ui::Size& logicalClient, const ui::Size& frame);
+  // The same for a work area of `work` pixels (a screen that changed).
+  void FitScale(const ui::Size& logicalClient, const ui::Size& frame, const ui::Size& work);
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
   int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;

@@ -19,8 +19,11 @@ ui::Scale SystemScale() {
 void Win32Ui::FitScale(const ui::Size& logicalClient, const ui::Size& frame) {
   RECT work{};
   if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return;
-  scale_ = ui::FittingScale(systemScale_, logicalClient, frame,
-                            {work.right - work.left, work.bottom - work.top});
+  FitScale(logicalClient, frame, {work.right - work.left, work.bottom - work.top});
+}
+
+void Win32Ui::FitScale(const ui::Size& logicalClient, const ui::Size& frame, const ui::Size& work) {
+  scale_ = ui::FittingScale(systemScale_, logicalClient, frame, work);
 }
 
 namespace detail {

@@ -4,10 +4,12 @@
 // clang-format on
 #include <shellapi.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/ui/controls.h"
 
 namespace veltrane::win32::detail {
 namespace {
@@ -73,6 +75,10 @@ class FormPeer : public WindowPeer {
         break;
       case ui::Aspect::Drop:
         ::DragAcceptFiles(hwnd_, form_.AcceptsFiles());
+        break;
+      case ui::Aspect::Place:
+        FitWorkArea();
+        if (!InsideWorkArea()) CenterOnScreen();
         break;
       default:
         WindowPeer::Sync(aspect);
@@ -183,11 +189,62 @@ class FormPeer : public WindowPeer {
     return nullptr;
   }
 
+  // The work area, or the whole screen while the work area reaches beyond
+  // it: during a display change the taskbar has not yet given the system
+  // the new screen's work area, and the old one is of another shape.
+  static RECT WorkArea() {
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    RECT work = screen;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const bool current = work.left >= 0 && work.top >= 0 && work.right <= screen.right &&
+                         work.bottom <= screen.bottom && work.left < work.right &&
+                         work.top < work.bottom;
+    return current ? work : screen;
+  }
+
+  bool InsideWorkArea() const {
+    RECT r{};
+    if (!::GetWindowRect(hwnd_, &r)) return true;
+    const RECT work = WorkArea();
+    return r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+           r.bottom <= work.bottom;
+  }
+
+  // The scale the window is drawn at follows the screen: smaller where it
+  // would no longer fit, back up to the system's where it fits again. Every
+  // control then takes its place, size and font anew.
+  void FitWorkArea() {
+    const RECT work = WorkArea();
+    const SIZE frame = OuterFor({0, 0});
+    const ui::Scale before = ui_.DisplayScale();
+    ui_.FitScale(form_.ClientSize(), {frame.cx, frame.cy},
+                 {work.right - work.left, work.bottom - work.top});
+    if (ui_.DisplayScale() == before) return;
+    const std::function<void(ui::Control&)> rescale = [&](ui::Control& parent) {
+      for (ui::Control* child : parent.Children()) {
+        // A label sized to its text measures it again in the new font (its
+        // text set anew does).
+        if (child->GetKind() == ui::Kind::Label) {
+          auto& label = static_cast<ui::Label&>(*child);
+          label.SetText(label.Text());
+        }
+        if (ui::Peer* peer = child->GetPeer()) {
+          peer->Sync(ui::Aspect::Bounds);
+          peer->Sync(ui::Aspect::Font);
+        }
+        rescale(*child);
+      }
+    };
+    rescale(form_);
+    Sync(ui::Aspect::Bounds);
+    ::RedrawWindow(hwnd_, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+  }
+
   void CenterOnScreen() {
     RECT r{};
     ::GetWindowRect(hwnd_, &r);
-    RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT work = WorkArea();
     const os::Point at = ui::Form::CenteredPosition(
         {r.right - r.left, r.bottom - r.top},
         {work.left, work.top, work.right - work.left, work.bottom - work.top});

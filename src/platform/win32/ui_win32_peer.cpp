@@ -288,6 +288,7 @@ void WindowPeer::Sync(ui::Aspect aspect) {
       break;
     case ui::Aspect::Front:
     case ui::Aspect::Drop:
+    case ui::Aspect::Place:
       break;
   }
   ApplyStyle();
