@@ -49,12 +49,12 @@ class ExploreFound : public ::testing::Test {
 
 // --- the crop is always the picture ------------------------------------------------------
 
-TEST_F(ExploreFound, DISABLED_TheSmallestPictureKeepsItsCropInside) {
+TEST_F(ExploreFound, TheSmallestPictureKeepsItsCropInside) {
   e.LoadPicture(kSmallest, 0, Explorer::kNothingUnder);
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_APanoramaOnAnUprightScreenFillsTheStartScreen) {
+TEST_F(ExploreFound, APanoramaOnAnUprightScreenFillsTheStartScreen) {
   e.DisplayChange(kPortrait);
   Past();
   e.HandOver(kPanorama);
@@ -63,14 +63,14 @@ TEST_F(ExploreFound, DISABLED_APanoramaOnAnUprightScreenFillsTheStartScreen) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_ASavedCropOfNoSizeComesBackFitted) {
+TEST_F(ExploreFound, ASavedCropOfNoSizeComesBackFitted) {
   e.EditConfig(Edit("a crop of no size"));
   Holds();
   e.Restart(192, Explorer::kTaskbarThere);
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_TheCropTurnsWithTheScreen) {
+TEST_F(ExploreFound, TheCropTurnsWithTheScreen) {
   e.HandOver(kWide);
   Holds();
   e.WorkerFinishesOne();
@@ -79,7 +79,7 @@ TEST_F(ExploreFound, DISABLED_TheCropTurnsWithTheScreen) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_TurningBackGivesBackThatShapesCrop) {
+TEST_F(ExploreFound, TurningBackGivesBackThatShapesCrop) {
   e.Drop(kWide);
   Holds();
   e.WorkerFinishesOne();
@@ -92,12 +92,12 @@ TEST_F(ExploreFound, DISABLED_TurningBackGivesBackThatShapesCrop) {
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_ADisplayChangeWithNoPictureAsksNothing) {
+TEST_F(ExploreFound, ADisplayChangeWithNoPictureAsksNothing) {
   e.DisplayChange(kLandscape);
   Holds();
 }
 
-TEST_F(ExploreFound, DISABLED_TheWindowFitsAnUprightScreen) {
+TEST_F(ExploreFound, TheWindowFitsAnUprightScreen) {
   e.DisplayChange(kTabletUpright);
   Past();
   e.Restart(96, Explorer::kTaskbarThere);
