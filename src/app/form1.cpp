@@ -263,7 +263,8 @@ void TForm1::FormCreate() {
                   [this](const std::wstring& message) { ShowError(message); });
   // The menu's slideshow and the Explorer verb's state run from here on,
   // whatever later start-up steps do.
-  StartUpSlideshow();
+  ImgView321.onDragEnd = [this] { intake_.MayRun(); };
+  slideshow_.StartUp();
   explorerVerb_.StartUp();
   // "Run at startup" ticked when the log-on entry is there.
   ReadRunAtStartup();
