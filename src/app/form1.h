@@ -100,10 +100,8 @@ class TForm1 : public ui::Form,
   const std::wstring& PicturePath() const { return picturePath_; }
   // The pattern last chosen in this run, 1-20; 0 before any.
   int SelectedPattern() const { return selectedPattern_; }
-  // The slideshow: its folder (empty: none), minutes between pictures (0:
-  // off).
-  const std::wstring& SlideshowFolder() const { return slideshow_.Folder(); }
-  int SlideshowMinutes() const { return slideshow_.Minutes(); }
+  // The tray menu's slideshow, which its entries run.
+  app::Slideshow& Slideshow() { return slideshow_; }
   const app::Slideshow& Slideshow() const { return slideshow_; }
 
   // --- handlers ----------------------------------------------------------------
@@ -186,9 +184,6 @@ class TForm1 : public ui::Form,
   // The tray menu's entries, built from the current state before it opens.
   void BuildSystrayMenu();
   void ShowVeltraneClick();
-  void NextPictureClick() { slideshow_.NextPicture(); }
-  void SlideshowFolderClick() { slideshow_.ChooseFolder(); }
-  void SlideshowIntervalClick(int minutes) { slideshow_.ChooseInterval(minutes); }
 
   // A command from the command line or handed over by a second copy: run
   // once the message loop runs, in the order they came, without showing the

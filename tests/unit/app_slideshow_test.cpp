@@ -115,7 +115,7 @@ TEST_F(SlideshowTest, CancelledFolderPickerChangesNothing) {
   ui.folderAnswers.push_back(std::nullopt);
   TrayMenu({L"Slideshow folder\u2026"});
   EXPECT_EQ(ui.folderDialogs.size(), 1u);
-  EXPECT_EQ(form->SlideshowFolder(), L"");
+  EXPECT_EQ(form->Slideshow().Folder(), L"");
   EXPECT_EQ(Ini(), before);
   EXPECT_TRUE(desktop.LogTexts("WritePrivateProfileStringW").empty());
 }
@@ -142,8 +142,8 @@ TEST_F(SlideshowTest, KeysAreWrittenOnlyOnceTheUserChoosesAndRestoredAtStart) {
 
   form.reset();
   Start();
-  EXPECT_EQ(form->SlideshowFolder(), kFolder);
-  EXPECT_EQ(form->SlideshowMinutes(), 30);
+  EXPECT_EQ(form->Slideshow().Folder(), kFolder);
+  EXPECT_EQ(form->Slideshow().Minutes(), 30);
   EXPECT_TRUE(form->Slideshow().Timer().Enabled());
   EXPECT_EQ(form->Slideshow().Timer().Interval(), 30 * kMinute);
 }
@@ -160,8 +160,8 @@ class SavedKeys : public SlideshowTest, public ::testing::WithParamInterface<Sav
 TEST_P(SavedKeys, ReadAsTheUserLeftThem) {
   desktop.WriteFile(kIni, GetParam().ini);
   Start();
-  EXPECT_EQ(form->SlideshowFolder(), GetParam().folder);
-  EXPECT_EQ(form->SlideshowMinutes(), GetParam().minutes);
+  EXPECT_EQ(form->Slideshow().Folder(), GetParam().folder);
+  EXPECT_EQ(form->Slideshow().Minutes(), GetParam().minutes);
   EXPECT_EQ(form->Slideshow().Timer().Enabled(), GetParam().running);
 }
 
@@ -223,7 +223,7 @@ TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
   Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->PicturePath(), picture);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
-  EXPECT_EQ(form->SlideshowFolder(), folder);
+  EXPECT_EQ(form->Slideshow().Folder(), folder);
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
 
@@ -535,7 +535,7 @@ TEST_F(WaitingChange, ADragPutsOffTheTimersChangeUntilTheButtonIsUp) {
 
 TEST_F(WaitingChange, APictureReadWhileADragBeganComesAfterTheDrag) {
   const auto [x, y] = SelectionMiddle();
-  form->NextPictureClick();  // handed to the worker
+  form->Slideshow().NextPicture();  // handed to the worker
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
   Settle();  // the read ends with the button held
   EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
@@ -580,7 +580,7 @@ TEST_F(WaitingChange, EveryDragPutsOffTheChangeThatFallsDueDuringIt) {
 
 TEST_F(WaitingChange, AHeldChangeIsDroppedWhenTheUsersOwnReadStarts) {
   const auto [x, y] = SelectionMiddle();
-  form->NextPictureClick();
+  form->Slideshow().NextPicture();
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
   Settle();  // b.bmp read during the drag, and held
   form->ImgView321.MouseUp(ui::MouseButton::Left, x, y);
