@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     const std::wstring before = form.PicturePath();
     const double c0 = GuiThreadCpu();
     const double t0 = Now();
-    form.NextPictureClick();
+    form.Slideshow().NextPicture();
     if (!PumpUntil([&] { return form.PicturePath() != before; })) Die("the change did not come");
     const double t1 = Now();
     const double c1 = GuiThreadCpu();
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
   // Closing while a change decodes: the window goes at once, the worker's
   // decode under way ends before the program does.
   const bool decoding = argc <= 2 || std::string(argv[2]) != "idle";
-  if (decoding) form.NextPictureClick();
+  if (decoding) form.Slideshow().NextPicture();
   const double c0 = Now();
   form.Close();
   PumpUntil([] { return false; }, /*untilQuit=*/true);

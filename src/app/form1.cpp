@@ -261,9 +261,12 @@ void TForm1::FormCreate() {
   // before.
   ReportingErrors([this] { background::SettingsFile(os_).AdoptUtf8(); },
                   [this](const std::wstring& message) { ShowError(message); });
+  // What the intake held back while the crop rectangle was dragged runs
+  // once the drag ends.
+  ImgView321.onDragEnd = [this] { intake_.MayRun(); };
   // The menu's slideshow and the Explorer verb's state run from here on,
   // whatever later start-up steps do.
-  StartUpSlideshow();
+  slideshow_.StartUp();
   explorerVerb_.StartUp();
   // "Run at startup" ticked when the log-on entry is there.
   ReadRunAtStartup();

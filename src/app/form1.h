@@ -13,6 +13,7 @@
 #include "app/explorer_verb.h"
 #include "app/picture_intake.h"
 #include "app/shell_watch.h"
+#include "app/slideshow.h"
 #include "app/tray_icon.h"
 #include "background/image_view.h"
 #include "background/picture_loader.h"
@@ -35,7 +36,8 @@ std::wstring ErrorDisplayText(const std::wstring& message);
 class TForm1 : public ui::Form,
                private PictureIntake::Host,
                private ExplorerVerb::Host,
-               private ShellWatch::Host {
+               private ShellWatch::Host,
+               private Slideshow::Host {
  public:
   // Creates the window and its controls and runs the creation sequence.
   TForm1(os::Os& os, ui::Backend& ui);
@@ -86,8 +88,6 @@ class TForm1 : public ui::Form,
   ui::Timer Timer1{"Timer1", *this};                        // clears the status line
   ui::OpenDialog OpenPictureDialog1{"OpenPictureDialog1"};  // "Load Picture"'s dialog
   ui::PopupMenu SystrayPopupMenu{"SystrayPopupMenu"};       // the tray icon's menu
-  // Brings the next picture of the slideshow folder.
-  ui::Timer SlideshowTimer{"SlideshowTimer", *this};
 
   ui::Image& Image(int n) { return Images.at(static_cast<std::size_t>(n - 1)); }
 
@@ -101,10 +101,9 @@ class TForm1 : public ui::Form,
   const std::wstring& PicturePath() const { return picturePath_; }
   // The pattern last chosen in this run, 1-20; 0 before any.
   int SelectedPattern() const { return selectedPattern_; }
-  // The slideshow: its folder (empty: none), minutes between pictures (0:
-  // off).
-  const std::wstring& SlideshowFolder() const { return slideshowFolder_; }
-  int SlideshowMinutes() const { return slideshowMinutes_; }
+  // The tray menu's slideshow, which its entries run.
+  app::Slideshow& Slideshow() { return slideshow_; }
+  const app::Slideshow& Slideshow() const { return slideshow_; }
 
   // --- handlers ----------------------------------------------------------------
   void FormCreate();
@@ -186,16 +185,6 @@ class TForm1 : public ui::Form,
   // The tray menu's entries, built from the current state before it opens.
   void BuildSystrayMenu();
   void ShowVeltraneClick();
-  void NextPictureClick();
-  void SlideshowFolderClick();
-  void SlideshowIntervalClick(int minutes);
-  void SlideshowTimerTimer(ui::Timer& sender);
-  // A change of the slideshow fell due: the worker reads the folder's
-  // pictures in turn until one is usable; that one then goes into the view
-  // and onto the Start Screen and is saved. Files that cannot be used are
-  // skipped and named in the status label; with none left the slideshow
-  // stops. It waits while the window must (see PictureIntake).
-  void SlideshowChangeDue();
 
   // A command from the command line or handed over by a second copy: run
   // once the message loop runs, in the order they came, without showing the
@@ -244,14 +233,15 @@ class TForm1 : public ui::Form,
   void LoadSettings();
   // The steps after the user chose a picture file, in the dialog or by a drop.
   void LoadChosenPicture(const std::wstring& path);
-  void EndSlideshowChange(bool applied, const std::vector<std::wstring>& notes);
   // What the window does for the picture intake.
   os::Hwnd Window() override { return Handle(); }
   bool MustWait() override;
   void UserReadBegins() override;
   void UserReadEnded() override;
-  std::optional<std::vector<std::wstring>> SlideshowFiles(bool asked) override;
-  std::wstring SlideshowFolderName() override { return slideshowFolder_; }
+  std::optional<std::vector<std::wstring>> SlideshowFiles(bool asked) override {
+    return slideshow_.Files(asked);
+  }
+  std::wstring SlideshowFolderName() override { return slideshow_.Folder(); }
   void Accept(background::PictureResult& read, bool fit) override;
   void ApplyQuietly() override { ApplyAndSave(OpenStartScreen::No); }
   void RestoreSaved(background::PictureResult& read) override;
@@ -259,25 +249,18 @@ class TForm1 : public ui::Form,
   void ShowWhileTelling(gfx::Bitmap32 picture, const std::wstring& text) override;
   void SlideshowChangeEnded(bool applied, int skipped,
                             const std::vector<std::wstring>& notes) override {
-    slideshowSkipped_ = skipped;
-    EndSlideshowChange(applied, notes);
+    slideshow_.ChangeEnded(applied, skipped, notes);
   }
-  // News for a user who may not see the window: the status label, or the
-  // tray icon's balloon while the window is hidden.
-  void Tell(const std::wstring& text);
-  void StartUpSlideshow();
-  // Runs the slideshow timer when there is something to show, counting anew.
-  void RestartSlideshowTimer();
-  // After a sleep: a change that fell due meanwhile comes now, once.
-  void SlideshowResumed();
-  void SaveSlideshowSettings();
+  // What the window does for the slideshow.
+  const std::wstring& ShownPicture() override { return picturePath_; }
+  std::optional<std::wstring> PickFolder(const std::wstring& title,
+                                         const std::wstring& current) override;
+  void Tell(const std::wstring& text) override;
+  void ShowNote(const std::wstring& text) override;
+  void UpdateTrayTip() override { tray_.SetTip(slideshow_.Tip()); }
+  void SlideshowChangeDue() override { intake_.SlideshowDue(); }
   // The status label's transient news.
   void ShowStatus(const std::wstring& text) override;
-  // The status label's news that stays until the next status text.
-  void ShowNote(const std::wstring& text);
-  // The tray tip: the program's name, and the slideshow's state once it has
-  // a folder (what the hidden window cannot show).
-  void UpdateTrayTip();
   // Exit, or the window's close box: the program ends once no dialog or box
   // of ours is open.
   void EndProgram();
@@ -297,7 +280,7 @@ class TForm1 : public ui::Form,
   std::uint8_t LauncherOpacity() override { return StartScreenOpacity(); }
   void PutLauncherOpacityBack() override { TrackBar1Change(*this); }
   void PutTilesOpacityBack() override { TrackBar2Change(*this); }
-  void MachineResumed() override { SlideshowResumed(); }
+  void MachineResumed() override { slideshow_.Resumed(); }
 
   // The tray callback: the menu, or the window back.
   void TrayCallback(std::intptr_t mouseMessage);
@@ -322,14 +305,6 @@ class TForm1 : public ui::Form,
   };
   std::optional<KeptCrop> turnedCrop_;
   int selectedPattern_ = 0;
-  std::wstring slideshowFolder_;
-  int slideshowMinutes_ = 0;
-  // The slideshow found nothing usable and waits for a new choice.
-  bool SlideshowStopped = false;
-  int slideshowSkipped_ = 0;  // at the last change
-  // When the slideshow timer falls due, on the tick count, which runs on
-  // while the machine sleeps.
-  std::uint64_t slideshowDueAt_ = 0;
   int modalDepth_ = 0;
   // The program ends: no record is taken any more.
   bool closing_ = false;
@@ -339,6 +314,7 @@ class TForm1 : public ui::Form,
   bool showOnRun_ = true;
   ExplorerVerb explorerVerb_{os_, *this};
   ShellWatch shellWatch_{os_, *this, kStartScreenWindows, kWindowCreatedMessage};
+  app::Slideshow slideshow_{os_, *this, *this};
   // The first member to go, once the window is gone: its loader waits for a
   // decode under way, whose answer then reaches no one.
   PictureIntake intake_{os_, *this, kPictureReadMessage, kRunWaitingMessage};

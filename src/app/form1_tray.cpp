@@ -8,10 +8,6 @@
 
 namespace veltrane::app {
 
-namespace {
-std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
-}  // namespace
-
 void TForm1::StartUpTray() { tray_.Add(Handle(), kTrayCallbackMessage); }
 
 void TForm1::FormDestroy() { tray_.Remove(); }
@@ -19,11 +15,11 @@ void TForm1::FormDestroy() { tray_.Remove(); }
 void TForm1::BuildSystrayMenu() {
   std::vector<ui::MenuItem> intervals;
   for (const background::SlideshowInterval& choice :
-       background::SlideshowMenuIntervals(slideshowMinutes_)) {
+       background::SlideshowMenuIntervals(slideshow_.Minutes())) {
     ui::MenuItem item;
     item.text = choice.text;
-    item.checked = choice.minutes == slideshowMinutes_;
-    item.onClick = [this, minutes = choice.minutes] { SlideshowIntervalClick(minutes); };
+    item.checked = choice.minutes == slideshow_.Minutes();
+    item.onClick = [this, minutes = choice.minutes] { slideshow_.ChooseInterval(minutes); };
     intervals.push_back(std::move(item));
   }
   std::vector<ui::MenuItem> items(4);
@@ -31,10 +27,10 @@ void TForm1::BuildSystrayMenu() {
   items[0].isDefault = true;  // what a left click does
   items[0].onClick = [this] { ShowVeltraneClick(); };
   items[1].text = L"&Next picture";
-  items[1].enabled = !slideshowFolder_.empty();
-  items[1].onClick = [this] { NextPictureClick(); };
+  items[1].enabled = !slideshow_.Folder().empty();
+  items[1].onClick = [this] { slideshow_.NextPicture(); };
   items[2].text = L"Slideshow &folder\u2026";
-  items[2].onClick = [this] { SlideshowFolderClick(); };
+  items[2].onClick = [this] { slideshow_.ChooseFolder(); };
   items[3].text = L"&Change picture every";
   items[3].submenu = std::move(intervals);
   items.push_back(ui::MenuItem::Separator());
@@ -77,27 +73,10 @@ void TForm1::TrayCallback(std::intptr_t mouseMessage) {
   }
 }
 
-void TForm1::UpdateTrayTip() {
-  std::wstring tip = kTrayTitle;
-  if (!slideshowFolder_.empty()) {
-    background::SlideshowState state;
-    state.picture = picturePath_;
-    state.stopped = SlideshowStopped;
-    state.skippedAtLastChange = slideshowSkipped_;
-    if (SlideshowTimer.Enabled()) {
-      const os::LocalTime now = Os().GetLocalTime();
-      const std::uint64_t tick = Os().TickCount();
-      const std::uint64_t leftMs = slideshowDueAt_ > tick ? slideshowDueAt_ - tick : 0;
-      // The clock's minute when it falls due, counted from the seconds: a
-      // minute from 23:59:30 is 00:00:30, shown as 00:00 tomorrow.
-      const int at =
-          static_cast<int>((now.hour * 3600 + now.minute * 60 + now.second + leftMs / 1000) / 60);
-      state.nextChange = TwoDigits(at / 60 % 24) + L":" + TwoDigits(at % 60) +
-                         (at >= 24 * 60 ? L" tomorrow" : L"");
-    }
-    tip = background::SlideshowTip(kTrayTitle, state);
-  }
-  tray_.SetTip(tip);
+std::optional<std::wstring> TForm1::PickFolder(const std::wstring& title,
+                                               const std::wstring& current) {
+  const ModalScope modal(*this);
+  return GetBackend().BrowseForFolder(this, title, current);
 }
 
 void TForm1::Tell(const std::wstring& text) {

@@ -611,7 +611,7 @@ void Explorer::AboutBox(int handOverPicture, bool changeFallsDue, int alsoUnder)
     underNextBox_.push_back([this, alsoUnder] { UnderModal(alsoUnder); });
   if (changeFallsDue)
     underNextBox_.push_back([this] {
-      const int minutes = form_->SlideshowMinutes();
+      const int minutes = form_->Slideshow().Minutes();
       desktop_.Advance(static_cast<std::uint64_t>(std::max(minutes, 1)) * 60'000 + 1000);
     });
   if (handOverPicture >= 0)
@@ -971,7 +971,7 @@ std::string Explorer::CheckTip() {
   const auto icon = desktop_.trayIcons.find(kTrayIconId);
   if (checkTrayBack_ && icon == desktop_.trayIcons.end())
     return "the tray icon did not come back with the taskbar";
-  if (icon == desktop_.trayIcons.end() || form_->SlideshowFolder().empty()) return "";
+  if (icon == desktop_.trayIcons.end() || form_->Slideshow().Folder().empty()) return "";
   if (!desktop_.work.empty() || !desktop_.posted.empty()) return "";
   const std::wstring& tip = icon->second.tip;
   // The picture in the view, or the one on the Start Screen (the last one
@@ -994,7 +994,7 @@ std::string Explorer::CheckTip() {
 }
 
 std::string Explorer::CheckTipTime() {
-  if (!Running() || form_->SlideshowFolder().empty()) return "";
+  if (!Running() || form_->Slideshow().Folder().empty()) return "";
   if (!desktop_.work.empty() || !desktop_.posted.empty()) return "";
   const auto icon = desktop_.trayIcons.find(kTrayIconId);
   if (icon == desktop_.trayIcons.end()) return "";
@@ -1087,9 +1087,9 @@ std::string Explorer::CheckRestart() {
     }
   }
   const auto folder = keys.find("SLIDESHOWFOLDER");
-  if (folder != keys.end() && headless::FromUtf8(folder->second) != form_->SlideshowFolder())
+  if (folder != keys.end() && headless::FromUtf8(folder->second) != form_->Slideshow().Folder())
     return "config.ini names the slideshow folder " + folder->second + " but the program has \"" +
-           headless::ToUtf8(form_->SlideshowFolder()) + "\"";
+           headless::ToUtf8(form_->Slideshow().Folder()) + "\"";
   return "";
 }
 

@@ -192,7 +192,7 @@ TEST_F(ExploreFound, AnAnsiConfigWhoseBytesLookLikeOverlongUtf8StaysAnsi) {
   Holds();
   e.Start(96, Explorer::kTaskbarThere);
   Past();
-  EXPECT_EQ(e.Form().SlideshowFolder(), L"C:\\Bilder\u00C0\u00A9");
+  EXPECT_EQ(e.Form().Slideshow().Folder(), L"C:\\Bilder\u00C0\u00A9");
 }
 
 // Holds today: a slideshow change whose save the disk refuses says so.

@@ -681,7 +681,7 @@ TEST_F(BackgroundTest, AUtf8FileWithoutAMarkRestoresAPictureNamedInAnyScript) {
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(form->PicturePath(), picture);
   EXPECT_TRUE(form->Seleccionador()->Visible());
-  EXPECT_EQ(form->SlideshowFolder(), L"D:\\\u0424");
+  EXPECT_EQ(form->Slideshow().Folder(), L"D:\\\u0424");
   const std::string bytes = Ini();
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");

@@ -106,7 +106,7 @@ TEST_F(LifecycleTest, DialogsThatMeetTheQuitRequestCloseAtOnce) {
   ASSERT_EQ(ui.folderDialogs.size(), 1u);
   EXPECT_TRUE(ui.folderDialogs[0].closedByQuit);
   EXPECT_TRUE(desktop.work.empty());
-  EXPECT_TRUE(form->SlideshowFolder().empty());
+  EXPECT_TRUE(form->Slideshow().Folder().empty());
 }
 
 // Exit from the tray or the window's close box while a dialog or box of ours

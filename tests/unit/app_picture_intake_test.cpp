@@ -178,7 +178,7 @@ class RefusedBySource : public IntakeTest, public ::testing::WithParamInterface<
         ASSERT_TRUE(HandOverPicture(In(name)));
         return;
       case Way::Slideshow:
-        form->NextPictureClick();
+        form->Slideshow().NextPicture();
         return;
     }
   }
@@ -355,7 +355,7 @@ TEST_P(UnderModal, TheChoiceStaysAndTheNextChangeComesAtItsTime) {
   const UnderModalCase& c = GetParam();
   desktop.WriteFile(kHanded, BmpFile(800, 450));
   StartWithFolder();
-  form->SlideshowIntervalClick(1);
+  form->Slideshow().ChooseInterval(1);
   desktop.ClearLog();
   const auto underIt = [&] {
     const auto due = [&] {
@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
 // handed-over picture still comes in and stays.
 TEST_F(IntakeTest, AHandOverHeldUnderABoxStaysOverAChangeDueThere) {
   StartWithFolder();
-  form->SlideshowIntervalClick(1);
+  form->Slideshow().ChooseInterval(1);
   ASSERT_TRUE(HandOverPicture(kMine));
   ui.Pump();  // its read is under way
   desktop.ClearLog();
@@ -458,12 +458,12 @@ class DuringAChange : public IntakeTest, public ::testing::WithParamInterface<co
 
 TEST_P(DuringAChange, BringsNoSecondChange) {
   StartWithFolder();
-  form->SlideshowIntervalClick(1);
+  form->Slideshow().ChooseInterval(1);
   desktop.ClearLog();
-  form->NextPictureClick();
+  form->Slideshow().NextPicture();
   ASSERT_EQ(desktop.work.size(), 1u);
   if (GetParam() == std::string("Next picture"))
-    form->NextPictureClick();
+    form->Slideshow().NextPicture();
   else
     desktop.Advance(kMinute);
   Settle();
@@ -476,13 +476,13 @@ INSTANTIATE_TEST_SUITE_P(Triggers, DuringAChange, ::testing::Values("Next pictur
 
 TEST_F(IntakeTest, AHandOverDuringADragRunsRightAfterTheChangeTheDragHeldBack) {
   StartWithFolder();
-  form->NextPictureClick();
+  form->Slideshow().NextPicture();
   Settle();
   form->Show();
   const gfx::FloatRect r = form->Seleccionador()->Location();
   const int x = static_cast<int>((r.left + r.right) / 2),
             y = static_cast<int>((r.top + r.bottom) / 2);
-  form->NextPictureClick();
+  form->Slideshow().NextPicture();
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
   Settle();  // b.bmp is read with the button held, and held
   ASSERT_TRUE(HandOverPicture(kMine));

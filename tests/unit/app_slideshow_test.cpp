@@ -115,7 +115,7 @@ TEST_F(SlideshowTest, CancelledFolderPickerChangesNothing) {
   ui.folderAnswers.push_back(std::nullopt);
   TrayMenu({L"Slideshow folder\u2026"});
   EXPECT_EQ(ui.folderDialogs.size(), 1u);
-  EXPECT_EQ(form->SlideshowFolder(), L"");
+  EXPECT_EQ(form->Slideshow().Folder(), L"");
   EXPECT_EQ(Ini(), before);
   EXPECT_TRUE(desktop.LogTexts("WritePrivateProfileStringW").empty());
 }
@@ -142,10 +142,10 @@ TEST_F(SlideshowTest, KeysAreWrittenOnlyOnceTheUserChoosesAndRestoredAtStart) {
 
   form.reset();
   Start();
-  EXPECT_EQ(form->SlideshowFolder(), kFolder);
-  EXPECT_EQ(form->SlideshowMinutes(), 30);
-  EXPECT_TRUE(form->SlideshowTimer.Enabled());
-  EXPECT_EQ(form->SlideshowTimer.Interval(), 30 * kMinute);
+  EXPECT_EQ(form->Slideshow().Folder(), kFolder);
+  EXPECT_EQ(form->Slideshow().Minutes(), 30);
+  EXPECT_TRUE(form->Slideshow().Timer().Enabled());
+  EXPECT_EQ(form->Slideshow().Timer().Interval(), 30 * kMinute);
 }
 
 struct SavedCase {
@@ -160,9 +160,9 @@ class SavedKeys : public SlideshowTest, public ::testing::WithParamInterface<Sav
 TEST_P(SavedKeys, ReadAsTheUserLeftThem) {
   desktop.WriteFile(kIni, GetParam().ini);
   Start();
-  EXPECT_EQ(form->SlideshowFolder(), GetParam().folder);
-  EXPECT_EQ(form->SlideshowMinutes(), GetParam().minutes);
-  EXPECT_EQ(form->SlideshowTimer.Enabled(), GetParam().running);
+  EXPECT_EQ(form->Slideshow().Folder(), GetParam().folder);
+  EXPECT_EQ(form->Slideshow().Minutes(), GetParam().minutes);
+  EXPECT_EQ(form->Slideshow().Timer().Enabled(), GetParam().running);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SlideshowTest, AHandEditedIntervalShowsAsOneMoreCheckedChoice) {
   desktop.WriteFile(kIni, "[Settings]\r\nSlideshowFolder=C:\\W\r\nSlideshowMinutes=5\r\n");
   Start();
-  EXPECT_EQ(form->SlideshowTimer.Interval(), 5 * kMinute);
+  EXPECT_EQ(form->Slideshow().Timer().Interval(), 5 * kMinute);
   TrayMenu();
   EXPECT_THAT(CheckedIntervals(), ElementsAre(L"Every 5 minutes"));
   EXPECT_EQ(Shown(L"Change picture every").submenu.size(), 7u);
@@ -223,7 +223,7 @@ TEST_F(SlideshowTest, NamesOutsideTheCodePageSurviveARestart) {
   Settle();  // the saved picture is read while the window shows
   EXPECT_EQ(form->PicturePath(), picture);
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 800);
-  EXPECT_EQ(form->SlideshowFolder(), folder);
+  EXPECT_EQ(form->Slideshow().Folder(), folder);
   EXPECT_TRUE(ui.messageBoxes.empty());
 }
 
@@ -416,7 +416,7 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
   ChooseInterval(L"1 minute");
   Advance(kMinute);
   // Skipped, and the picture that was shown is back in the view.
-  EXPECT_FALSE(form->SlideshowTimer.Enabled());
+  EXPECT_FALSE(form->Slideshow().Timer().Enabled());
   EXPECT_EQ(form->PicturePath(), L"C:\\Mine\\own.bmp");
   EXPECT_EQ(form->ImgView321.Bitmap().Width(), 1024);
   EXPECT_EQ(form->Seleccionador()->Location(), crop);
@@ -436,7 +436,7 @@ TEST_F(SlideshowTest, NothingUsableStopsUntilANewChoiceAndKeepsTheShownPicture) 
   ChooseInterval(L"1 minute");
   Advance(kMinute);
   EXPECT_EQ(form->PicturePath(), In(L"usable.bmp"));
-  EXPECT_TRUE(form->SlideshowTimer.Enabled());
+  EXPECT_TRUE(form->Slideshow().Timer().Enabled());
   EXPECT_THAT(Ini(), HasSubstr("Picture=C:\\Wallpapers\\usable.bmp"));
 }
 
@@ -535,7 +535,7 @@ TEST_F(WaitingChange, ADragPutsOffTheTimersChangeUntilTheButtonIsUp) {
 
 TEST_F(WaitingChange, APictureReadWhileADragBeganComesAfterTheDrag) {
   const auto [x, y] = SelectionMiddle();
-  form->NextPictureClick();  // handed to the worker
+  form->Slideshow().NextPicture();  // handed to the worker
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
   Settle();  // the read ends with the button held
   EXPECT_EQ(form->PicturePath(), In(L"a.bmp"));
@@ -580,7 +580,7 @@ TEST_F(WaitingChange, EveryDragPutsOffTheChangeThatFallsDueDuringIt) {
 
 TEST_F(WaitingChange, AHeldChangeIsDroppedWhenTheUsersOwnReadStarts) {
   const auto [x, y] = SelectionMiddle();
-  form->NextPictureClick();
+  form->Slideshow().NextPicture();
   form->ImgView321.MouseDown(ui::MouseButton::Left, x, y);
   Settle();  // b.bmp read during the drag, and held
   form->ImgView321.MouseUp(ui::MouseButton::Left, x, y);
@@ -672,14 +672,14 @@ TEST_F(SlideshowTest, VanishedFolderStopsTheSlideshow) {
   ChooseInterval(L"1 minute");
   std::filesystem::remove_all(desktop.HostPath(kFolder));
   Advance(kMinute);
-  EXPECT_FALSE(form->SlideshowTimer.Enabled());
+  EXPECT_FALSE(form->Slideshow().Timer().Enabled());
   EXPECT_EQ(Narrow(form->Label1.Text()),
             "Slideshow stopped: the folder C:\\Wallpapers cannot be read");
   EXPECT_TRUE(ui.messageBoxes.empty());
   // The folder is back and chosen again: it runs.
   Picture(L"a.bmp", 800, 450);
   ChooseSlideshowFolder(kFolder);
-  EXPECT_TRUE(form->SlideshowTimer.Enabled());
+  EXPECT_TRUE(form->Slideshow().Timer().Enabled());
 }
 
 TEST_F(SlideshowTest, UnwritableSettingsAreNewsNotABox) {

@@ -245,7 +245,7 @@ TEST_F(WholePictureTest, EveryWayInFollowsTheSetting) {
   EXPECT_EQ(Line("WholePicture"), "WholePicture=1\r\n");
   SaveWhenAsked(Pushed(), "whole-panorama");
 
-  form->NextPictureClick();
+  form->Slideshow().NextPicture();
   Settle();
   ASSERT_EQ(form->PicturePath(), L"C:\\Wallpapers\\a.bmp");
   EXPECT_EQ(Pushed(), Whole());

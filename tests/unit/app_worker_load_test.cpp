@@ -195,7 +195,7 @@ TEST_F(WorkerLoadTest, TicksDuringAPicturesReadAreDroppedForIt) {
     SCOPED_TRACE(handedOver);
     form.reset();
     StartWithFolder();
-    form->SlideshowIntervalClick(1);
+    form->Slideshow().ChooseInterval(1);
     if (handedOver) {
       headless::HeadlessOs sender(desktop);
       ASSERT_EQ(sender.SendCopyData(
@@ -222,7 +222,7 @@ TEST_F(WorkerLoadTest, AChangeDueUnderTheOpenDialogIsDroppedForThePictureChosenT
   Picture(L"a.bmp", 1600, 600);
   desktop.WriteFile(kMine, BmpFile(800, 600));
   StartWithFolder();
-  form->SlideshowIntervalClick(1);
+  form->Slideshow().ChooseInterval(1);
   desktop.ClearLog();
   ui.whileDialogOpen = [&] {
     desktop.Advance(3 * 60 * 1000);
