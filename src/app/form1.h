@@ -253,6 +253,8 @@ class TForm1 : public ui::Form,
   }
   // What the window does for the slideshow.
   const std::wstring& ShownPicture() override { return picturePath_; }
+  // Not one only loaded.
+  const std::wstring& AppliedPicture() override { return appliedPath_; }
   std::optional<std::wstring> PickFolder(const std::wstring& title,
                                          const std::wstring& current) override;
   void Tell(const std::wstring& text) override;
@@ -294,6 +296,9 @@ class TForm1 : public ui::Form,
   std::int32_t elevationType_ = 0;
   std::int32_t elevated_ = 0;
   std::wstring picturePath_;
+  // The picture the last apply put on the Start Screen; empty before one,
+  // and after a pattern took it off.
+  std::wstring appliedPath_;
   // The screen the crop was last placed for, and the crop kept for screens
   // of the other orientation with the screen it was made on: none until
   // the screen first turns or config.ini keeps one, none again for a new

@@ -134,6 +134,7 @@ void TForm1::ApplyAndSave(OpenStartScreen openStartScreen) {
                                      ImgView321.GetBitmapRect(), screen.width, screen.height,
                                      ImgView321.GetSampling());
   shellWatch_.Push(std::move(onScreen));
+  appliedPath_ = picturePath_;
   if (openStartScreen == OpenStartScreen::Yes) shell::OpenStartScreen(Os(), Handle());
   UpdateTrayTip();
   SaveSettings();

@@ -42,6 +42,8 @@ void TForm1::SetAccentBackground(int accentId) {
   if (shell::WriteAccent(Os(), accentId)) ShowStatus(L"ModernUI Start Screen Background changed!");
   // Takes the custom picture off the Start Screen.
   shellWatch_.Clear();
+  appliedPath_.clear();
+  UpdateTrayTip();
 }
 
 void TForm1::PatternClick(int n) {

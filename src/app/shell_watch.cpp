@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/gfx/stretch.h"
+
 namespace veltrane::app {
 
 ShellWatch::ShellWatch(os::Os& os, Host& host, background::StartScreenClasses classes,
@@ -75,9 +77,20 @@ void ShellWatch::PutBack() {
   // The order of the start-up's restore: the bars, then the picture. A
   // clear takes the tiles' style off, so the tiles come after it.
   if (launcherChosen_) host_.PutLauncherOpacityBack();
-  if (content_ == Content::Picture)
+  if (content_ == Content::Picture) {
+    // The screen changed size since the picture was applied, with nothing in
+    // the view to apply again: the same picture stretched to the screen
+    // rather than a bitmap the screen shows only part of.
+    const int width = os_.GetSystemMetrics(os::win::kSmCxScreen);
+    const int height = os_.GetSystemMetrics(os::win::kSmCyScreen);
+    if (width > 0 && height > 0 && (picture_.Width() != width || picture_.Height() != height)) {
+      gfx::Bitmap32 fitted(width, height);
+      gfx::StretchNearest(fitted, {0, 0, width, height}, picture_,
+                          {0, 0, picture_.Width(), picture_.Height()});
+      picture_ = std::move(fitted);
+    }
     background::PushToStartScreen(os_, classes_, picture_, host_.LauncherOpacity());
-  else if (content_ == Content::Cleared)
+  } else if (content_ == Content::Cleared)
     background::ClearStartScreen(os_, classes_, host_.LauncherOpacity());
   if (TilesWanted()) host_.PutTilesOpacityBack();
 }

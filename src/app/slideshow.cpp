@@ -60,16 +60,18 @@ void Slideshow::ChooseFolder() {
   folder_ = *chosen;
   stopped_ = false;
   Restart();
-  Save();
+  // The tip tells the choice made even when config.ini refuses it.
   host_.UpdateTrayTip();
+  Save();
 }
 
 void Slideshow::ChooseInterval(int minutes) {
   minutes_ = background::ClampSlideshowMinutes(minutes);
   stopped_ = false;
   Restart();
-  Save();
+  // The tip tells the choice made even when config.ini refuses it.
   host_.UpdateTrayTip();
+  Save();
 }
 
 void Slideshow::NextPicture() { host_.SlideshowChangeDue(); }
@@ -78,6 +80,9 @@ void Slideshow::TimerTicked() {
   const std::uint32_t interval = background::SlideshowIntervalMs(minutes_);
   if (timer_.Interval() != interval) timer_.SetInterval(interval);
   dueAt_ = os_.TickCount() + interval;
+  // The time the tip names has come: it names the next one, even when this
+  // change is dropped for a picture the user chose meanwhile.
+  host_.UpdateTrayTip();
   host_.SlideshowChangeDue();
 }
 
@@ -118,7 +123,7 @@ void Slideshow::End(bool applied, const std::vector<std::wstring>& notes) {
 std::wstring Slideshow::Tip() const {
   if (folder_.empty()) return kTrayTitle;
   background::SlideshowState state;
-  state.picture = host_.ShownPicture();
+  state.picture = host_.AppliedPicture();
   state.stopped = stopped_;
   state.skippedAtLastChange = skipped_;
   if (timer_.Enabled()) {

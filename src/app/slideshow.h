@@ -33,8 +33,10 @@ class Slideshow {
   class Host {
    public:
     virtual ~Host() = default;
-    // The picture shown, empty for none.
+    // The picture shown, empty for none: the next change follows it.
     virtual const std::wstring& ShownPicture() = 0;
+    // The picture on the Start Screen, which the tip names; empty for none.
+    virtual const std::wstring& AppliedPicture() = 0;
     // The folder picker, open as a dialog of ours; nothing when cancelled.
     virtual std::optional<std::wstring> PickFolder(const std::wstring& title,
                                                    const std::wstring& current) = 0;

@@ -286,6 +286,7 @@ void Explorer::Start(int dpi, int taskbar) {
   if (Running()) return;
   BeginStep(true);
   appliedPicture_.clear();
+  appliedUnknown_ = false;
   // What a new process has to put back is what its start-up applies.
   pictureApplied_ = false;
   desktop_.dpi = dpi;
@@ -513,6 +514,8 @@ void Explorer::Pattern(int n) {
   if (!TakesInput(form_.get())) return;
   form_->Image(n).UserClick();
   Pump();
+  appliedPicture_.clear();  // the pattern took the picture off the Start Screen
+  appliedUnknown_ = false;
 }
 
 void Explorer::StartScreenOpacity(int position) {
@@ -806,7 +809,12 @@ std::string Explorer::CheckCrop() {
   if (std::abs(h - wanted) > std::max(1.0, wanted * 0.01))
     return what.str() + " is not in the screen's proportions";
   const double fitW = std::min<double>(b.Width(), b.Height() * sw / sh);
-  if (w < std::min(160.0, fitW) - 1) return what.str() + " is smaller than the smallest crop";
+  // A drag stops at whichever minimum it meets first (160 wide or 32 high,
+  // each lowered to the largest fit), so a crop may pass one of them, never
+  // both.
+  const double fitH = fitW * sh / sw;
+  if (w < std::min(160.0, fitW) - 1 && h < std::min(32.0, fitH) - 1)
+    return what.str() + " is smaller than the smallest crop";
   return "";
 }
 
@@ -867,6 +875,7 @@ std::string Explorer::CheckSaved() {
       failed = failed || ui_->messageBoxes[i].text.find(L"Unable to write") != std::wstring::npos;
   saveFailed_ = failed;
   if (failed) {
+    appliedUnknown_ = true;
     // The writes that went through before the refusal count; with none, the
     // file is as it was.
     // Which of the step's saves went through is not known: what the file
@@ -885,6 +894,7 @@ std::string Explorer::CheckSaved() {
         0) {
       const auto picture = written_.find("PICTURE");
       if (picture != written_.end()) appliedPicture_ = headless::FromUtf8(picture->second);
+      appliedUnknown_ = false;
     }
   if (failureUntold_ && Running()) {
     const auto icon = desktop_.trayIcons.find(kTrayIconId);
@@ -948,11 +958,17 @@ std::string Explorer::SavedChoicesDiffer(const std::map<std::string, std::string
     const gfx::FloatRect r = form_->Seleccionador()->Location();
     const int left = static_cast<int>(r.left), top = static_cast<int>(r.top);
     const int width = static_cast<int>(static_cast<double>(r.right) - r.left);
-    if (Number(fresh, "LEFT") != left || Number(fresh, "TOP") != top ||
-        Number(fresh, "WIDTH") != width)
-      return "config.ini's crop " + text("LEFT") + ", " + text("TOP") + ", " + text("WIDTH") +
-             " is not the window's " + std::to_string(left) + ", " + std::to_string(top) + ", " +
-             std::to_string(width);
+    // Once the screen has turned, an upright screen's crop has keys of its
+    // own and the plain ones keep the landscape crop.
+    const bool upright =
+        desktop_.screenHeight > desktop_.screenWidth && fresh.count("PORTRAITLEFT") != 0;
+    const std::string pre = upright ? "PORTRAIT" : "";
+    const std::string keyLeft = pre + "LEFT", keyTop = pre + "TOP", keyWidth = pre + "WIDTH";
+    if (Number(fresh, keyLeft.c_str()) != left || Number(fresh, keyTop.c_str()) != top ||
+        Number(fresh, keyWidth.c_str()) != width)
+      return "config.ini's crop " + text(keyLeft.c_str()) + ", " + text(keyTop.c_str()) + ", " +
+             text(keyWidth.c_str()) + " is not the window's " + std::to_string(left) + ", " +
+             std::to_string(top) + ", " + std::to_string(width);
   }
   return "";
 }
@@ -982,7 +998,7 @@ std::string Explorer::CheckTip() {
       appliedPicture_.empty() ? std::wstring() : FileNameOf(appliedPicture_);
   // Before anything was applied, or after a save that failed, the tip may
   // still say what it said.
-  if (applied.empty() || saveFailed_) return "";
+  if (applied.empty() || saveFailed_ || appliedUnknown_) return "";
   const auto names = [&](const std::wstring& name) {
     return !name.empty() && tip.find(name) != std::wstring::npos;
   };
@@ -1094,9 +1110,7 @@ std::string Explorer::CheckRestart() {
 }
 
 std::string Explorer::CheckWindow() {
-  // Only at 96 dpi: the simulated backend does not scale a window down to
-  // the screen at high dpi as the system's backend does.
-  if (!justStarted_ || !Running() || desktop_.dpi != 96) return "";
+  if (!justStarted_ || !Running()) return "";
   const ui::Size outer = form_->OuterSize();
   if (outer.width > desktop_.screenWidth || outer.height > desktop_.screenHeight)
     return "the " + std::to_string(outer.width) + "×" + std::to_string(outer.height) +

@@ -198,6 +198,9 @@ class Explorer {
   bool pictureApplied_ = false;
   // The picture this run last applied and saved.
   std::wstring appliedPicture_;
+  // A save failed after its push: which picture the Start Screen shows is
+  // known again at the next save that goes through.
+  bool appliedUnknown_ = false;
   bool saveFailed_ = false;  // in this step
   bool checkShellBack_ = false;
   // config.ini as a fresh read gives it right before a start.

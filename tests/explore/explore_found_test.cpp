@@ -229,5 +229,53 @@ TEST_F(ExploreFound, AFailedConversionLeavesNoNewFile) {
   Holds();
 }
 
+// --- found once the first faults were mended ----------------------------------------
+
+TEST_F(ExploreFound, TheTipTellsAFolderWhoseSaveTheDiskRefused) {
+  e.HandOver(kWide);
+  Holds();
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
+  Holds();
+  e.NextSaveFails(false);
+  Holds();
+  e.ChooseSlideshowFolder();
+  Holds();
+}
+
+TEST_F(ExploreFound, TheTipsTimeMovesOnWhenAChangeIsDroppedForAPick) {
+  e.ChooseInterval(Index(L"1 minute"));
+  Holds();
+  e.ChooseSlideshowFolder();
+  Holds();
+  e.TimePasses(10 * 60'000);
+  Holds();
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
+  Holds();
+}
+
+TEST_F(ExploreFound, TheTipNamesThePictureOnTheStartScreenNotOneOnlyLoaded) {
+  e.HandOver(kWide);
+  Holds();
+  e.Settle();
+  Holds();
+  e.ChooseSlideshowFolder();
+  Holds();
+  e.LoadPicture(kPanorama, 0, Explorer::kNothingUnder);
+  Holds();
+}
+
+TEST_F(ExploreFound, AShellRestartAfterTheScreenChangedSizeFillsTheNewScreen) {
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
+  Holds();
+  e.DisplayChange(kLandscape);
+  Holds();
+  e.LoadPicture(7, 0, Explorer::kNothingUnder);  // too small: the view is left empty
+  Holds();
+  e.DisplayChange(1);  // 1366×768
+  Holds();
+  e.ShellRestarts();
+  Holds();
+}
+
 }  // namespace
 }  // namespace veltrane::explore

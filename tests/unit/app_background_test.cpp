@@ -331,6 +331,10 @@ struct ScaledCrop {
 ScaledCrop RestoreAndDragAt(int dpi) {
   headless::Desktop desktop;
   desktop.dpi = dpi;
+  // A screen the window fits at 200 %, as such scales are chosen for: the
+  // window is drawn at the system's scale at every dpi here.
+  desktop.screenWidth = 3840;
+  desktop.screenHeight = 2160;
   headless::HeadlessOs os{desktop};
   headless::HeadlessUi ui{desktop};
   desktop.MakeFolder(L"C:\\Program Files\\Veltrane");

@@ -10,6 +10,9 @@ class ScaledPicture : public AppTest, public ::testing::WithParamInterface<int> 
 
 TEST_P(ScaledPicture, EachPicturePixelLiesWhereItsLogicalPixelIs) {
   desktop.dpi = GetParam();
+  // Room for the window at 200 %, so it is drawn at the system's scale.
+  desktop.screenWidth = 3840;
+  desktop.screenHeight = 2160;
   desktop.AddStartScreen();
   // Small enough to be shown at its own size; pixel (x, y) is red x, green y.
   desktop.WriteFile(L"C:\\Pictures\\photo.bmp", BmpFile(200, 150));

@@ -149,6 +149,14 @@ std::unique_ptr<ui::Peer> HeadlessUi::CreatePeer(ui::Control& control) {
     auto& form = static_cast<ui::Form&>(control);
     formClass = form.WindowClassName();
     forms_.push_back(&form);
+    // As the system's backend does when it makes a window: drawn smaller
+    // where it would not fit the work area at the system's scale.
+    const ui::Scale system = SystemScale();
+    const ui::Size frame{2 * system.Length(kFrameWidth),
+                         system.Length(kFrameHeight) + system.Length(kFrameWidth)};
+    const int taskbar = desktop_.taskbarExists ? system.Length(kTaskbarHeight) : 0;
+    fitted_ = ui::FittingScale(system, form.ClientSize(), frame,
+                               {desktop_.screenWidth, desktop_.screenHeight - taskbar});
   }
   const os::Hwnd hwnd = desktop_.AddWindow(ClassOf(control, formClass), parent, true);
   if (control.GetKind() == ui::Kind::Form) {
@@ -222,9 +230,11 @@ gfx::Bitmap32 HeadlessUi::Painted(ui::PaintBox& box) {
   return buffer;
 }
 
-ui::Scale HeadlessUi::DisplayScale() const {
+ui::Scale HeadlessUi::SystemScale() const {
   return ui::Scale(SeenDpi(desktop_.dpi, ManifestDeclaresDpiAware(desktop_.programManifest)));
 }
+
+ui::Scale HeadlessUi::DisplayScale() const { return fitted_ ? *fitted_ : SystemScale(); }
 
 bool HeadlessUi::DropFiles(ui::Form& form, const std::vector<std::wstring>& files) {
   const Window* w = desktop_.Find(form.Handle());

@@ -124,7 +124,10 @@ class HeadlessUi : public ui::Backend {
   ui::Size MeasureText(const std::wstring& text, const ui::Font& font) override;
   // The desktop's dpi as the program sees it: virtualised to 96 from 144 up
   // unless its manifest declares it dpi-aware.
+  // The scale windows are drawn at: the system's (SystemScale), or smaller
+  // where the program's window would not fit the work area at it.
   ui::Scale DisplayScale() const override;
+  ui::Scale SystemScale() const;
   void StartTimer(ui::Timer& timer) override;
   void StopTimer(ui::Timer& timer) override;
   int ShowPopupMenu(ui::PopupMenu& menu, ui::Form& owner, os::Point screenPos) override;
@@ -146,8 +149,12 @@ class HeadlessUi : public ui::Backend {
   // The frame and caption bar around a form's client area.
   static constexpr int kFrameWidth = 6;
   static constexpr int kFrameHeight = 29;
+  // The taskbar along the screen's bottom edge, which the work area leaves
+  // out while it exists (logical pixels).
+  static constexpr int kTaskbarHeight = 40;
 
  private:
+  std::optional<ui::Scale> fitted_;
   // Delivers one message; false for the quit message.
   bool Dispatch(const PostedMessage& m);
   // A quit message waits in the queue, or a loop already met it.
