@@ -231,17 +231,6 @@ TEST_F(ExploreFound, AFailedConversionLeavesNoNewFile) {
 
 // --- found once the first faults were mended ----------------------------------------
 
-TEST_F(ExploreFound, TheTipTellsAFolderWhoseSaveTheDiskRefused) {
-  e.HandOver(kWide);
-  Holds();
-  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
-  Holds();
-  e.NextSaveFails(false);
-  Holds();
-  e.ChooseSlideshowFolder();
-  Holds();
-}
-
 TEST_F(ExploreFound, TheTipsTimeMovesOnWhenAChangeIsDroppedForAPick) {
   e.ChooseInterval(Index(L"1 minute"));
   Holds();
@@ -256,11 +245,13 @@ TEST_F(ExploreFound, TheTipsTimeMovesOnWhenAChangeIsDroppedForAPick) {
 TEST_F(ExploreFound, TheTipNamesThePictureOnTheStartScreenNotOneOnlyLoaded) {
   e.HandOver(kWide);
   Holds();
-  e.Settle();
-  Holds();
-  e.ChooseSlideshowFolder();
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
   Holds();
   e.LoadPicture(kPanorama, 0, Explorer::kNothingUnder);
+  Holds();
+  e.LoadPicture(7, 0, Explorer::kNothingUnder);  // too small: the view is left empty
+  Holds();
+  e.ChooseSlideshowFolder();
   Holds();
 }
 

@@ -217,6 +217,21 @@ TEST_F(ShellComesAndGoes, AfterARefusalTheNextTipAddsTheIcon) {
   EXPECT_EQ(desktop.trayIcons.at(100).tip, L"Brindock\na.bmp");
 }
 
+// The folder is the user's choice even when config.ini refuses it: the tip
+// tells it, and the box says the save failed.
+TEST_F(ShellComesAndGoes, AFolderWhoseSaveIsRefusedStillShowsInTheTip) {
+  desktop.AddStartScreen();
+  SavedPicture("");
+  Start();
+  Settle();
+  desktop.InjectFailure("WritePrivateProfileStringW", 112, 100);
+  ChooseSlideshowFolder(L"C:\\Wallpapers");
+  EXPECT_EQ(desktop.trayIcons.at(100).tip.rfind(L"Brindock\nwide.bmp", 0), 0u)
+      << Narrow(desktop.trayIcons.at(100).tip);
+  ASSERT_FALSE(ui.messageBoxes.empty());
+  EXPECT_NE(ui.messageBoxes.back().text.find(L"Unable to write"), std::wstring::npos);
+}
+
 TEST_F(ShellComesAndGoes, TheTipNamesThePictureFromTheStartAndAfterAHandOver) {
   desktop.AddStartScreen();
   SavedPicture("SlideshowFolder=C:\\Wallpapers\r\n");
