@@ -18,8 +18,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 while (($(date +%s) < end)); do
   seed=$(od -An -N8 -tu8 /dev/urandom | tr -d ' ')
-  RC_PARAMS="seed=$seed" "$tests" --gtest_also_run_disabled_tests \
-    --gtest_filter=Explore.PromisesHoldInEveryOrder:Explore.DISABLED_PromisesHoldInEveryOrder \
+  RC_PARAMS="seed=$seed" "$tests" --gtest_filter=Explore.PromisesHoldInEveryOrder \
     >"$log" 2>&1
   rc=$?
   runs=$((runs + 1))

@@ -37,9 +37,9 @@ std::string MinimalReplay(std::string config) {
   return config;
 }
 
-// Off in the test command until the faults it finds today are mended; run
-// it with --gtest_also_run_disabled_tests or scripts/explore.sh.
-TEST(Explore, DISABLED_PromisesHoldInEveryOrder) {
+// In every test run with a budget that keeps it short (VELTRANE_EXPLORE_RUNS
+// and _STEPS); scripts/explore.sh runs it for longer with new seeds.
+TEST(Explore, PromisesHoldInEveryOrder) {
   using namespace rc::detail;
   const Configuration& config = configuration();
   TestParams params = config.testParams;
@@ -71,7 +71,7 @@ TEST(Explore, DISABLED_PromisesHoldInEveryOrder) {
     replay.reproduce[kId] = result.get<FailureResult>().reproduce;
     text << "\nseed " << params.seed << "; replay with:\n  RC_PARAMS=\""
          << MinimalReplay(configToMinimalString(replay))
-         << "\" build/native/veltrane_tests --gtest_also_run_disabled_tests "
+         << "\" build/native/veltrane_tests "
             "--gtest_filter=Explore.*\n";
   }
   FAIL() << text.str();
