@@ -20,6 +20,18 @@ const char* BenchName();
   std::fprintf(stderr, "%s: %s (0x%08lX)\n", BenchName(), what, static_cast<unsigned long>(hr));
   std::exit(2);
 }
+// Seconds on the performance counter.
+inline double Now() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    ::QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  ::QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / frequency;
+}
+
 inline void Ok(HRESULT hr, const char* what) {
   if (FAILED(hr)) Die(what, hr);
 }

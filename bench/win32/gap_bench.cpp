@@ -44,17 +44,6 @@ using namespace veltrane::bench;
 constexpr int kWidth = 6000, kHeight = 4000;
 constexpr DWORD kPingMs = 20;
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  ::QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / frequency;
-}
-
 // Sends WM_NULL every 20 ms and keeps when each was sent and answered.
 class Pinger {
  public:

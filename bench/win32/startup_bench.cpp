@@ -37,17 +37,6 @@ namespace {
 using namespace veltrane;
 using namespace veltrane::bench;
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  ::QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / frequency;
-}
-
 struct Case {
   std::string label;
   std::wstring folder;   // holds the program's copy, and its config.ini if any
