@@ -114,5 +114,5 @@ check "the program runs on" probe wait-visible 5000
 probe close
 check "and closes" probe wait-gone 20000
 
-echo "turn: $passed passed, $failed failed"
+echo "turn: $passed checks passed, $failed failed"
 ((failed == 0))
