@@ -765,6 +765,7 @@ void Explorer::NextSaveFails(bool partial) {
 // --- the promises ------------------------------------------------------------------------
 
 int Explorer::NoteWrites() {
+  refusedInNote_ = false;
   // To config.ini itself, or to a copy beside it that then replaces it.
   const std::string prefix = "WritePrivateProfileStringW(\"Settings\", \"";
   const std::string path = headless::ToUtf8(kIni);
@@ -782,6 +783,8 @@ int Explorer::NoteWrites() {
     if (writeFailurePending_) {
       writeFailurePending_ = false;
       failureUntold_ = true;
+      appliedUnknown_ = true;
+      refusedInNote_ = true;
       continue;
     }
     writes[Upper(body.substr(0, sep))] = body.substr(sep + 4);
@@ -892,6 +895,9 @@ std::string Explorer::CheckSaved() {
   for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
     if (desktop_.Log()[i].text.rfind("WritePrivateProfileStringW(\"Settings\", \"Picture\"", 0) ==
         0) {
+      // A save is whole or nothing: one with a refused write leaves the
+      // picture on the Start Screen unknown to the file.
+      if (refusedInNote_) break;
       const auto picture = written_.find("PICTURE");
       if (picture != written_.end()) appliedPicture_ = headless::FromUtf8(picture->second);
       appliedUnknown_ = false;

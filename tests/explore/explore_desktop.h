@@ -201,7 +201,8 @@ class Explorer {
   // A save failed after its push: which picture the Start Screen shows is
   // known again at the next save that goes through.
   bool appliedUnknown_ = false;
-  bool saveFailed_ = false;  // in this step
+  bool refusedInNote_ = false;  // the last NoteWrites met a refused write
+  bool saveFailed_ = false;     // in this step
   bool checkShellBack_ = false;
   // config.ini as a fresh read gives it right before a start.
   std::optional<std::map<std::string, std::string>> startedFrom_;

@@ -268,5 +268,27 @@ TEST_F(ExploreFound, AShellRestartAfterTheScreenChangedSizeFillsTheNewScreen) {
   Holds();
 }
 
+// The slideshow's change reaches the Start Screen though its save is
+// refused: the tip names what the Start Screen shows, not what config.ini
+// still says.
+TEST_F(ExploreFound, TheTipFollowsAChangeWhoseSaveWasRefused) {
+  e.Exit();
+  Holds();
+  e.EditConfig(Edit("saved as UTF-8 with a mark by Notepad"));
+  Holds();
+  e.Start(96, Explorer::kTaskbarThere);
+  Holds();
+  e.ChooseSlideshowFolder();
+  Holds();
+  e.NextPicture();
+  Holds();
+  e.NextSaveFails(false);
+  Holds();
+  e.WorkerFinishesOne();
+  Holds();
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
+  Holds();
+}
+
 }  // namespace
 }  // namespace veltrane::explore
