@@ -50,6 +50,10 @@ skip() {  # skip <name> <why>: a run left out, said as such and never counted as
 }
 
 run "Wine loader choice" bash tests/scripts/wine_loader_test.sh build/win64 build/win32
+# The explorer's sequences come from one seed here, so a run gives the same
+# answer each time; scripts/explore.sh goes on with new seeds, and RC_PARAMS
+# from the caller takes its place.
+export RC_PARAMS=${RC_PARAMS:-seed=20270105}
 run "native unit tests" build/native/veltrane_tests --gtest_brief=1
 run "native unit tests, ASan+UBSan" env ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build/asan/veltrane_tests --gtest_brief=1

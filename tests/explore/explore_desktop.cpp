@@ -760,12 +760,23 @@ void Explorer::NextSaveFails(bool partial) {
   else
     desktop_.InjectFailure("WritePrivateProfileStringW", 112);
   if (!partial) writeFailurePending_ = true;
+  if (partial) partialWritePending_ = true;
 }
 
 // --- the promises ------------------------------------------------------------------------
 
 int Explorer::NoteWrites() {
   refusedInNote_ = false;
+  // The next file write is cut: a save through it fails whole, while what
+  // it saved may already be on the Start Screen.
+  if (partialWritePending_)
+    for (std::size_t i = logBefore_; i < desktop_.Log().size(); ++i)
+      if (desktop_.Log()[i].text.rfind("WriteFile(", 0) == 0) {
+        partialWritePending_ = false;
+        appliedUnknown_ = true;
+        refusedInNote_ = true;
+        break;
+      }
   // To config.ini itself, or to a copy beside it that then replaces it.
   const std::string prefix = "WritePrivateProfileStringW(\"Settings\", \"";
   const std::string path = headless::ToUtf8(kIni);

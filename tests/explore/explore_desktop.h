@@ -202,7 +202,8 @@ class Explorer {
   // known again at the next save that goes through.
   bool appliedUnknown_ = false;
   bool refusedInNote_ = false;  // the last NoteWrites met a refused write
-  bool saveFailed_ = false;     // in this step
+  bool partialWritePending_ = false;
+  bool saveFailed_ = false;  // in this step
   bool checkShellBack_ = false;
   // config.ini as a fresh read gives it right before a start.
   std::optional<std::map<std::string, std::string>> startedFrom_;

@@ -290,5 +290,23 @@ TEST_F(ExploreFound, TheTipFollowsAChangeWhoseSaveWasRefused) {
   Holds();
 }
 
+// The same when the disk cuts the save short.
+TEST_F(ExploreFound, TheTipFollowsAChangeWhoseSaveTheDiskCut) {
+  e.LoadPicture(kWide, 70'000, Explorer::kNothingUnder);
+  Holds();
+  e.ApplyAndSave();
+  Holds();
+  e.ChooseSlideshowFolder();
+  Holds();
+  e.NextSaveFails(true);
+  Holds();
+  e.NextPicture();
+  Holds();
+  e.WorkerFinishesOne();
+  Holds();
+  e.LoadPicture(kWide, 70'000, Explorer::kNothingUnder);
+  Holds();
+}
+
 }  // namespace
 }  // namespace veltrane::explore
