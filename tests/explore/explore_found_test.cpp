@@ -308,5 +308,23 @@ TEST_F(ExploreFound, TheTipFollowsAChangeWhoseSaveTheDiskCut) {
   Holds();
 }
 
+// Still open: a landscape crop reshaped for a 5:4 screen while Whole picture
+// was ticked, then kept across a turn, does not come back as the 16:9 crop
+// the user had on the 16:9 screen (it comes back rebuilt from the 5:4 one).
+TEST_F(ExploreFound, DISABLED_TurningBackToAnEarlierShapeGivesBackItsCrop) {
+  e.LoadPicture(kWide, 0, Explorer::kNothingUnder);
+  Holds();
+  e.ToggleWholePicture();
+  Holds();
+  e.DisplayChange(4);  // 1280×1024
+  Holds();
+  e.DisplayChange(2);  // 768×1366
+  Holds();
+  e.ToggleWholePicture();
+  Holds();
+  e.DisplayChange(kLandscape);
+  Holds();
+}
+
 }  // namespace
 }  // namespace veltrane::explore
